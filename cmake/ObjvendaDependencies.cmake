@@ -1,0 +1,37 @@
+# Finds every third-party dependency once and wraps each in a namespaced target.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 QUIET)
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+find_package(Boost REQUIRED)
+
+if(NOT TARGET CLI11::CLI11)
+  find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
+  add_library(CLI11::CLI11 INTERFACE IMPORTED)
+  target_include_directories(CLI11::CLI11 INTERFACE ${CLI11_INCLUDE_DIR})
+endif()
+
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(objv::httplib ALIAS PkgConfig::HTTPLIB)
+
+# SOCI ships no CMake config on Debian: wrap its libraries by hand.
+find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
+find_library(SOCI_CORE_LIB soci_core REQUIRED)
+find_library(SOCI_SQLITE3_LIB soci_sqlite3 REQUIRED)
+find_library(SOCI_POSTGRESQL_LIB soci_postgresql REQUIRED)
+add_library(objv_soci INTERFACE)
+target_include_directories(objv_soci INTERFACE ${SOCI_INCLUDE_DIR} ${SOCI_INCLUDE_DIR}/soci)
+target_link_libraries(objv_soci INTERFACE ${SOCI_SQLITE3_LIB} ${SOCI_POSTGRESQL_LIB} ${SOCI_CORE_LIB}
+                                          SQLite::SQLite3 PostgreSQL::PostgreSQL Boost::headers
+                                          ${CMAKE_DL_LIBS})
+add_library(objv::soci ALIAS objv_soci)
+
+find_package(benchmark QUIET)
+if(OBJV_WITH_QT)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+endif()

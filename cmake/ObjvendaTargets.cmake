@@ -1,0 +1,42 @@
+# One helper per kind of target, so that a folder's CMakeLists.txt stays a call or two.
+
+add_library(objv_warnings INTERFACE)
+target_compile_options(objv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(OBJV_SANITIZE)
+  target_compile_options(objv_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=undefined)
+  target_link_options(objv_warnings INTERFACE -fsanitize=address,undefined)
+endif()
+add_library(objv::warnings ALIAS objv_warnings)
+
+# objv_library(NAME [SHARED|STATIC] SOURCES ... DEPS ... [INCLUDE dir])
+# Creates target objv_NAME with alias objv::NAME; the folder's include/ is public.
+function(objv_library name)
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(kind SHARED)
+  if(A_STATIC)
+    set(kind STATIC)
+  endif()
+  add_library(objv_${name} ${kind} ${A_SOURCES})
+  add_library(objv::${name} ALIAS objv_${name})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(objv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_link_libraries(objv_${name} PUBLIC ${A_DEPS} PRIVATE objv::warnings ${A_PRIVATE_DEPS})
+endfunction()
+
+# objv_test(NAME SOURCES ... DEPS ... [LABELS ...])
+# A GoogleTest program registered with CTest, one CTest entry per test case.
+function(objv_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+                                        objv::warnings)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+endfunction()
+
+include(GoogleTest)

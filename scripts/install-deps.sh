@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and runs with. Safe to run again:
+# it asks apt-get only for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev
+  libsoci-dev libboost-dev
+  libcpp-httplib-dev nlohmann-json3-dev
+  libcli11-dev libspdlog-dev libfmt-dev
+  libsqlite3-dev sqlite3
+  libpq-dev postgresql
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The Debian package starts a cluster of its own on 5432; the tests bring up private ones.
