@@ -1,0 +1,107 @@
+// The one JSON encoding of data packets, change sets and JSON-RPC 2.0 calls.
+//
+// The client connection, the record set and the application server all go through these
+// functions, so the two ends of the wire cannot drift apart. The format is described in
+// docs/wire.md. Nothing here knows HTTP: callers move the texts themselves.
+//
+// Decoding errors are reported with WireError, whose message is a text for the user (in
+// Portuguese, like every message the screens show) that says where the JSON went wrong.
+#pragma once
+
+#include "objv/wire/packet.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace objv::wire {
+
+// The HTTP path of the sales-target server ("/" + server name).
+inline constexpr std::string_view rpc_path = "/Vnd06800.rdmObjtVenda";
+inline constexpr std::string_view json_content_type = "application/json";
+
+// JSON-RPC 2.0 error codes used on this wire.
+namespace rpc_code {
+inline constexpr int parse_error = -32700;      // the body is not JSON
+inline constexpr int invalid_request = -32600;  // JSON, but not a JSON-RPC 2.0 request
+inline constexpr int method_not_found = -32601; // no method of that name
+inline constexpr int invalid_params = -32602;   // wrong count or type of arguments
+inline constexpr int internal_error = -32603;   // the server failed; nothing was written
+inline constexpr int refused = -32000;          // a business rule refused the call
+} // namespace rpc_code
+
+// A JSON text that does not hold what the wire format says.
+class WireError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// --- values -------------------------------------------------------------------------------
+
+// null, string, "YYYY-MM-DD", number or Boolean. A non-finite float becomes null.
+nlohmann::json to_json(const Value& v);
+// Reads a cell of a field of that type; null is null for every type. Float fields accept any
+// JSON number, integer fields only integral ones. Throws WireError naming what was expected.
+Value value_from_json(const nlohmann::json& j, FieldType type);
+
+// --- data packets and change sets ---------------------------------------------------------
+
+// {"fields":[{"name":..,"type":..,"size":..}],"rows":[[...],...]}
+nlohmann::json to_json(const FieldDef& f);
+nlohmann::json to_json(const DataPacket& p);
+// Checks the whole shape: every row has one cell per field and each cell fits its field's type.
+DataPacket packet_from_json(const nlohmann::json& j);
+
+// {"fields":[...],"changes":[{"op":"insert","new":[..]},{"op":"modify","old":[..],"new":[..]},
+//  {"op":"delete","old":[..]}]}
+nlohmann::json to_json(const ChangeSet& c);
+ChangeSet change_set_from_json(const nlohmann::json& j);
+
+// --- JSON-RPC 2.0 --------------------------------------------------------------------------
+
+// {"jsonrpc":"2.0","id":id,"method":method,"params":params}; params is normally an array of
+// positional arguments.
+nlohmann::json make_request(int id, std::string_view method, nlohmann::json params);
+
+struct RpcRequest {
+    nlohmann::json id; // number, string or null, echoed in the response
+    std::string method;
+    nlohmann::json params; // always an array (absent params become [])
+};
+
+// Server side. Throws WireError when the JSON is not a JSON-RPC 2.0 request with positional
+// (array) params.
+RpcRequest parse_request(const nlohmann::json& j);
+
+// {"jsonrpc":"2.0","id":id,"result":result}
+nlohmann::json make_result(const nlohmann::json& id, nlohmann::json result);
+// {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}
+nlohmann::json make_error(const nlohmann::json& id, int code, std::string_view message);
+
+struct RpcError {
+    int code = rpc_code::internal_error;
+    std::string message; // for the user
+};
+
+// Client side: either a result or an error, never both.
+struct RpcResponse {
+    nlohmann::json id;
+    nlohmann::json result; // meaningful when ok()
+    std::optional<RpcError> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+// Never throws: a reply that is not JSON-RPC 2.0 becomes an error with code parse_error or
+// invalid_request and a message that says the server's answer was unreadable.
+RpcResponse parse_response(const nlohmann::json& j);
+RpcResponse parse_response_body(std::string_view body);
+
+// Serialises for the wire. Invalid UTF-8 in a text is replaced rather than thrown, so a bad
+// byte in stored data cannot take a reply down.
+std::string dump_wire(const nlohmann::json& j);
+
+} // namespace objv::wire

@@ -1,0 +1,216 @@
+#include "objv/wire/json.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace objv::wire;
+using nlohmann::json;
+using namespace std::chrono;
+
+namespace {
+
+DataPacket daily_packet() {
+    return {{{"CDFILIAL", FieldType::String, 4},
+             {"CDLOJA", FieldType::String, 10},
+             {"DTMETAVNDLOJ", FieldType::Date, 0},
+             {"DIAVNDLOJ", FieldType::String, 2},
+             {"VRMETAVNDLOJ", FieldType::Float, 0}},
+            {{std::string("0001"), std::string("12"), Date{2026y, March, 1d}, std::string("01"),
+              1500.0},
+             {std::string("0001"), std::string("12"), Date{2026y, March, 2d}, std::string("02"),
+              std::monostate{}}}};
+}
+
+} // namespace
+
+TEST(WireValues, EachTypeRoundTripsThroughItsJsonForm) {
+    struct Case {
+        Value value;
+        FieldType type;
+        const char* json_text;
+    };
+    const Case cases[] = {
+        {std::string("Loja Ção"), FieldType::String, R"("Loja Ção")"},
+        {Date{2024y, February, 29d}, FieldType::Date, R"("2024-02-29")"},
+        {1500.25, FieldType::Float, "1500.25"},
+        {std::int64_t{-42}, FieldType::Integer, "-42"},
+        {true, FieldType::Boolean, "true"},
+        {false, FieldType::Boolean, "false"},
+        {std::monostate{}, FieldType::Date, "null"},
+        {std::monostate{}, FieldType::String, "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json_text);
+        EXPECT_EQ(to_json(c.value).dump(), c.json_text);
+        EXPECT_EQ(value_from_json(json::parse(c.json_text), c.type), c.value);
+    }
+}
+
+TEST(WireValues, CellsOfTheWrongKindAreRefused) {
+    struct Case {
+        const char* json_text;
+        FieldType type;
+    };
+    const Case cases[] = {
+        {"12", FieldType::String},
+        {R"("2026-02-30")", FieldType::Date},
+        {R"("01/03/2026")", FieldType::Date},
+        {"20260301", FieldType::Date},
+        {R"("1500")", FieldType::Float},
+        {"true", FieldType::Float},
+        {"1.5", FieldType::Integer},
+        {"18446744073709551615", FieldType::Integer},
+        {R"("true")", FieldType::Boolean},
+        {"1", FieldType::Boolean},
+        {"[]", FieldType::String},
+        {"{}", FieldType::Float},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json_text);
+        EXPECT_THROW(value_from_json(json::parse(c.json_text), c.type), WireError);
+    }
+}
+
+TEST(WireValues, FloatFieldsAcceptIntegralNumbersAndNonFiniteBecomesNull) {
+    EXPECT_EQ(value_from_json(json::parse("1500"), FieldType::Float), Value{1500.0});
+    EXPECT_TRUE(to_json(Value{std::numeric_limits<double>::quiet_NaN()}).is_null());
+}
+
+TEST(DataPacketJson, RoundTripsAndHasTheDocumentedShape) {
+    const DataPacket p = daily_packet();
+    const json j = to_json(p);
+    EXPECT_EQ(j["fields"][0], json::parse(R"({"name":"CDFILIAL","type":"string","size":4})"));
+    EXPECT_EQ(j["fields"][2], json::parse(R"({"name":"DTMETAVNDLOJ","type":"date"})"));
+    EXPECT_EQ(j["rows"][0], json::parse(R"(["0001","12","2026-03-01","01",1500.0])"));
+    EXPECT_TRUE(j["rows"][1][4].is_null());
+    EXPECT_EQ(packet_from_json(j), p);
+    EXPECT_EQ(packet_from_json(json::parse(dump_wire(j))), p);
+}
+
+TEST(DataPacketJson, MalformedPacketsAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* json_text;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {R"([])", "objeto"},
+        {R"({"rows":[]})", "\"fields\""},
+        {R"({"fields":[]})", "\"rows\""},
+        {R"({"fields":{},"rows":[]})", "lista"},
+        {R"({"fields":[{"type":"string"}],"rows":[]})", "\"name\""},
+        {R"({"fields":[{"name":"A","type":"text"}],"rows":[]})", "\"type\""},
+        {R"({"fields":[{"name":"A","type":"string","size":-1}],"rows":[]})", "\"size\""},
+        {R"({"fields":[{"name":"A","type":"string"}],"rows":[["x","y"]]})", "linha 1"},
+        {R"({"fields":[{"name":"A","type":"string"}],"rows":[{"A":"x"}]})", "linha 1"},
+        {R"({"fields":[{"name":"A","type":"date"}],"rows":[["2026-03-01"],["x"]]})",
+         "linha 2, campo A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json_text);
+        try {
+            packet_from_json(json::parse(c.json_text));
+            ADD_FAILURE() << "accepted";
+        } catch (const WireError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ChangeSetJson, EveryKindOfChangeRoundTrips) {
+    const DataPacket p = daily_packet();
+    ChangeSet c{p.fields,
+                {{Change::Op::Insert, {}, p.rows[0]},
+                 {Change::Op::Modify, p.rows[0], p.rows[1]},
+                 {Change::Op::Delete, p.rows[1], {}}}};
+    const json j = to_json(c);
+    EXPECT_EQ(j["changes"][0]["op"], "insert");
+    EXPECT_FALSE(j["changes"][0].contains("old"));
+    EXPECT_EQ(j["changes"][1]["old"][2], "2026-03-01");
+    EXPECT_FALSE(j["changes"][2].contains("new"));
+    EXPECT_EQ(change_set_from_json(j), c);
+}
+
+TEST(ChangeSetJson, MalformedChangesAreRefused) {
+    const char* const cases[] = {
+        R"({"fields":[{"name":"A","type":"string"}]})",
+        R"({"fields":[{"name":"A","type":"string"}],"changes":[{"op":"upsert","new":["x"]}]})",
+        R"({"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert"}]})",
+        R"({"fields":[{"name":"A","type":"string"}],"changes":[{"op":"modify","new":["x"]}]})",
+        R"({"fields":[{"name":"A","type":"string"}],"changes":[{"op":"delete","old":[]}]})",
+        R"({"fields":[{"name":"A","type":"float"}],"changes":[{"op":"insert","new":["x"]}]})",
+        R"({"fields":[{"name":"A","type":"string"}],"changes":["insert"]})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(change_set_from_json(json::parse(text)), WireError);
+    }
+}
+
+TEST(JsonRpc, RequestsAreBuiltAndReadBack) {
+    const json req = make_request(7, "getObjVenda", {"0001", "12", "2026-03-01", "2026-03-31"});
+    EXPECT_EQ(req, json::parse(R"({"jsonrpc":"2.0","id":7,"method":"getObjVenda",
+                                   "params":["0001","12","2026-03-01","2026-03-31"]})"));
+    const RpcRequest r = parse_request(req);
+    EXPECT_EQ(r.id, 7);
+    EXPECT_EQ(r.method, "getObjVenda");
+    EXPECT_EQ(r.params.size(), 4u);
+    EXPECT_EQ(parse_request(json::parse(R"({"jsonrpc":"2.0","id":"a","method":"m"})")).params,
+              json::array());
+}
+
+TEST(JsonRpc, RequestsThatAreNotJsonRpcAreRefused) {
+    const char* const cases[] = {
+        R"([1,2])",
+        R"({"id":1,"method":"m","params":[]})",
+        R"({"jsonrpc":"1.0","id":1,"method":"m","params":[]})",
+        R"({"jsonrpc":"2.0","id":1,"params":[]})",
+        R"({"jsonrpc":"2.0","id":1,"method":5,"params":[]})",
+        R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":1}})",
+        R"({"jsonrpc":"2.0","id":[1],"method":"m","params":[]})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse_request(json::parse(text)), WireError);
+    }
+}
+
+TEST(JsonRpc, ResponsesYieldEitherAResultOrAnError) {
+    const RpcResponse ok = parse_response_body(dump_wire(make_result(3, to_json(daily_packet()))));
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.id, 3);
+    EXPECT_EQ(packet_from_json(ok.result), daily_packet());
+
+    const RpcResponse null_result = parse_response_body(dump_wire(make_result(4, nullptr)));
+    ASSERT_TRUE(null_result.ok());
+    EXPECT_TRUE(null_result.result.is_null());
+
+    const RpcResponse refused =
+        parse_response_body(dump_wire(make_error(5, rpc_code::refused, "Dia já cadastrado.")));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error->code, rpc_code::refused);
+    EXPECT_EQ(refused.error->message, "Dia já cadastrado.");
+}
+
+TEST(JsonRpc, UnreadableResponsesBecomeErrorsInsteadOfThrowing) {
+    const char* const cases[] = {
+        "<html>502</html>",
+        "",
+        R"({"id":1,"result":null})",
+        R"({"jsonrpc":"2.0","id":1})",
+        R"({"jsonrpc":"2.0","id":1,"result":1,"error":{"code":1,"message":"x"}})",
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":1}})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const RpcResponse r = parse_response_body(text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error->message.find("Resposta inválida"), std::string::npos);
+    }
+}
+
+TEST(JsonRpc, InvalidUtf8IsReplacedOnTheWayOut) {
+    const std::string bad = "Loja \xC3";
+    EXPECT_NO_THROW({
+        const std::string text = dump_wire(json{{"a", bad}});
+        EXPECT_TRUE(json::accept(text));
+    });
+}
