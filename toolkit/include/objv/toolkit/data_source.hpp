@@ -1,0 +1,45 @@
+// A data source links data-aware controls to a record set and reports its state.
+#pragma once
+
+#include "objv/toolkit/record_set.hpp"
+
+namespace objv::tk {
+
+class DataSource {
+public:
+    explicit DataSource(std::string name = {}, RecordSet* set = nullptr);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    const std::string& name() const { return name_; }
+    RecordSet* record_set() const { return set_; }
+    // Rebinding passes through Inactive: the state-change event runs for each real change of
+    // state(), so it ends with the state of the set just bound.
+    void set_record_set(RecordSet* set);
+    // The bound set's state, or Inactive when none is bound or it is closed.
+    DataSetState state() const { return state_; }
+
+    std::function<void(DataSource&)> on_state_change;
+    // Runs when the current row or its values change, or the set is reloaded.
+    std::function<void(DataSource&)> on_data_change;
+
+    [[nodiscard]] Subscription observe(std::function<void(DataSource&, RecordSetEvent)> cb) {
+        return observers_.subscribe(std::move(cb));
+    }
+
+    // Data-aware controls register to take the focus for a field (see Field::focus_control).
+    void add_focus_target(FieldFocusTarget* t);
+    void remove_focus_target(FieldFocusTarget* t);
+
+private:
+    void update_state();
+    std::string name_;
+    RecordSet* set_ = nullptr;
+    DataSetState state_ = DataSetState::Inactive;
+    Subscription sub_;
+    std::vector<FieldFocusTarget*> targets_;
+    ObserverList<DataSource&, RecordSetEvent> observers_;
+};
+
+} // namespace objv::tk
