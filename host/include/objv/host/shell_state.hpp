@@ -1,0 +1,34 @@
+// What the shell tells the modules about itself: its configuration and services.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace objv::host {
+
+enum class Dialect { SQLite, PostgreSQL, Oracle, MSSQL, InterBase };
+std::string_view dialect_name(Dialect d);
+
+struct ShellConfig {
+    std::string server_host = "127.0.0.1"; // application server address
+    int server_port = 0;                    // 0: no server configured (embedded default)
+    Dialect dialect = Dialect::SQLite;
+    std::string database;                   // "sqlite:PATH" or "postgresql://..."
+    std::string branch_code;                // the shell's current branch
+    std::string branch_name;
+    bool single_branch = false;             // the shell works for one branch only
+    std::string product_picture;            // edit mask of product codes ("" for none)
+};
+
+struct ShellServices {
+    // Loads another screen module by name and opens it (throws tk::Error naming it when absent).
+    std::function<void(const std::string& module_name)> load_module;
+    // Refreshes the shell's local copies of these tables.
+    std::function<void(const std::vector<std::string>& tables)> refresh_local_cache;
+};
+
+ShellConfig& shell_config();
+ShellServices& shell_services();
+
+} // namespace objv::host
