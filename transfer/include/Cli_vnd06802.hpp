@@ -1,0 +1,122 @@
+// Unit Cli_vnd06802: the target transfer screen TfrmObjtVndAutomatico (screen VND06802) and its
+// module variables.
+//
+// Copies the daily targets of one origin store and period to many destination stores and to a
+// destination period of the same length. Sources by concern: frame.cpp (layout, create,
+// activate, close), origin.cpp, destination.cpp, periods.cpp, transfer.cpp (confirm and reset).
+#pragma once
+
+#include "objv/host/host.hpp"
+
+#include <string>
+
+class TfrmObjtVndAutomatico : public objv::host::TfrmRotiGeral {
+public:
+    TfrmObjtVndAutomatico();
+    ~TfrmObjtVndAutomatico() override;
+
+    // Origin.
+    objv::tk::GroupBox* grbOrigem = nullptr;
+    objv::tk::Label* lblFilialOrigem = nullptr;
+    objv::tk::MaskedEdit* medFilialOrigem = nullptr;
+    objv::host::TBtnPesquisa* btpFilialOrigem = nullptr;
+    objv::tk::Edit* edtFilialOrigem = nullptr;
+    objv::tk::Label* lblLoja = nullptr;
+    objv::tk::MaskedEdit* medLojaOrigem = nullptr;
+    objv::host::TBtnPesquisa* btpLoja = nullptr;
+    objv::tk::Edit* edtLojaOrigem = nullptr;
+    objv::tk::GroupBox* grbPerOrigem = nullptr;
+    objv::host::TDateEditPlus* depPerOrigemInicial = nullptr;
+    objv::host::TDateEditPlus* depPerOrigemFinal = nullptr;
+
+    // Destination.
+    objv::tk::GroupBox* grbDestino = nullptr;
+    objv::tk::GroupBox* grbFilial = nullptr;
+    objv::tk::RadioButton* rdbFilialTodos = nullptr;
+    objv::tk::RadioButton* rdbFilialLista = nullptr;
+    objv::host::TBtnPesquisa* btpFilialDestino = nullptr;
+    objv::tk::GroupBox* grbLoja = nullptr;
+    objv::tk::RadioButton* rdbLojaTodos = nullptr;
+    objv::tk::RadioButton* rdbLojaLista = nullptr;
+    objv::host::TBtnPesquisa* btpLojaDestino = nullptr;
+    objv::tk::GroupBox* grbPerDestino = nullptr;
+    objv::host::TDateEditPlus* depPerDestinoInicial = nullptr;
+    objv::host::TDateEditPlus* depPerDestinoFinal = nullptr;
+
+    // Queries, data sources, record sets.
+    objv::host::TADOIBQuery* qryFilialOrigem = nullptr;
+    objv::host::TADOIBQuery* qryLojaOrigem = nullptr;
+    objv::host::TADOIBQuery* qryFilialDestino = nullptr;
+    objv::host::TADOIBQuery* qryLojaDestino = nullptr;
+    objv::tk::DataSource* dtsFilialOrigem = nullptr;
+    objv::tk::DataSource* dtsLojaOrigem = nullptr;
+    objv::tk::DataSource* dtsFilialDestino = nullptr;
+    objv::tk::DataSource* dtsLojaDestino = nullptr;
+    objv::tk::RecordSet* cdsTestaObjt = nullptr;
+    objv::tk::RecordSet* cdsMetaVndLoja = nullptr;
+
+    // Frame (frame.cpp).
+    void FormCreate() override;
+    void FormActivate() override;
+    void FormClose() override;
+
+    // Origin (origin.cpp).
+    void btpFilialOrigemBeforePesq();
+    void btpFilialOrigemAfterPesq();
+    void btpLojaBeforePesq();
+    void btpLojaAfterPesq();
+    void medFilialOrigemChange();
+    void medLojaOrigemChange();
+    void medFilialOrigemExit();
+    void medLojaOrigemExit();
+    void grbOrigemExit();
+    void Vd_CdFilialOrigem(bool flag);
+    void Vd_CdLojaOrigem(bool flag);
+
+    // Destination (destination.cpp).
+    void rdbFilialTodosClick();
+    void rdbFilialListaClick();
+    void rdbLojaTodosClick();
+    void rdbLojaListaClick();
+    void btpFilialDestinoClick();
+    void btpLojaDestinoClick();
+    void grbFilialExit();
+    void grbLojaExit();
+    void Vd_CdFilialDestino(bool flag);
+    void Vd_CdLojaDestino(bool flag);
+
+    // Periods (periods.cpp).
+    void depPerOrigemInicialExit();
+    void depPerOrigemFinalExit();
+    void depPerDestinoInicialExit();
+    void depPerDestinoFinalExit();
+    void grbPerDestinoExit();
+    void ConferePeriodoOrigem();
+    void ConferePeriodoDest();
+    void ConsistePeriodos();
+
+    // Transfer (transfer.cpp).
+    void sbtConfirmaClick() override;
+    void LimpaTela();
+
+private:
+    void build_frame();
+    void build_origin();
+    void build_destination();
+    void build_periods();
+};
+
+// Module variables of the unit. frmObjtVndAutomatico is exported undecorated by the module;
+// the others are the unit's own.
+extern "C" {
+extern TfrmObjtVndAutomatico* frmObjtVndAutomatico;
+}
+extern bool boIdCriadoAutomatico;
+extern bool boPrimeiraAtivacao;
+extern std::string stFiliaisDestino;
+extern std::string stLojasDestino;
+
+void CriaObjtVndAutomatico();
+
+void Cli_vnd06802_Initialization();
+void Cli_vnd06802_Finalization();
