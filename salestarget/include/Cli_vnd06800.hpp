@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TfrmObjtVenda : public objv::host::TfrmPadraoGrid {
 public:
@@ -130,6 +131,17 @@ private:
     objv::wire::Date last_day() const;
     // A date of the month editor's year and month and the given day number.
     objv::wire::Date month_date(int day) const;
+
+    // One call on the application server's object of netObjVenda; the data packet of the
+    // result, or the server's failure raised (frame.cpp).
+    objv::wire::DataPacket call_server(const std::string& method,
+                                       std::vector<objv::host::ServerArg> args);
+    // The filter's branch and store texts and the month's first and last day, the arguments
+    // of the month's loads (filter.cpp).
+    std::vector<objv::host::ServerArg> month_args() const;
+    // getObjVenda for the filter's month into cdsObjtVenda, without a wait animation of its own
+    // (filter.cpp).
+    void load_daily_targets();
 };
 
 // Module variables of the unit (exported undecorated by the module).
