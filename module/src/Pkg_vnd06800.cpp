@@ -1,0 +1,47 @@
+// The module's entry points. The unit table is the one place that fixes the order of the units'
+// start-up steps (the transfer unit first, then the sales-target unit); shut-down runs it
+// backwards.
+#include "Pkg_vnd06800.hpp"
+
+#include "Cli_vnd06800.hpp"
+#include "Cli_vnd06802.hpp"
+
+#include <iterator>
+
+namespace {
+
+// The module unit itself holds only the entry points: nothing to start or release.
+void no_step() {}
+
+constexpr objv::host::PackageUnit units[] = {
+    {"Cli_vnd06802", &Cli_vnd06802_Initialization, &Cli_vnd06802_Finalization},
+    {"Cli_vnd06800", &Cli_vnd06800_Initialization, &Cli_vnd06800_Finalization},
+    {"Pkg_vnd06800", &no_step, &no_step},
+};
+constexpr int unit_count = static_cast<int>(std::size(units));
+
+} // namespace
+
+extern "C" {
+
+void IniProc() {
+    CriaObjtVenda();
+}
+
+void Initialize() {
+    for (const auto& unit : units)
+        unit.initialization();
+}
+
+void Finalize() {
+    for (int i = unit_count - 1; i >= 0; --i)
+        units[i].finalization();
+}
+
+const objv::host::PackageUnit* GetPackageInfoTable(int* count) {
+    if (count)
+        *count = unit_count;
+    return units;
+}
+
+} // extern "C"

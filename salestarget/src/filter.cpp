@@ -1,0 +1,265 @@
+// The filter panel: branch, store and month. Leaving the panel validates all three and loads the
+// month's daily targets; entering it again closes them. Also the day suggestion for a new row.
+#include "Cli_vnd06800.hpp"
+
+#include <stdexcept>
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+
+namespace {
+
+constexpr int kEditHeight = 21;
+constexpr int kLabelHeight = 13;
+
+tk::Label& add_label(TfrmObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
+                     const char* caption) {
+    auto& l = f.add<tk::Label>(name, parent);
+    l.set_bounds(b);
+    l.set_caption(caption);
+    l.set_bold(true);
+    return l;
+}
+
+void set_up_lookup(host::TBtnPesquisa& b, tk::Bounds bounds, const char* title,
+                   tk::DataSource* source, tk::Edit* associate, const char* empty_error) {
+    b.set_bounds(bounds);
+    b.set_hint("Pesquisar");
+    b.Title = title;
+    b.DataSource = source;
+    b.Associate = associate;
+    b.EmptyError = empty_error;
+}
+
+// A name box: display only.
+void set_up_name_box(tk::Edit& e, tk::Bounds bounds, int tab_order) {
+    e.set_bounds(bounds);
+    e.set_enabled(false);
+    e.set_color(tk::Color::BtnFace);
+    e.set_tab_order(tab_order);
+}
+
+} // namespace
+
+void TfrmObjtVenda::build_filter() {
+    panFiltro = &add<tk::Panel>("panFiltro");
+    panFiltro->set_bounds({0, 28, 493, 90});
+    panFiltro->set_align(tk::Align::Top);
+
+    lblFilial = &add_label(*this, "lblFilial", panFiltro, {6, 13, 27, kLabelHeight}, "Filial");
+    medFilial = &add<tk::MaskedEdit>("medFilial", panFiltro);
+    medFilial->set_bounds({69, 10, 40, kEditHeight});
+    medFilial->set_mask(">aaaa;0; ");
+    medFilial->set_max_length(4);
+    medFilial->set_tab_order(0);
+    medFilial->set_color(tk::Color::InfoBk);
+    btpFilial = &add<host::TBtnPesquisa>("btpFilial", panFiltro);
+    set_up_lookup(*btpFilial, {114, 10, 21, 21}, "Filial", dtsFilial, medFilial,
+                  "Não há Filial cadastrada.");
+    edtFilial = &add<tk::Edit>("edtFilial", panFiltro);
+    set_up_name_box(*edtFilial, {139, 10, 350, kEditHeight}, 3);
+
+    lblLoja = &add_label(*this, "lblLoja", panFiltro, {6, 39, 25, kLabelHeight}, "Loja");
+    medLoja = &add<tk::Edit>("medLoja", panFiltro);
+    medLoja->set_bounds({69, 36, 100, kEditHeight});
+    medLoja->set_max_length(10);
+    medLoja->set_tab_order(1);
+    medLoja->set_color(tk::Color::InfoBk);
+    btpLoja = &add<host::TBtnPesquisa>("btpLoja", panFiltro);
+    set_up_lookup(*btpLoja, {175, 36, 21, 21}, "Loja", dtsLoja, medLoja, "Não há loja cadastrada.");
+    edtLoja = &add<tk::Edit>("edtLoja", panFiltro);
+    set_up_name_box(*edtLoja, {200, 36, 290, kEditHeight}, 6);
+
+    lblData = &add_label(*this, "lblData", panFiltro, {6, 66, 52, kLabelHeight}, "Mês/Ano");
+    depData = &add<host::TDateEditPlus>("depData", panFiltro);
+    depData->set_bounds({69, 63, 100, kEditHeight});
+    depData->set_tab_order(2);
+    depData->set_color(tk::Color::InfoBk);
+    depData->ValidDateColor = tk::Color::Blue;
+    depData->EditStyle_ = host::EditStyle::UpDown;
+    depData->SetShowDia(false);
+    depData->NomeSemana = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+    depData->SaveTime = false;
+
+    panFiltro->on_enter = [this](tk::Control&) { panFiltroEnter(); };
+    panFiltro->on_exit = [this](tk::Control&) { panFiltroExit(); };
+    medFilial->on_change = [this](tk::Edit&) { medFilialChange(); };
+    medFilial->on_exit = [this](tk::Control&) { medFilialExit(); };
+    medLoja->on_change = [this](tk::Edit&) { medLojaChange(); };
+    medLoja->on_exit = [this](tk::Control&) { medLojaExit(); };
+    btpFilial->OnBeforePesq = [this](host::TBtnPesquisa&) { btpFilialBeforePesq(); };
+    btpFilial->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialAfterPesq(); };
+    btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
+    btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
+    dtsFilial->on_state_change = [this](tk::DataSource&) { dtsFilialStateChange(); };
+}
+
+// The month range and dates.
+
+objv::wire::Date TfrmObjtVenda::first_day() const {
+    auto d = depData->GetPrimDia();
+    if (!d)
+        throw tk::Error(msgPadrao->Msg("MESANO_INV"));
+    return *d;
+}
+
+objv::wire::Date TfrmObjtVenda::last_day() const {
+    auto d = depData->GetUltDia();
+    if (!d)
+        throw tk::Error(msgPadrao->Msg("MESANO_INV"));
+    return *d;
+}
+
+objv::wire::Date TfrmObjtVenda::month_date(int day) const {
+    const auto month = first_day();
+    const objv::wire::Date d{
+        month.year(), month.month(),
+        std::chrono::day{static_cast<unsigned>(day < 1 || day > 31 ? 0 : day)}};
+    if (!d.ok())
+        throw tk::Error(msgPadrao->Msg("DIA_INV"));
+    return d;
+}
+
+std::vector<host::ServerArg> TfrmObjtVenda::month_args() const {
+    return {medFilial->text(), medLoja->text(), first_day(), last_day()};
+}
+
+void TfrmObjtVenda::load_daily_targets() {
+    cdsObjtVenda->load(call_server("getObjVenda", month_args()));
+}
+
+// Change rules.
+
+void TfrmObjtVenda::medFilialChange() {
+    edtFilial->clear();
+    medLoja->clear();
+}
+
+void TfrmObjtVenda::medLojaChange() {
+    edtLoja->clear();
+}
+
+// Lookups.
+
+void TfrmObjtVenda::btpFilialBeforePesq() {
+    qryFilial->Close();
+    qryFilial->ParamByName("P_CDFILIAL").Clear();
+    qryFilial->Open();
+}
+
+void TfrmObjtVenda::btpFilialAfterPesq() {
+    auto& rows = qryFilial->Query();
+    medFilial->set_text(rows.field("CDFILIAL").as_string());
+    edtFilial->set_text(rows.field("NMFILIAL").as_string());
+}
+
+void TfrmObjtVenda::btpLojaBeforePesq() {
+    qryLoja->Close();
+    qryLoja->ParamByName("P_CDFILIAL") = medFilial->text();
+    qryLoja->ParamByName("P_CDLOJA").Clear();
+    qryLoja->Open();
+}
+
+void TfrmObjtVenda::btpLojaAfterPesq() {
+    auto& rows = qryLoja->Query();
+    medLoja->set_text(rows.field("CDLOJA").as_string());
+    edtLoja->set_text(rows.field("NMLOJA").as_string());
+}
+
+// The branch query opens and closes in every lookup and check: a shell working for one branch
+// keeps the branch field locked through all of them.
+void TfrmObjtVenda::dtsFilialStateChange() {
+    apply_branch_lock();
+}
+
+// Checks.
+
+void TfrmObjtVenda::Vd_CdFilial(bool flag) {
+    const bool empty = host::EmptyString(medFilial->text());
+    // When this changes the text, the branch change rule clears the store and both names.
+    medFilial->set_text(host::Ajusta(medFilial->text(), 4));
+    if (flag && empty) {
+        set_focus(*medFilial);
+        host::MensErro(msgPadrao->Msg("INFO_COD_FILIAL"));
+    }
+    if (empty)
+        return;
+    qryFilial->Close();
+    qryFilial->ParamByName("P_CDFILIAL") = medFilial->text();
+    qryFilial->Open();
+    if (qryFilial->IsEmpty())
+        host::MensErro(msgPadrao->Msg("COD_NAO_CAD_FILIAL"));
+    edtFilial->set_text(qryFilial->Query().field("NMFILIAL").as_string());
+}
+
+void TfrmObjtVenda::Vd_CdLoja(bool flag) {
+    const bool empty = host::EmptyString(medLoja->text());
+    try {
+        if (flag && empty)
+            host::MensErro(msgPadrao->Msg("INFO_COD_LOJA"));
+        if (empty)
+            return;
+        qryLoja->Close();
+        qryLoja->ParamByName("P_CDFILIAL") = medFilial->text();
+        qryLoja->ParamByName("P_CDLOJA") = medLoja->text();
+        qryLoja->Open();
+        if (qryLoja->IsEmpty())
+            host::MensErro(msgPadrao->Msg("COD_NAO_CAD_LOJA"));
+        edtLoja->set_text(qryLoja->Query().field("NMLOJA").as_string());
+    } catch (...) {
+        set_focus(*medLoja);
+        throw;
+    }
+}
+
+void TfrmObjtVenda::Vd_MesAno(bool) {
+    try {
+        if (host::EmptyString(depData->text()))
+            host::MensErro(msgPadrao->Msg("MESANO_VAZIO"));
+        if (!depData->IsDateValid())
+            host::MensErro(msgPadrao->Msg("MESANO_INV"));
+        const auto date = depData->GetDate();
+        if (!date || date->year() < std::chrono::year{1899})
+            host::MensErro(msgPadrao->Msg("MESANO_INV"));
+    } catch (...) {
+        set_focus(*depData);
+        throw;
+    }
+}
+
+void TfrmObjtVenda::medFilialExit() {
+    Vd_CdFilial(false);
+}
+
+void TfrmObjtVenda::medLojaExit() {
+    Vd_CdLoja(false);
+}
+
+// The panel as the gate to the grids.
+
+void TfrmObjtVenda::panFiltroEnter() {
+    cdsObjtVenda->close();
+}
+
+void TfrmObjtVenda::panFiltroExit() {
+    Vd_CdFilial(true);
+    Vd_CdLoja(true);
+    Vd_MesAno(true);
+    host::ShowAvi avi(6);
+    load_daily_targets();
+}
+
+// Day suggestion: the day after the last date the server lists for the month, or 1.
+
+void TfrmObjtVenda::SugereDia() {
+    {
+        host::ShowAvi avi(6);
+        cdsSugereDia->load(call_server("getSugereDia", month_args()));
+    }
+    unsigned last_day_listed = 0;
+    for (cdsSugereDia->first(); !cdsSugereDia->eof(); cdsSugereDia->next()) {
+        const auto d = cdsSugereDia->field("DTMETAVNDLOJ").as_date();
+        last_day_listed = d ? static_cast<unsigned>(d->day()) : 0;
+    }
+    wdDiaSugerido = cdsSugereDia->is_empty() ? 1 : static_cast<std::uint16_t>(last_day_listed + 1);
+}

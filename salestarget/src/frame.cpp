@@ -1,0 +1,252 @@
+// The sales-target screen as a whole: layout, message table, record sets, queries, data sources,
+// the connection to the application server, and what happens on create, activate and close, and
+// for the print and transfer commands.
+#include "Cli_vnd06800.hpp"
+
+#include "Cli_vnd06802.hpp"
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+using objv::wire::FieldType;
+
+namespace {
+
+constexpr int kCtrlT = 16468;
+static_assert(tk::shortcut(tk::kCtrl, 'T') == kCtrlT);
+
+// The screen's message table: every rule shows its messages by key through it.
+const std::vector<std::string> kMessages = {
+    "Excl|Confirma exclusão?",
+    "INFO_COD_FILIAL|Filial deve ser informada.",
+    "COD_NAO_CAD_FILIAL|Filial não cadastrada.",
+    "MESANO_VAZIO|Mês/Ano deve ser informado.",
+    "MESANO_INV|Mês/Ano inválido.",
+    "DIA_VAZIO|Dia deve ser informado.",
+    "DIA_INV|Dia inválido para Mês/Ano informado.",
+    "META_VAZIO|Objetivo de Venda deve ser informado.",
+    "DIA_CAD|Dia já cadastrado.",
+    "INFO_COD_LOJA|Loja deve ser informada.",
+    "COD_NAO_CAD_LOJA|Loja não cadastrada.",
+    "PRODUTO_DEVE_SER|Produto deve ser informado.",
+    "RestProd_inf|Produto já cadastrado para a Data informada.",
+    "PRODUTO|Produto",
+    "QTD_VAZIO|Objetivo de Venda (Qtde) deve ser informado.",
+    "PRODUTO_NAO_CAD|Produto não cadastrado.",
+    "Prod_Null|Não há produto cadastrado ou este Nível já está cadastrado",
+};
+
+void set_left(tk::Control& c, int left) {
+    auto b = c.bounds();
+    b.left = left;
+    c.set_bounds(b);
+}
+
+void set_top(tk::Control& c, int top) {
+    auto b = c.bounds();
+    b.top = top;
+    c.set_bounds(b);
+}
+
+tk::Field& add_field(tk::RecordSet& set, std::string name, FieldType type, int size = 0,
+                     std::string label = {}) {
+    auto& f = set.add_field(std::move(name), type, size);
+    if (!label.empty())
+        f.set_display_label(std::move(label));
+    return f;
+}
+
+void same_text_in_every_dialect(host::TADOIBQuery& q, const std::string& text) {
+    q.SQL = q.SQL_ORACLE = q.SQL_MSSQL = q.SQL_IB = text;
+}
+
+} // namespace
+
+TfrmObjtVenda::TfrmObjtVenda() : TfrmPadraoGrid("frmObjtVenda", "TfrmObjtVenda") {
+    build_frame();
+    build_filter();
+    build_daily();
+    build_product_tab();
+}
+
+TfrmObjtVenda::~TfrmObjtVenda() {
+    // Released without its close handler (the application dropping every form): the factory
+    // must not take this instance for a live one afterwards.
+    if (frmObjtVenda == this)
+        boIdCriado = false;
+}
+
+void TfrmObjtVenda::build_frame() {
+    // Screen properties.
+    set_caption("Objetivo de Vendas");
+    lblCodTela->set_caption("VND06800");
+    set_window_kind(tk::WindowKind::MdiChild);
+    set_bounds({773, 255, 509, 352});
+    set_help_context(13006800);
+    set_help_file("PdvHelp.hlp");
+
+    // Toolbar.
+    auto toolbar = panMenu->bounds();
+    toolbar.width = 493;
+    panMenu->set_bounds(toolbar);
+    sbtAutomatico = &add<host::TButtonFlat>("sbtAutomatico", panMenu);
+    sbtAutomatico->set_bounds({184, 4, 21, 21});
+    sbtAutomatico->set_hint("Transferência de Objetivos de Vendas(Geral)");
+    sbtAutomatico->set_glyph("sbtAutomatico"); // normal and disabled images
+    sbtAutomatico->on_click = [this](tk::Button&) { sbtAutomaticoClick(); };
+    set_left(*sbtImprimir, 221);
+    set_left(*sbtAjuda, 257);
+    set_left(*sbtFechar, 293);
+
+    // Page control and navigator panel.
+    auto pages = pgcPadrao->bounds();
+    pages.top = 118;
+    pages.width = 493;
+    pages.height = 157;
+    pgcPadrao->set_bounds(pages);
+    tshPadrao->set_caption("Geral");
+    set_top(*panNavigator, 275);
+
+    // Maintenance menu: a separator and the transfer entry at its end.
+    N1 = &add<tk::MenuItem>("N1", mnuManutencao);
+    N1->set_caption("-");
+    mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
+    mnuTransferencia->set_caption("Transferência de Objetivos de Vendas");
+    mnuTransferencia->set_hint("Transferência de Objetivos");
+    mnuTransferencia->set_shortcut(kCtrlT);
+    mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
+
+    msgPadrao->Messages = kMessages;
+
+    // Record sets of the application server's packets.
+    cdsObjtVenda = &add_record_set("cdsObjtVenda");
+    add_field(*cdsObjtVenda, "CDFILIAL", FieldType::String, 4);
+    add_field(*cdsObjtVenda, "CDLOJA", FieldType::String, 10);
+    add_field(*cdsObjtVenda, "DTMETAVNDLOJ", FieldType::Date);
+    add_field(*cdsObjtVenda, "DIAVNDLOJ", FieldType::String, 2, "Dia").set_edit_mask("99;1; ");
+    add_field(*cdsObjtVenda, "VRMETAVNDLOJ", FieldType::Float, 0, "Objetivo de Venda");
+    for (const char* hidden : {"CDFILIAL", "CDLOJA", "DTMETAVNDLOJ"})
+        cdsObjtVenda->field(hidden).set_visible(false);
+
+    cdsSugereDia = &add_record_set("cdsSugereDia");
+    add_field(*cdsSugereDia, "DTMETAVNDLOJ", FieldType::Date);
+
+    cdsConfereDia = &add_record_set("cdsConfereDia");
+    add_field(*cdsConfereDia, "DTMETAVNDLOJ", FieldType::Date);
+
+    cdsMETAVNDPRODLOJA = &add_record_set("cdsMETAVNDPRODLOJA");
+    add_field(*cdsMETAVNDPRODLOJA, "CDFILIAL", FieldType::String, 4).set_visible(false);
+    add_field(*cdsMETAVNDPRODLOJA, "CDLOJA", FieldType::String, 10);
+    add_field(*cdsMETAVNDPRODLOJA, "DTMETAVNDLOJ", FieldType::Date);
+    add_field(*cdsMETAVNDPRODLOJA, "CDPRODUTO", FieldType::String, 10).set_visible(false);
+    add_field(*cdsMETAVNDPRODLOJA, "QTOBJPRODVENDA", FieldType::Float);
+    add_field(*cdsMETAVNDPRODLOJA, "CDARVPROD", FieldType::String, 10);
+    add_field(*cdsMETAVNDPRODLOJA, "NMPRODUTO", FieldType::String, 50);
+
+    cdsProduto = &add_record_set("cdsProduto");
+    add_field(*cdsProduto, "CDARVPROD", FieldType::String, 20, "Código");
+    auto& product_code = add_field(*cdsProduto, "CDPRODUTO", FieldType::String, 10, "Código");
+    product_code.set_display_width(13);
+    product_code.set_visible(false);
+    add_field(*cdsProduto, "NMPRODUTO", FieldType::String, 50, "Nome");
+
+    cdsRestProd = &add_record_set("cdsRestProd");
+    add_field(*cdsRestProd, "CDPRODUTO", FieldType::String, 10);
+    add_field(*cdsRestProd, "CDARVPROD", FieldType::String, 20);
+
+    // Lookup queries on the shared database.
+    qryFilial = &add<host::TADOIBQuery>("qryFilial");
+    qryFilial->SQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
+                     "NVL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilial->SQL_ORACLE = qryFilial->SQL;
+    qryFilial->SQL_MSSQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
+                           "ISNULL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilial->SQL_IB = "SELECT CDFILIAL, NMFILIAL FROM FILIAL,PARAM(:P_CDFILIAL) P_CDFILIAL "
+                        "WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM,CDFILIAL) ORDER BY CDFILIAL";
+    add_field(qryFilial->Query(), "CDFILIAL", FieldType::String, 4, "Código");
+    add_field(qryFilial->Query(), "NMFILIAL", FieldType::String, 30, "Nome");
+
+    qryLoja = &add<host::TADOIBQuery>("qryLoja");
+    qryLoja->SQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
+                   "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    qryLoja->SQL_ORACLE = qryLoja->SQL;
+    qryLoja->SQL_MSSQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
+                         "(CDLOJA = ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    qryLoja->SQL_IB = "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE (CDFILIAL "
+                      "= :P_CDFILIAL) AND (CDLOJA = NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA";
+    add_field(qryLoja->Query(), "CDLOJA", FieldType::String, 10, "Código");
+    add_field(qryLoja->Query(), "NMLOJA", FieldType::String, 50, "Nome");
+
+    // The product level queries have one text for every dialect.
+    qryTestaNivel = &add<host::TADOIBQuery>("qryTestaNivel");
+    same_text_in_every_dialect(*qryTestaNivel,
+                               "SELECT CDPRODUTO, CDNVPRODUTO, CDARVPROD FROM PRODUTO WHERE "
+                               "(CDARVPROD = :P_CDARVPROD ) AND (CDNVPRODUTO = :P_CDNVPRODUTO)");
+    qryNivelMax = &add<host::TADOIBQuery>("qryNivelMax");
+    same_text_in_every_dialect(*qryNivelMax, "SELECT MAX(CDNVPRODUTO)AS NIVELMAX FROM PRODUTO");
+    add_field(qryNivelMax->Query(), "NIVELMAX", FieldType::String, 1);
+
+    // Data sources.
+    dtsPadrao->set_record_set(cdsObjtVenda);
+    dtsObjtVenda = &add_data_source("dtsObjtVenda", cdsObjtVenda);
+    dtsMETAVNDPRODLOJA = &add_data_source("dtsMETAVNDPRODLOJA", cdsMETAVNDPRODLOJA);
+    dtsPRODUTO = &add_data_source("dtsPRODUTO", cdsProduto);
+    dtsFilial = &add_data_source("dtsFilial", &qryFilial->Query());
+    dtsLoja = &add_data_source("dtsLoja", &qryLoja->Query());
+
+    // Connection to the application server; host and port come from the shell at each opening.
+    netObjVenda = &add<host::TNetConnection>("netObjVenda");
+    netObjVenda->ServerName = "Vnd06800.rdmObjtVenda";
+    netObjVenda->ThrowException = false;
+    netObjVenda->BeforeConnect = [this](host::TNetConnection& c) { netObjVendaBeforeConnect(c); };
+
+    // Events of the frame's controls whose handlers live with the product tab.
+    cdsObjtVenda->after_scroll = [this](tk::RecordSet&) { cdsObjtVendaAfterScroll(); };
+    pgcPadrao->on_enter = [this](tk::Control&) { pgcPadraoEnter(); };
+    pgcPadrao->on_change = [this](tk::PageControl&) { pgcPadraoChange(); };
+}
+
+objv::wire::DataPacket TfrmObjtVenda::call_server(const std::string& method,
+                                                  std::vector<host::ServerArg> args) {
+    return host::CheckResultServ(netObjVenda->Server().call(method, std::move(args)), true, 0);
+}
+
+void TfrmObjtVenda::FormCreate() {
+    TfrmPadraoGrid::FormCreate();
+    host::ShowAvi avi(0);
+    netObjVenda->Open();
+}
+
+void TfrmObjtVenda::netObjVendaBeforeConnect(host::TNetConnection& sender) {
+    sender.Port = host::WebPort();
+    sender.Host = host::WebURL();
+}
+
+void TfrmObjtVenda::FormActivate() {
+    repaint();
+    // Only the base grid form reads this tag.
+    cdsObjtVenda->field("DIAVNDLOJ").set_tag(1);
+    // A changed branch clears the store through the branch change rule.
+    medFilial->set_text(host::FiliProc());
+    edtFilial->set_text(host::NomeFiliProc());
+    apply_branch_lock();
+    set_focus(medFilial->enabled() ? static_cast<tk::Control&>(*medFilial) : *medLoja);
+}
+
+void TfrmObjtVenda::FormClose() {
+    boIdCriado = false;
+    if (netObjVenda->Connected())
+        netObjVenda->Close();
+    TfrmPadraoGrid::FormClose();
+}
+
+void TfrmObjtVenda::sbtImprimirClick() {
+    host::LoadBPL("Vnd06801");
+}
+
+void TfrmObjtVenda::sbtAutomaticoClick() {
+    CriaObjtVndAutomatico();
+}
+
+void TfrmObjtVenda::mnuTransferenciaClick() {
+    sbtAutomaticoClick();
+}
