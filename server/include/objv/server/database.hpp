@@ -1,0 +1,43 @@
+// Opening the objvenda database: the URL forms, the per-connection settings, the default file.
+//
+// A database is named by a URL: "sqlite:PATH" for the embedded file, or a libpq URL
+// "postgresql://USER@HOST:PORT/DBNAME" for the shared server. Every session opened here is ready
+// for the query texts the screens use: on SQLite it has WAL, a busy timeout, foreign keys and the
+// function NVL; on PostgreSQL it returns upper-case column names and ISO dates (NVL and INSTR
+// come from the schema step, see init_database in server.hpp).
+#pragma once
+
+#include <soci/soci.h>
+
+#include <memory>
+#include <string>
+
+namespace objv::server {
+
+enum class Dialect { Sqlite, Postgresql };
+
+struct DatabaseUrl {
+    Dialect dialect = Dialect::Sqlite;
+    std::string target; // the file path (SQLite) or the libpq connection URL (PostgreSQL)
+};
+
+// Splits a database URL. Throws std::invalid_argument, with a message for the user, on any other
+// form.
+DatabaseUrl parse_database_url(const std::string& url);
+
+// "sqlite:$XDG_DATA_HOME/objvenda/objvenda.db", or under ~/.local/share when XDG_DATA_HOME is
+// unset. Creates the folder, so that SQLite can create the file in it.
+std::string default_database_url();
+
+// The URL with any password replaced by "***", for log lines and messages.
+std::string redact_database_url(const std::string& url);
+
+// Opens `sql` on the database and applies the per-connection settings above. Throws
+// soci::soci_error when the database cannot be opened.
+void open_session(soci::session& sql, const std::string& url);
+std::unique_ptr<soci::session> open_session(const std::string& url);
+
+// The dialect of an open session.
+Dialect session_dialect(soci::session& sql);
+
+} // namespace objv::server

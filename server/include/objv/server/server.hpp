@@ -1,0 +1,74 @@
+// The sales-target application server, in-process.
+//
+// A Server listens on construction and stops in its destructor. It answers JSON-RPC 2.0 calls
+// (objv/wire/json.hpp) on POST /Vnd06800.rdmObjtVenda with the eleven methods of the
+// sales-target module, over a pool of database connections. The shells run one on a free
+// loopback port for their embedded default; objvenda-server runs one as a process.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace spdlog {
+class logger;
+}
+
+namespace objv::server {
+
+struct ServerOptions {
+    // "sqlite:PATH" or "postgresql://..."; empty means default_database_url().
+    std::string db;
+    // Loopback unless told otherwise: the server has no authentication of its own.
+    std::string listen_host = "127.0.0.1";
+    // 0 lets the kernel choose a free port; port() tells which.
+    int port = 0;
+    // HTTP worker threads, and as many database connections. A keep-alive client holds a worker
+    // while connected, so give more threads than expected concurrent clients.
+    int threads = 8;
+    // Create the schema when missing (see init_database). Without it a database without the
+    // schema is refused.
+    bool init = true;
+    // "", "demo" or "scale:stores=N,products=M" (see init_database).
+    std::string seed;
+    // One line per call (method, milliseconds, outcome); null logs nothing.
+    std::shared_ptr<spdlog::logger> logger;
+    // Extra POST paths answered with a fixed JSON body, without touching the database. The
+    // benchmarks use it to measure the transport alone on the same server.
+    std::map<std::string, std::string> fixed_replies;
+};
+
+class Server {
+public:
+    // Opens the database, prepares it as the options say, binds and starts listening; returns
+    // when the server accepts calls. Throws std::runtime_error (or std::invalid_argument for a
+    // bad option) with a message for the user.
+    explicit Server(ServerOptions options);
+    // Stops listening and waits for the calls in progress.
+    ~Server();
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    const std::string& host() const;
+    int port() const;
+    // "http://HOST:PORT"
+    std::string base_url() const;
+
+    // Idempotent; the destructor calls it.
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Creates the schema when missing (idempotent; tables FILIAL, LOJA, PRODUTO, METAVNDLOJA,
+// METAVNDPRODLOJA, a schema version table and, on PostgreSQL, the functions NVL and INSTR) and
+// then applies the seed: "" nothing, "demo" a small chain of branches, stores, products and
+// targets, "scale:stores=N,products=M" a large one for benchmarks. Seeds only add rows that are
+// missing, so running one twice changes nothing. Throws std::invalid_argument for an unknown
+// seed and soci::soci_error for database failures.
+void init_database(const std::string& db, const std::string& seed);
+
+} // namespace objv::server

@@ -1,0 +1,71 @@
+#include "args.hpp"
+
+#include "errors.hpp"
+
+#include "objv/wire/json.hpp"
+
+#include <fmt/format.h>
+
+namespace objv::server {
+
+Args::Args(std::string_view method, const nlohmann::json& params,
+           std::initializer_list<const char*> names)
+    : method_(method), params_(params), names_(names) {
+    if (params_.size() != names_.size()) {
+        std::string list;
+        for (const char* n : names_)
+            list += (list.empty() ? "" : ", ") + std::string(n);
+        throw InvalidCall(
+            fmt::format("Chamada inválida de {}: esperados {} argumentos ({}), recebidos {}.",
+                        method_, names_.size(), list, params_.size()));
+    }
+}
+
+void Args::fail(std::size_t i, const std::string& why) const {
+    throw InvalidCall(fmt::format("Chamada inválida de {}: argumento {} ({}): {}.", method_, i + 1,
+                                  names_[i], why));
+}
+
+std::string Args::text(std::size_t i, std::size_t max_chars) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_string())
+        fail(i, "esperado um texto");
+    const std::string& s = j.get_ref<const std::string&>();
+    if (max_chars != 0 && utf8_length(s) > max_chars)
+        fail(i, fmt::format("texto com mais de {} caracteres", max_chars));
+    return s;
+}
+
+wire::Date Args::date(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_string())
+        fail(i, "esperada uma data \"AAAA-MM-DD\"");
+    auto d = wire::parse_iso_date(j.get_ref<const std::string&>());
+    if (!d)
+        fail(i, "data inválida (esperado \"AAAA-MM-DD\")");
+    return *d;
+}
+
+bool Args::boolean(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_boolean())
+        fail(i, "esperado um valor lógico (true ou false)");
+    return j.get<bool>();
+}
+
+wire::ChangeSet Args::change_set(std::size_t i) const {
+    try {
+        return wire::change_set_from_json(params_[i]);
+    } catch (const wire::WireError& e) {
+        fail(i, e.what());
+    }
+}
+
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80; // count every byte that is not a continuation byte
+    return n;
+}
+
+} // namespace objv::server

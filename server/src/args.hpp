@@ -1,0 +1,45 @@
+// Reading the positional arguments of a call, with messages that name the method and the
+// argument when one is missing, of the wrong type or too long for its column.
+#pragma once
+
+#include "objv/wire/packet.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace objv::server {
+
+class Args {
+public:
+    // `names` are the arguments' names in the user's language, in wire order. Throws
+    // InvalidCall when the count differs.
+    Args(std::string_view method, const nlohmann::json& params,
+         std::initializer_list<const char*> names);
+
+    // A JSON string of at most `max_chars` characters (0: any length).
+    std::string text(std::size_t i, std::size_t max_chars) const;
+    // A "YYYY-MM-DD" string holding a valid date.
+    wire::Date date(std::size_t i) const;
+    // A JSON Boolean.
+    bool boolean(std::size_t i) const;
+    wire::ChangeSet change_set(std::size_t i) const;
+
+    // Throws InvalidCall: "Chamada inválida de M: argumento N (name): why."
+    [[noreturn]] void fail(std::size_t i, const std::string& why) const;
+
+    std::string_view method() const { return method_; }
+
+private:
+    std::string_view method_;
+    const nlohmann::json& params_;
+    std::vector<const char*> names_;
+};
+
+// Characters of a UTF-8 text (the unit of varchar sizes).
+std::size_t utf8_length(std::string_view s);
+
+} // namespace objv::server

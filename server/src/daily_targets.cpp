@@ -1,0 +1,106 @@
+// getObjVenda, SetObjVenda, getSugereDia, getConfereDia: one sales value per store and day.
+#include "args.hpp"
+#include "change_set_writer.hpp"
+#include "columns.hpp"
+#include "errors.hpp"
+#include "methods.hpp"
+#include "sql.hpp"
+
+#include "objv/wire/json.hpp"
+
+#include <fmt/format.h>
+
+namespace objv::server {
+
+namespace {
+
+const TableSpec& daily_table() {
+    static const TableSpec spec{
+        "METAVNDLOJA",
+        {{"CDFILIAL", wire::FieldType::String, branch_size, true},
+         {"CDLOJA", wire::FieldType::String, store_size, true},
+         {"DTMETAVNDLOJ", wire::FieldType::Date, 0, true},
+         {"VRMETAVNDLOJ", wire::FieldType::Float, 0, false}},
+        {{"SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = :CDFILIAL AND CDLOJA = :CDLOJA",
+          {"CDFILIAL", "CDLOJA"},
+          msg::store_not_found}},
+        msg::day_exists,
+    };
+    return spec;
+}
+
+// Branch, store and a date range: the arguments of the two range reads.
+struct StoreRange {
+    std::string branch, store;
+    wire::Date first, last;
+};
+
+StoreRange read_store_range(const Call& call) {
+    Args a(call.method, call.params, {"filial", "loja", "primeiro dia", "último dia"});
+    return {a.text(0, branch_size), a.text(1, store_size), a.date(2), a.date(3)};
+}
+
+Params range_params(const StoreRange& r) {
+    Params p;
+    p.text("F", r.branch).text("L", r.store).date("D1", r.first).date("D2", r.last);
+    return p;
+}
+
+} // namespace
+
+nlohmann::json get_obj_venda(Call& call) {
+    const StoreRange r = read_store_range(call);
+    wire::DataPacket stored = call.storage.with_session([&](soci::session& sql) {
+        return fetch_packet(sql,
+                            "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                            range_params(r),
+                            {field::branch, field::store, field::date, field::value});
+    });
+    // The screen shows the day of the month as its own two-character column.
+    wire::DataPacket out{{field::branch, field::store, field::date, field::day, field::value}, {}};
+    out.rows.reserve(stored.rows.size());
+    for (auto& row : stored.rows) {
+        const auto& date = std::get<wire::Date>(row[2]);
+        std::string day = fmt::format("{:02}", static_cast<unsigned>(date.day()));
+        out.rows.push_back(
+            {std::move(row[0]), std::move(row[1]), row[2], std::move(day), std::move(row[3])});
+    }
+    return wire::to_json(out);
+}
+
+nlohmann::json set_obj_venda(Call& call) {
+    Args a(call.method, call.params, {"alterações"});
+    const auto changes = read_changes(daily_table(), a.change_set(0), a, 0);
+    call.storage.with_session([&](soci::session& sql) {
+        write_changes(sql, call.storage.dialect(), daily_table(), changes);
+    });
+    return nullptr;
+}
+
+nlohmann::json get_sugere_dia(Call& call) {
+    const StoreRange r = read_store_range(call);
+    // Ascending: the screen suggests the day after the last date it reads.
+    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
+        return fetch_packet(sql,
+                            "SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
+                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                            range_params(r), {field::date});
+    }));
+}
+
+nlohmann::json get_confere_dia(Call& call) {
+    Args a(call.method, call.params, {"filial", "loja", "data"});
+    Params p;
+    p.text("F", a.text(0, branch_size)).text("L", a.text(1, store_size)).date("D", a.date(2));
+    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
+        return fetch_packet(sql,
+                            "SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
+                            " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ = :D",
+                            std::move(p), {field::date});
+    }));
+}
+
+} // namespace objv::server

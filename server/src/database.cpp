@@ -1,0 +1,126 @@
+#include "objv/server/database.hpp"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace objv::server {
+
+namespace {
+
+constexpr std::string_view sqlite_prefix = "sqlite:";
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// NVL(a, b): the Oracle-style fallback the screens' query texts use; SQLite has no such
+// function, so each connection gets one.
+extern "C" void nvl_function(sqlite_api::sqlite3_context* ctx, int /*argc*/,
+                             sqlite_api::sqlite3_value** argv) {
+    using namespace sqlite_api;
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void prepare_sqlite(soci::session& sql) {
+    // dynamic_cast cannot be used: the backend type has no exported typeinfo.
+    auto* backend = static_cast<soci::sqlite3_session_backend*>(sql.get_backend());
+    int rc = sqlite_api::sqlite3_create_function_v2(backend->conn_, "NVL", 2,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                    &nvl_function, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw soci::soci_error("não foi possível registrar a função NVL no SQLite");
+    // The busy timeout comes first so that the WAL switch waits for other connections.
+    sql << "PRAGMA busy_timeout = 10000";
+    std::string mode;
+    sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+    // In WAL mode NORMAL cannot corrupt the file; it only lets a power cut lose the last commits.
+    sql << "PRAGMA synchronous = NORMAL";
+    // Off by default in SQLite; the schema relies on them to keep targets tied to stores.
+    sql << "PRAGMA foreign_keys = ON";
+}
+
+void prepare_postgresql(soci::session& sql) {
+    sql.uppercase_column_names(true);
+    // SOCI parses dates in ISO form; a cluster set to another DateStyle would break them.
+    sql << "SET datestyle TO 'ISO, YMD'";
+    sql << "SET client_encoding TO 'UTF8'";
+}
+
+} // namespace
+
+DatabaseUrl parse_database_url(const std::string& url) {
+    if (starts_with(url, sqlite_prefix)) {
+        std::string path = url.substr(sqlite_prefix.size());
+        if (path.empty())
+            throw std::invalid_argument(
+                "Banco de dados: falta o caminho do arquivo em \"sqlite:\"");
+        // SOCI reads "key=value" options when the text holds '='; a bare path must not.
+        if (path.find('=') != std::string::npos)
+            throw std::invalid_argument(
+                "Banco de dados: o caminho do arquivo SQLite não pode conter \"=\"");
+        return {Dialect::Sqlite, path};
+    }
+    if (starts_with(url, "postgresql://") || starts_with(url, "postgres://"))
+        return {Dialect::Postgresql, url};
+    throw std::invalid_argument("Banco de dados desconhecido: use sqlite:CAMINHO ou "
+                                "postgresql://USUARIO@SERVIDOR:PORTA/BANCO");
+}
+
+std::string default_database_url() {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        throw std::runtime_error("Banco de dados: nem XDG_DATA_HOME nem HOME estão definidos");
+    fs::path dir = base / "objvenda";
+    fs::create_directories(dir);
+    return std::string(sqlite_prefix) + (dir / "objvenda.db").string();
+}
+
+std::string redact_database_url(const std::string& url) {
+    std::string out = url;
+    // postgresql://user:secret@host -> postgresql://user:***@host
+    if (auto scheme = out.find("://"); scheme != std::string::npos) {
+        auto at = out.find('@', scheme + 3);
+        auto colon = out.find(':', scheme + 3);
+        if (at != std::string::npos && colon < at)
+            out = out.substr(0, colon + 1) + "***" + out.substr(at);
+    }
+    // A password can also travel as a query parameter.
+    if (auto pw = out.find("password="); pw != std::string::npos) {
+        auto value = pw + 9;
+        auto end = out.find('&', value);
+        out.replace(value, end == std::string::npos ? std::string::npos : end - value, "***");
+    }
+    return out;
+}
+
+void open_session(soci::session& sql, const std::string& url) {
+    DatabaseUrl u = parse_database_url(url);
+    if (u.dialect == Dialect::Sqlite) {
+        sql.open(soci::sqlite3, u.target);
+        prepare_sqlite(sql);
+    } else {
+        sql.open(soci::postgresql, u.target);
+        prepare_postgresql(sql);
+    }
+}
+
+std::unique_ptr<soci::session> open_session(const std::string& url) {
+    auto sql = std::make_unique<soci::session>();
+    open_session(*sql, url);
+    return sql;
+}
+
+Dialect session_dialect(soci::session& sql) {
+    return sql.get_backend_name() == "sqlite3" ? Dialect::Sqlite : Dialect::Postgresql;
+}
+
+} // namespace objv::server

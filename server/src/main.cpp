@@ -1,0 +1,93 @@
+// objvenda-server: the sales-target application server as a process.
+#include "objv/server/database.hpp"
+#include "objv/server/server.hpp"
+
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <pthread.h>
+
+namespace {
+
+// "HOST:PORT", "[IPV6]:PORT" or ":PORT".
+bool parse_listen(const std::string& text, std::string& host, int& port) {
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty())
+        host = "127.0.0.1";
+    try {
+        std::size_t used = 0;
+        port = std::stoi(text.substr(colon + 1), &used);
+        return used == text.size() - colon - 1 && port >= 0 && port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
+    std::string listen = "127.0.0.1:8211";
+    std::string db;
+    bool init = false;
+    std::string seed;
+    int threads = 8;
+    app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
+    app.add_option("--db", db,
+                   "banco de dados: sqlite:CAMINHO ou postgresql://USUARIO@SERVIDOR:PORTA/BANCO "
+                   "(padrão: objvenda.db na pasta de dados do usuário)");
+    app.add_flag("--init", init, "cria as tabelas que faltam antes de atender");
+    app.add_option("--seed", seed,
+                   "carga inicial de um banco vazio: demo ou "
+                   "scale:stores=N,products=M");
+    app.add_option("--threads", threads, "threads de atendimento e conexões ao banco (padrão 8)")
+        ->check(CLI::Range(1, 1024));
+    CLI11_PARSE(app, argc, argv);
+
+    auto logger = spdlog::stderr_color_mt("objvenda-server");
+    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+
+    objv::server::ServerOptions options;
+    if (!parse_listen(listen, options.listen_host, options.port)) {
+        logger->error("--listen deve ser HOST:PORTA, por exemplo 127.0.0.1:8211");
+        return 2;
+    }
+    options.db = db;
+    options.init = init;
+    options.seed = seed;
+    options.threads = threads;
+    options.logger = logger;
+
+    // Every thread started from here on inherits the blocked signals, so only sigwait below
+    // sees SIGINT and SIGTERM, and the server stops from a normal thread.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    try {
+        if (options.db.empty())
+            options.db = objv::server::default_database_url();
+        objv::server::Server server(options);
+        logger->info("ouvindo em {}, banco {}, {} threads", server.base_url(),
+                     objv::server::redact_database_url(options.db), threads);
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        logger->info("sinal {} recebido; parando", sig);
+        server.stop();
+    } catch (const std::exception& e) {
+        logger->error("{}", e.what());
+        return 1;
+    }
+    logger->info("parado");
+    return 0;
+}

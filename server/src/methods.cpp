@@ -1,0 +1,28 @@
+#include "methods.hpp"
+
+#include <array>
+#include <utility>
+
+namespace objv::server {
+
+MethodFn find_method(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, MethodFn>, 11> table = {{
+        {"getObjVenda", &get_obj_venda},
+        {"SetObjVenda", &set_obj_venda},
+        {"getSugereDia", &get_sugere_dia},
+        {"getConfereDia", &get_confere_dia},
+        {"getMETAVNDPRODLOJA", &get_meta_vnd_prod_loja},
+        {"setMETAVNDPRODLOJA", &set_meta_vnd_prod_loja},
+        {"GetProduto", &get_produto},
+        {"GetRestProd", &get_rest_prod},
+        {"getTestaObj", &get_testa_obj},
+        {"getMetaVndLoja", &get_meta_vnd_loja},
+        {"getConfMetaVndLoja", &get_conf_meta_vnd_loja},
+    }};
+    for (const auto& [n, fn] : table)
+        if (n == name)
+            return fn;
+    return nullptr;
+}
+
+} // namespace objv::server

@@ -1,0 +1,112 @@
+#include "schema.hpp"
+
+#include "sql.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace objv::server {
+
+namespace {
+
+// Types are written so that both dialects read them: SQLite gives "varchar" text affinity,
+// "double precision" real affinity and keeps dates as "YYYY-MM-DD" texts in "date" columns.
+constexpr const char* tables[] = {
+    "CREATE TABLE IF NOT EXISTS FILIAL ("
+    " CDFILIAL varchar(4) NOT NULL PRIMARY KEY,"
+    " NMFILIAL varchar(30))",
+
+    "CREATE TABLE IF NOT EXISTS LOJA ("
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " CDLOJA varchar(10) NOT NULL,"
+    " NMLOJA varchar(50),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS PRODUTO ("
+    " CDPRODUTO varchar(10) NOT NULL PRIMARY KEY,"
+    " CDARVPROD varchar(20),"
+    " NMPRODUTO varchar(50),"
+    " CDNVPRODUTO varchar(1))",
+
+    // The product search lists by tree code.
+    "CREATE INDEX IF NOT EXISTS PRODUTO_CDARVPROD ON PRODUTO (CDARVPROD)",
+
+    "CREATE TABLE IF NOT EXISTS METAVNDLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS METAVNDPRODLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " CDPRODUTO varchar(10) NOT NULL REFERENCES PRODUTO (CDPRODUTO),"
+    " QTOBJPRODVENDA double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)",
+};
+
+// The screens' default query texts call NVL and INSTR. These signatures accept every argument
+// type those texts pass; anyelement or (text, text) versions of NVL do not.
+constexpr const char* postgresql_functions[] = {
+    "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
+};
+
+// Any constant shared by every objvenda process: it only serialises their schema steps.
+constexpr long long schema_lock_key = 6800;
+
+} // namespace
+
+void create_schema(soci::session& sql, Dialect dialect) {
+    WriteTransaction tx(sql, dialect);
+    if (dialect == Dialect::Postgresql) {
+        // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
+        execute(sql, "SELECT pg_advisory_xact_lock(:KEY)",
+                Params().integer("KEY", schema_lock_key));
+        for (const char* text : postgresql_functions)
+            sql << text;
+    }
+    for (const char* text : tables)
+        sql << text;
+    int version = static_cast<int>(
+        fetch_count(sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+    if (version > schema_version_current)
+        throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
+                                 " do esquema; este servidor conhece a versão " +
+                                 std::to_string(schema_version_current));
+    if (version == 0)
+        execute(sql, "INSERT INTO OBJV_SCHEMA_VERSION (VERSION) VALUES (:V)",
+                Params().integer("V", schema_version_current));
+    tx.commit();
+}
+
+int schema_version(soci::session& sql) {
+    try {
+        return static_cast<int>(
+            fetch_count(sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+    } catch (const soci::soci_error&) {
+        return 0; // no version table: the schema was never created
+    }
+}
+
+void require_schema(soci::session& sql) {
+    int version = schema_version(sql);
+    if (version == schema_version_current)
+        return;
+    if (version == 0)
+        throw std::runtime_error("O banco de dados não tem as tabelas do objvenda; "
+                                 "crie-as com objvenda-server --init");
+    throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
+                             " do esquema; este servidor conhece a versão " +
+                             std::to_string(schema_version_current));
+}
+
+} // namespace objv::server

@@ -1,0 +1,23 @@
+// The tables of the sales-target module and the version that says they are there.
+#pragma once
+
+#include "objv/server/database.hpp"
+
+#include <soci/soci.h>
+
+namespace objv::server {
+
+inline constexpr int schema_version_current = 1;
+
+// Creates whatever is missing, in one transaction; safe to run again and from several
+// processes at once.
+void create_schema(soci::session& sql, Dialect dialect);
+
+// The version recorded in the database, 0 when the schema was never created.
+int schema_version(soci::session& sql);
+
+// Throws std::runtime_error, with a message that says to run --init, unless the database holds
+// the schema this server knows.
+void require_schema(soci::session& sql);
+
+} // namespace objv::server

@@ -1,0 +1,83 @@
+// Running parameterised statements with SOCI: named values bound, rows read into data packets.
+//
+// Every value that comes from a call is bound through Params; SQL texts are constants of this
+// folder, chosen by dialect or by a flag, never built from input.
+#pragma once
+
+#include "objv/server/database.hpp"
+#include "objv/wire/packet.hpp"
+
+#include <soci/soci.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace objv::server {
+
+// Named values for one statement. SOCI keeps pointers to bound values until the statement has
+// run, so the values live here, in a container whose elements never move.
+class Params {
+public:
+    Params& text(std::string name, std::string value);
+    Params& real(std::string name, std::optional<double> value);
+    Params& integer(std::string name, long long value);
+    // Dates travel as "YYYY-MM-DD" texts: SQLite stores them so, PostgreSQL casts them to date.
+    Params& date(std::string name, wire::Date value);
+    // A cell of a change set: null, text, date, float or integer.
+    Params& value(std::string name, const wire::Value& value);
+
+    void bind(soci::statement& st);
+
+private:
+    enum class Kind { Text, Real, Integer };
+    struct Entry {
+        std::string name;
+        Kind kind = Kind::Text;
+        std::string text;
+        double real = 0;
+        long long integer = 0;
+        soci::indicator ind = soci::i_ok;
+    };
+    Entry& add(std::string name, Kind kind);
+    std::deque<Entry> entries_;
+};
+
+// Runs a query and returns its rows as a packet of `fields`, read column by column in order.
+wire::DataPacket fetch_packet(soci::session& sql, const std::string& query, Params params,
+                              std::vector<wire::FieldDef> fields);
+// Runs a statement; returns the number of rows it changed.
+long long execute(soci::session& sql, const std::string& query, Params params);
+// Runs a query whose first column of the first row is a count (or any integer).
+long long fetch_count(soci::session& sql, const std::string& query, Params params);
+
+// True when the error is a primary-key, unique or foreign-key violation.
+bool is_constraint_violation(const soci::soci_error& e);
+
+// A writing transaction that rolls back unless committed. On SQLite it takes the write lock at
+// BEGIN: a transaction that reads first and upgrades later can fail at once with SQLITE_BUSY
+// instead of waiting for the other writer.
+class WriteTransaction {
+public:
+    WriteTransaction(soci::session& sql, Dialect dialect);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit();
+
+private:
+    soci::session& sql_;
+    bool open_ = true;
+};
+
+// The few SQL fragments that differ between the two dialects. Arguments are constant column and
+// parameter names of this folder.
+
+// "lhs = rhs", also true when both are null.
+std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs);
+// A subquery of one column ITEM, one row per text of the JSON array bound as `param`.
+std::string list_items(Dialect d, std::string_view param);
+// The date in `column` moved by the whole number of days bound as `days_param`.
+std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param);
+
+} // namespace objv::server

@@ -1,0 +1,185 @@
+// getTestaObj, getMetaVndLoja, getConfMetaVndLoja: copying the daily targets of one store and
+// period to many stores and another period of the same length.
+//
+// The destination is a set of stores: every store of the listed branches (or of all branches
+// with the flag "T"), narrowed to the listed store keys (branch code followed by store code) or
+// to none of them with the flag "T". Lists are split on ";" and matched element by element, so
+// choosing store "12" never reaches store "1"; the elements are bound as one JSON array.
+#include "args.hpp"
+#include "columns.hpp"
+#include "errors.hpp"
+#include "lists.hpp"
+#include "methods.hpp"
+#include "sql.hpp"
+
+#include "objv/wire/json.hpp"
+
+namespace objv::server {
+
+namespace {
+
+struct Destination {
+    std::string branch_list;
+    bool all_branches = false;
+    std::string store_list;
+    bool all_stores = false;
+};
+
+// "WITH DEST AS (...)" naming the destination stores (CDFILIAL, CDLOJA) once per statement.
+std::string destination_cte(Dialect d, const Destination& dest) {
+    std::string q = "WITH DEST AS (SELECT L.CDFILIAL, L.CDLOJA FROM ";
+    if (dest.all_stores)
+        q += "LOJA L";
+    else
+        // Branch codes have four characters, so a store key splits at a fixed place and the
+        // lookup can use the primary key of LOJA.
+        q +=
+            "(" + list_items(d, ":LOJAS") +
+            ") K JOIN LOJA L ON L.CDFILIAL = substr(K.ITEM, 1, 4) AND L.CDLOJA = substr(K.ITEM, 5)";
+    if (!dest.all_branches)
+        q += " WHERE L.CDFILIAL IN (" + list_items(d, ":FILIAIS") + ")";
+    return q + ") ";
+}
+
+void bind_destination(Params& p, const Destination& dest) {
+    if (!dest.all_stores)
+        p.text("LOJAS", list_as_json(dest.store_list));
+    if (!dest.all_branches)
+        p.text("FILIAIS", list_as_json(dest.branch_list));
+}
+
+const std::vector<wire::FieldDef>& target_fields() {
+    static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date,
+                                                    field::value};
+    return fields;
+}
+
+long long days_between(wire::Date a, wire::Date b) {
+    return (std::chrono::sys_days(b) - std::chrono::sys_days(a)).count();
+}
+
+} // namespace
+
+nlohmann::json get_testa_obj(Call& call) {
+    Args a(call.method, call.params,
+           {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
+            "indicador de todas as lojas", "início do período destino",
+            "final do período destino"});
+    const Destination dest{a.text(0, 0), a.text(1, 0) == "T", a.text(2, 0), a.text(3, 0) == "T"};
+    Params p;
+    bind_destination(p, dest);
+    p.date("D1", a.date(4)).date("D2", a.date(5));
+    const Dialect d = call.storage.dialect();
+    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
+        return fetch_packet(sql,
+                            destination_cte(d, dest) +
+                                "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
+                                " FROM DEST D JOIN METAVNDLOJA M"
+                                " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+                                " ORDER BY M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
+                            std::move(p), target_fields());
+    }));
+}
+
+nlohmann::json get_meta_vnd_loja(Call& call) {
+    Args a(call.method, call.params,
+           {"filial origem", "loja origem", "início do período origem", "final do período origem"});
+    Params p;
+    p.text("F", a.text(0, branch_size))
+        .text("L", a.text(1, store_size))
+        .date("D1", a.date(2))
+        .date("D2", a.date(3));
+    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
+        return fetch_packet(sql,
+                            "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                            std::move(p), target_fields());
+    }));
+}
+
+nlohmann::json get_conf_meta_vnd_loja(Call& call) {
+    Args a(call.method, call.params,
+           {"início do período destino", "final do período destino", "lista de filiais",
+            "indicador de todas as filiais", "lista de lojas", "loja origem",
+            "indicador de todas as lojas", "início do período origem", "final do período origem",
+            "filial origem"});
+    const wire::Date dest_first = a.date(0), dest_last = a.date(1);
+    const Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
+    const std::string origin_store = a.text(5, store_size);
+    const wire::Date origin_first = a.date(7), origin_last = a.date(8);
+    const std::string origin_branch = a.text(9, branch_size);
+
+    // The screen checked these already; the server does not trust a client to have.
+    if (origin_last < origin_first)
+        throw Refusal(msg::origin_reversed);
+    if (dest_last < dest_first)
+        throw Refusal(msg::destination_reversed);
+    if (days_between(origin_first, origin_last) != days_between(dest_first, dest_last))
+        throw Refusal(msg::periods_differ);
+
+    const Dialect d = call.storage.dialect();
+    const std::string cte = destination_cte(d, dest);
+    auto origin_params = [&] {
+        Params p;
+        p.text("OF", origin_branch)
+            .text("OL", origin_store)
+            .date("O1", origin_first)
+            .date("O2", origin_last);
+        return p;
+    };
+    const long long written = call.storage.with_session([&](soci::session& sql) {
+        WriteTransaction tx(sql, d);
+        if (fetch_count(sql,
+                        "SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
+                        " AND DTMETAVNDLOJ BETWEEN :O1 AND :O2",
+                        origin_params()) == 0)
+            throw Refusal(msg::origin_empty);
+
+        Params stores;
+        bind_destination(stores, dest);
+        if (fetch_count(sql, cte + "SELECT COUNT(*) FROM DEST", std::move(stores)) == 0)
+            throw Refusal(msg::store_not_found);
+
+        Params taken;
+        bind_destination(taken, dest);
+        taken.date("D1", dest_first).date("D2", dest_last);
+        if (fetch_count(sql,
+                        cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
+                              " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                              " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                        std::move(taken)) > 0)
+            throw Refusal(msg::destination_has_targets);
+
+        // One statement: every origin day times every destination store, moved by the
+        // distance between the two first days.
+        Params copy = origin_params();
+        bind_destination(copy, dest);
+        copy.integer("DIAS", days_between(origin_first, dest_first));
+        long long n = 0;
+        try {
+            n = execute(sql,
+                        cte +
+                            "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                            " SELECT D.CDFILIAL, D.CDLOJA, " +
+                            shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS") +
+                            ", M.VRMETAVNDLOJ FROM METAVNDLOJA M CROSS JOIN DEST D"
+                            " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
+                            " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
+                        std::move(copy));
+        } catch (const soci::soci_error& e) {
+            // Another transfer filled a destination after our check.
+            if (is_constraint_violation(e))
+                throw Refusal(msg::destination_has_targets);
+            throw;
+        }
+        tx.commit();
+        return n;
+    });
+    wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
+                            {{static_cast<std::int64_t>(written)}}};
+    return wire::to_json(result);
+}
+
+} // namespace objv::server
