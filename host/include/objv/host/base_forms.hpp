@@ -72,6 +72,13 @@ public:
     virtual void sbtCancelarClick();
     virtual void dtsPadraoStateChange(tk::DataSource& source);
     virtual void sbtImprimirClick() {}
+
+private:
+    void build_toolbar();
+    void build_menu();
+    void link_command(int i, tk::MenuItem& item, tk::Button& button);
+    void run_command(int i);
+    std::vector<tk::Subscription> command_links_; // each button follows its menu item
 };
 
 class TfrmRotiGeral : public TfrmBase {

@@ -1,0 +1,30 @@
+// TfrmRotiGeral: the routine screen with a data group box and a confirm button.
+#include "objv/host/base_forms.hpp"
+
+#include "objv/host/person.hpp"
+
+namespace objv::host {
+
+TfrmRotiGeral::TfrmRotiGeral(std::string name, std::string class_name)
+    : TfrmBase(std::move(name), std::move(class_name)) {
+    grbDadosRel = &add<tk::GroupBox>("grbDadosRel");
+    grbDadosRel->set_align(tk::Align::Client);
+    panMenu = &add<tk::Panel>("panMenu");
+    panMenu->set_align(tk::Align::Right);
+    panBotoes = &add<tk::Panel>("panBotoes", panMenu);
+    auto make = [this](const char* name, const char* hint, int top) {
+        auto& b = add<tk::Button>(name, panBotoes);
+        b.set_hint(hint);
+        b.set_bounds({4, top, 23, 22});
+        return &b;
+    };
+    sbtConfirma = make("sbtConfirma", "Confirmar", 4);
+    sbtAjuda = make("sbtAjuda", "Ajuda", 30);
+    sbtFechar = make("sbtFechar", "Fechar", 56);
+
+    sbtConfirma->on_click = [this](tk::Button&) { sbtConfirmaClick(); };
+    sbtAjuda->on_click = [this](tk::Button&) { person().show_help(help_file(), help_context()); };
+    sbtFechar->on_click = [this](tk::Button&) { close(); };
+}
+
+} // namespace objv::host
