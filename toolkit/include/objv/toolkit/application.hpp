@@ -36,7 +36,8 @@ public:
     // Brings the form forward. When it was not the active one, its on_activate runs (no focus
     // handler runs: each form keeps its own focused control).
     void activate(Form& f);
-    // Destroys the form once the current action has ended (see dispatch / process_releases).
+    // Destroys the form once the current action has ended: at the end of the outermost
+    // dispatch, or by process_releases() outside any dispatch.
     void release(Form& f);
     void process_releases();
 
@@ -58,8 +59,14 @@ public:
     // Drops every form at once (tests, shell shutdown).
     void reset();
 
+    ~Application();
+
 private:
+    friend class Form;
     Application() = default;
+    // A form being destroyed leaves the application's lists.
+    void forget(const Form* f);
+    int dispatch_depth_ = 0;
     std::vector<std::unique_ptr<Form>> forms_;
     std::vector<Form*> pending_release_;
     Form* active_ = nullptr;
@@ -67,7 +74,9 @@ private:
     ObserverList<AppEvent, Form*> observers_;
 };
 
-inline Application& app() { return Application::instance(); }
+inline Application& app() {
+    return Application::instance();
+}
 
 // Sets the busy cursor for its lifetime.
 class BusyCursor {

@@ -28,6 +28,11 @@ public:
         return observers_.subscribe(std::move(cb));
     }
 
+    // Runs when this data source is destroyed, so that controls bound to it can let go.
+    [[nodiscard]] Subscription observe_destroy(std::function<void(DataSource&)> cb) {
+        return destroy_observers_.subscribe(std::move(cb));
+    }
+
     // Data-aware controls register to take the focus for a field (see Field::focus_control).
     void add_focus_target(FieldFocusTarget* t);
     void remove_focus_target(FieldFocusTarget* t);
@@ -40,6 +45,7 @@ private:
     Subscription sub_;
     std::vector<FieldFocusTarget*> targets_;
     ObserverList<DataSource&, RecordSetEvent> observers_;
+    ObserverList<DataSource&> destroy_observers_;
 };
 
 } // namespace objv::tk

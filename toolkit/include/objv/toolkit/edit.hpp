@@ -4,6 +4,8 @@
 #include "objv/toolkit/control.hpp"
 #include "objv/toolkit/edit_mask.hpp"
 
+#include <optional>
+
 namespace objv::tk {
 
 class Edit : public Control {
@@ -43,6 +45,9 @@ protected:
     virtual void text_changed() {}
 
 private:
+    // The text after typing `ch` into `base` (mask and maximum length), or none when refused.
+    std::optional<std::string> typed(std::string_view base, char32_t ch) const;
+
     std::string text_;
     bool read_only_ = false;
     int max_length_ = 0;

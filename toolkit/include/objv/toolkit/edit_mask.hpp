@@ -31,6 +31,8 @@ public:
 
     // The text as shown: entered characters in their positions, literals, blanks elsewhere.
     std::string display(std::string_view stored) const;
+    // The stored text after backspace: the last entered character removed.
+    std::string erase_last(std::string_view stored) const;
 
 private:
     enum class Class { Literal, AlnumOpt, AlnumReq, DigitOpt, DigitReq, LetterOpt, LetterReq };
@@ -40,6 +42,10 @@ private:
         Case case_mode;
         char32_t literal;
     };
+    // The entered characters of a stored text, and the stored text of entered characters.
+    std::u32string entered(std::string_view stored) const;
+    std::string compose(std::u32string_view entered) const;
+
     std::string spec_;
     std::vector<Slot> slots_;
     bool save_literals_ = false;

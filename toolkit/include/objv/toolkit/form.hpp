@@ -7,13 +7,16 @@
 // that moment (where the failing check put it, or on A) and the exception goes on. A focus move
 // made inside a handler is a move of its own under the same rules; when a handler moved the
 // focus elsewhere, the outer move ends there. A control that cannot take the focus (disabled,
-// hidden, on an inactive tab sheet) is refused.
+// hidden, on an inactive tab sheet) is refused. A control that holds both A and B (A inside B,
+// or B inside A) is neither left nor entered: only the controls the focus really leaves or
+// enters run their handlers; focus_leaving() and focus_arrived() always run on A and B.
 #pragma once
 
 #include "objv/toolkit/control.hpp"
 #include "objv/toolkit/data_source.hpp"
 #include "objv/toolkit/errors.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,8 +36,8 @@ public:
     const std::string& class_name() const { return class_name_; }
 
     // Creates a control owned by this form inside `parent` (the form itself when null).
-    template <typename T, typename... Args> T& add(std::string name, Control* parent = nullptr,
-                                                   Args&&... args) {
+    template <typename T, typename... Args>
+    T& add(std::string name, Control* parent = nullptr, Args&&... args) {
         auto owned = std::make_unique<T>(this, std::move(name), parent ? parent : this,
                                          std::forward<Args>(args)...);
         T& ref = *owned;
@@ -113,6 +116,8 @@ private:
     std::vector<std::unique_ptr<RecordSet>> record_sets_;
     std::vector<std::unique_ptr<DataSource>> sources_;
     Control* focused_ = nullptr;
+    // Counts focus changes, so that a move can tell whether a handler moved the focus itself.
+    std::uint64_t focus_serial_ = 0;
     WindowKind window_kind_ = WindowKind::MdiChild;
     WindowState window_state_ = WindowState::Normal;
     int help_context_ = 0;

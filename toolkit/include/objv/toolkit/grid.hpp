@@ -80,7 +80,8 @@ public:
     // The person's actions. Each first needs the grid to hold the focus; the shells move the focus
     // into the grid as a click would before calling them.
     // Moves to another column: writes the cell editor back, runs on_col_exit (which may refuse),
-    // selects the column and runs on_col_enter. Returns false when refused.
+    // selects the column and runs on_col_enter. Returns false when refused by an Abort (the
+    // selected column is then wherever the handler left it); any other exception goes on.
     bool user_select_column(int index);
     bool user_select_column(std::string_view field_name);
     // Moves to row N (1-based); posts an edit or insert first.
@@ -91,11 +92,11 @@ public:
     bool user_key(char32_t ch);
     // Replaces the cell's text by typing `text` key by key.
     void user_type_cell(std::string_view text);
-    void user_append();           // Insert key, or Down on the last row
-    void user_post();             // Enter, or leaving the row
-    void user_cancel();           // Esc
-    void user_delete();           // Ctrl+Delete, after confirm_delete
-    void user_edit_button();      // the ellipsis button of the selected cell
+    void user_append();      // Insert key, or Down on the last row
+    void user_post();        // Enter, or leaving the row
+    void user_cancel();      // Esc
+    void user_delete();      // Ctrl+Delete, after confirm_delete
+    void user_edit_button(); // the ellipsis button of the selected cell
 
     // The cell editor's text while the person types (what the renderer shows in the cell).
     const std::optional<std::string>& cell_editor() const { return editor_; }
@@ -108,12 +109,15 @@ public:
 
 private:
     void drop_editor();
+    // One typed key; `replace` types over the whole cell text (select all, then type).
+    bool type_key(char32_t ch, bool replace);
     DataSource* source_ = nullptr;
     std::vector<Column> columns_;
     GridOptions options_;
     int selected_ = 0;
     std::optional<std::string> editor_;
     Subscription source_sub_;
+    Subscription source_gone_;
 };
 
 enum class NavButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
@@ -135,6 +139,7 @@ public:
 
 private:
     DataSource* source_ = nullptr;
+    Subscription source_gone_;
 };
 
 // A read-only text that shows one field of the current row.
@@ -154,6 +159,7 @@ private:
     DataSource* source_ = nullptr;
     std::string field_;
     Subscription sub_;
+    Subscription source_gone_;
 };
 
 std::string_view nav_button_name(NavButton b); // "first", "prior", ...

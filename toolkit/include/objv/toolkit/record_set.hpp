@@ -15,6 +15,8 @@
 //   load:          the whole content is replaced, the set is open in Browse on the first row,
 //                  after_open, then after_scroll only when a row exists. The change log is empty.
 //   close:         before_close, state Inactive, rows dropped, after_close.
+//   cancel_updates: a pending edit or insert is cancelled first; the rows then are the last
+//                  loaded or merged ones again; observers hear RowsChanged (no after_scroll).
 // Moving to another row while in Edit or Insert posts first (as a grid does).
 #pragma once
 
@@ -35,6 +37,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 std::string_view state_name(DataSetState s); // "inactive", "browse", "edit", "insert"
 
 class RecordSet;
+class DataSource;
 
 class Field {
 public:
@@ -204,6 +207,8 @@ public:
     void focus_field(std::string_view field_name);
 
 private:
+    friend class Field;
+    friend class DataSource;
     struct Row {
         std::uint64_t id;
         wire::Row values;
@@ -222,6 +227,9 @@ private:
     void begin_new_row(bool at_end);
     void check_browse_for_move();
     wire::Row empty_row() const;
+    // Logging, with pending changes of one row kept as one entry (see change_log.cpp).
+    void log_post();
+    void log_delete(const Row& row);
 
     std::string name_;
     std::vector<std::unique_ptr<Field>> fields_;
@@ -231,12 +239,19 @@ private:
     int current_ = -1; // index into rows_, -1 when none
     bool eof_ = true, bof_ = true;
     DataSetState state_ = DataSetState::Inactive;
-    wire::Row edit_backup_;      // the row's values when the edit began
-    int insert_position_ = -1;   // where the new row stands while inserting
+    wire::Row edit_backup_;    // the row's values when the edit began
+    int insert_position_ = -1; // where the new row stands while inserting
     int position_before_insert_ = -1;
     bool modified_ = false;
     ObserverList<RecordSet&, RecordSetEvent> observers_;
     std::vector<FieldFocusTarget*> focus_targets_;
+    // Data sources bound to this set, unbound when it is destroyed so none is left dangling.
+    std::vector<DataSource*> sources_;
+    // Rows loaded or merged have ids below this one, in the order they stand; rows inserted
+    // since have this id or above. cancel_updates relies on it to put deleted rows back.
+    std::uint64_t first_new_id_ = 1;
+    // The fields were taken from a packet rather than declared.
+    bool auto_fields_ = false;
 };
 
 } // namespace objv::tk

@@ -1,0 +1,200 @@
+#include "objv/toolkit/errors.hpp"
+#include "objv/toolkit/record_set.hpp"
+
+#include "unicode.hpp"
+#include "value_text.hpp"
+
+#include <cmath>
+
+namespace objv::tk {
+
+Field::Field(RecordSet* owner, std::string name, wire::FieldType type, int size)
+    : owner_(owner), name_(std::move(name)), type_(type), size_(size) {}
+
+namespace {
+
+template <typename T> bool assign(T& member, T& value) {
+    if (member == value)
+        return false;
+    member = std::move(value);
+    return true;
+}
+
+} // namespace
+
+void Field::set_display_label(std::string v) {
+    if (assign(display_label_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+void Field::set_edit_mask(std::string v) {
+    if (assign(edit_mask_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+void Field::set_display_width(int v) {
+    if (assign(display_width_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+void Field::set_read_only(bool v) {
+    if (assign(read_only_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+void Field::set_visible(bool v) {
+    if (assign(visible_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+void Field::set_tag(int v) {
+    if (assign(tag_, v))
+        owner_->notify(RecordSetEvent::FieldsChanged);
+}
+
+const wire::Value& Field::value() const {
+    return owner_->current_value(index_);
+}
+
+bool Field::is_null() const {
+    return wire::is_null(value());
+}
+
+std::string Field::as_string() const {
+    return format_value(value());
+}
+
+double Field::as_float() const {
+    const wire::Value& v = value();
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*i);
+    if (wire::is_null(v))
+        return 0;
+    if (const auto* b = std::get_if<bool>(&v))
+        return *b ? 1 : 0;
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        if (auto n = parse_number(*s))
+            return *n;
+        throw Error("'" + *s + "' is not a valid number (field " + name_ + ")");
+    }
+    throw Error("field " + name_ + " holds a date, not a number");
+}
+
+std::optional<wire::Date> Field::as_date() const {
+    const wire::Value& v = value();
+    if (const auto* d = std::get_if<wire::Date>(&v))
+        return *d;
+    if (wire::is_null(v))
+        return std::nullopt;
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        if (s->empty())
+            return std::nullopt;
+        if (auto d = parse_date(*s))
+            return d;
+        throw Error("'" + *s + "' is not a valid date (field " + name_ + ")");
+    }
+    throw Error("field " + name_ + " does not hold a date");
+}
+
+void Field::set_value(wire::Value v) {
+    owner_->write_value(index_, std::move(v));
+}
+
+void Field::set_as_string(std::string_view text) {
+    if (text.empty()) {
+        set_value(std::monostate{});
+        return;
+    }
+    const auto refuse = [&](const char* what) {
+        return Error("'" + std::string(text) + "' is not a valid " + what + " (field " + name_ +
+                     ")");
+    };
+    switch (type_) {
+    case wire::FieldType::String:
+        set_value(std::string(text));
+        return;
+    case wire::FieldType::Float:
+        if (auto n = parse_number(text)) {
+            set_value(*n);
+            return;
+        }
+        throw refuse("number");
+    case wire::FieldType::Integer:
+        if (auto n = parse_integer(text)) {
+            set_value(*n);
+            return;
+        }
+        throw refuse("whole number");
+    case wire::FieldType::Date:
+        if (auto d = parse_date(text)) {
+            set_value(*d);
+            return;
+        }
+        throw refuse("date");
+    case wire::FieldType::Boolean: {
+        std::string lower;
+        for (char c : text)
+            lower.push_back(static_cast<char>(unicode::to_lower(static_cast<unsigned char>(c))));
+        if (lower == "true" || lower == "1") {
+            set_value(true);
+            return;
+        }
+        if (lower == "false" || lower == "0") {
+            set_value(false);
+            return;
+        }
+        throw refuse("Boolean");
+    }
+    }
+}
+
+void Field::set_as_float(double v) {
+    switch (type_) {
+    case wire::FieldType::Float:
+        set_value(v);
+        return;
+    case wire::FieldType::Integer:
+        set_value(static_cast<std::int64_t>(std::llround(v)));
+        return;
+    case wire::FieldType::String:
+        set_value(format_number(v));
+        return;
+    default:
+        throw Error("field " + name_ + " does not take a number");
+    }
+}
+
+void Field::set_as_date(wire::Date d) {
+    switch (type_) {
+    case wire::FieldType::Date:
+        set_value(d);
+        return;
+    case wire::FieldType::String:
+        set_value(format_date(d));
+        return;
+    default:
+        throw Error("field " + name_ + " does not take a date");
+    }
+}
+
+void Field::clear() {
+    set_value(std::monostate{});
+}
+
+bool Field::is_valid_char(char32_t ch) const {
+    const bool digit = ch >= U'0' && ch <= U'9';
+    switch (type_) {
+    case wire::FieldType::Float:
+        return digit || ch == U'+' || ch == U'-' || ch == U'e' || ch == U'E' || ch == U'.' ||
+               ch == U',';
+    case wire::FieldType::Integer:
+        return digit || ch == U'+' || ch == U'-';
+    case wire::FieldType::Date:
+        return digit || ch == U'/' || ch == U'-';
+    default:
+        return ch >= 32;
+    }
+}
+
+void Field::focus_control() {
+    owner_->focus_field(name_);
+}
+
+} // namespace objv::tk
