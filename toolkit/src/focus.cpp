@@ -20,36 +20,59 @@ bool Form::set_focus(Control& target) {
         return true;
     if (target.form() != this || &target == this || !target.can_focus())
         return false;
-    Control* from = focused_;
+
+    // Whatever happens, the caller's move (if any) finds its own state again.
+    struct Restore {
+        Form& f;
+        bool leaving;
+        Control* at;
+        ~Restore() {
+            f.leaving_ = leaving;
+            f.leaving_at_ = at;
+        }
+    } restore{*this, leaving_, leaving_at_};
+
+    const bool nested = leaving_;
+    Control* const from = nested ? leaving_at_ : focused_;
     const auto serial = focus_serial_;
     const auto moved_elsewhere = [&] { return focus_serial_ != serial; };
 
-    if (from) {
-        // A and the containers that hold A but not B, innermost first.
-        std::vector<Control*> left;
-        for (Control* c = from; c && c != this; c = c->parent())
-            if (!target.is_within(*c))
-                left.push_back(c);
-        from->focus_leaving();
+    leaving_ = true;
+    if (!nested && focused_) {
+        leaving_at_ = focused_;
+        focused_->focus_leaving();
         if (moved_elsewhere())
             return focused_ == &target;
-        for (Control* c : left) {
+    }
+    // A and the containers that hold A but not B, innermost first.
+    for (Control* c = from; c && c != this && !target.is_within(*c); c = c->parent()) {
+        if (std::find(exiting_.begin(), exiting_.end(), c) != exiting_.end())
+            continue; // its exit handler is the one that started this move
+        leaving_at_ = c;
+        exiting_.push_back(c);
+        try {
             if (c->on_exit)
                 c->on_exit(*c);
-            if (moved_elsewhere())
-                return focused_ == &target;
+        } catch (...) {
+            exiting_.pop_back();
+            throw;
         }
-        // A handler may have disabled or hidden the target on the way.
-        if (!target.can_focus())
-            return false;
+        exiting_.pop_back();
+        leaving_at_ = c->parent();
+        if (moved_elsewhere())
+            return focused_ == &target;
     }
+    // A handler may have disabled or hidden the target on the way.
+    if (!target.can_focus())
+        return false;
 
+    leaving_ = false;
     set_focused(&target);
     const auto arrived = focus_serial_;
+    // The containers that hold B but not where the focus came from, outermost first, then B.
     std::vector<Control*> entered;
-    for (Control* c = &target; c && c != this; c = c->parent())
-        if (!from || !from->is_within(*c))
-            entered.push_back(c);
+    for (Control* c = &target; c && c != this && !(from && from->is_within(*c)); c = c->parent())
+        entered.push_back(c);
     std::reverse(entered.begin(), entered.end());
     for (Control* c : entered) {
         if (c->on_enter)

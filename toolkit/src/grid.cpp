@@ -181,7 +181,8 @@ bool Grid::type_key(char32_t ch, bool replace) {
         if (!field || (ch != kBackspace && !field->is_valid_char(ch)))
             return false;
     }
-    const std::string base = replace ? std::string() : editor_ ? *editor_ : field->as_string();
+    // The editor opens with the cell's text selected: the first key replaces it.
+    const std::string base = replace || !editor_ ? std::string() : *editor_;
     const EditMask mask(field->edit_mask());
     std::optional<std::string> next;
     if (ch == kBackspace)

@@ -10,6 +10,10 @@
 // hidden, on an inactive tab sheet) is refused. A control that holds both A and B (A inside B,
 // or B inside A) is neither left nor entered: only the controls the focus really leaves or
 // enters run their handlers; focus_leaving() and focus_arrived() always run on A and B.
+// A move made inside an exit handler starts where the outer move stands: the exits already
+// run, and the one running, are not run again, and the control whose exit runs counts as still
+// holding the focus (a panel whose check puts the focus on one of its editors is not entered
+// again; only the editor is).
 #pragma once
 
 #include "objv/toolkit/control.hpp"
@@ -118,6 +122,11 @@ private:
     Control* focused_ = nullptr;
     // Counts focus changes, so that a move can tell whether a handler moved the focus itself.
     std::uint64_t focus_serial_ = 0;
+    // While a move runs its exit handlers: the control the focus is leaving at that moment,
+    // and the controls whose exit handler is running, so that nested moves start from there.
+    bool leaving_ = false;
+    Control* leaving_at_ = nullptr;
+    std::vector<Control*> exiting_;
     WindowKind window_kind_ = WindowKind::MdiChild;
     WindowState window_state_ = WindowState::Normal;
     int help_context_ = 0;

@@ -88,7 +88,9 @@ public:
     void user_select_row(int recno);
     // Types one character into the selected cell: key filter, field validity and edit mask.
     // Starts an edit (or an insert on an empty set) when browsing; refused on a read-only column
-    // or field. Returns whether the cell text changed.
+    // or field. The first key typed into a cell whose editor is closed replaces the cell's text
+    // (the editor opens with it selected); later keys add to the editor's text; backspace (8)
+    // removes the last character. Returns whether the cell text changed.
     bool user_key(char32_t ch);
     // Replaces the cell's text by typing `text` key by key.
     void user_type_cell(std::string_view text);
