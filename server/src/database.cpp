@@ -102,13 +102,118 @@ std::string redact_database_url(const std::string& url) {
     return out;
 }
 
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decode(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 &&
+            hex_digit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void add_conninfo(std::string& out, std::string_view key, const std::string& value) {
+    if (!out.empty())
+        out += ' ';
+    out += key;
+    out += "='";
+    for (char c : value) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    out += '\'';
+}
+
+} // namespace
+
+std::string postgresql_conninfo(const std::string& url) {
+    std::string_view rest(url);
+    auto scheme = rest.find("://");
+    if (scheme == std::string_view::npos)
+        throw std::invalid_argument("Banco de dados: URL do PostgreSQL inválida");
+    rest.remove_prefix(scheme + 3);
+
+    std::string_view query;
+    if (auto q = rest.find('?'); q != std::string_view::npos) {
+        query = rest.substr(q + 1);
+        rest = rest.substr(0, q);
+    }
+    std::string_view dbname;
+    if (auto slash = rest.find('/'); slash != std::string_view::npos) {
+        dbname = rest.substr(slash + 1);
+        rest = rest.substr(0, slash);
+    }
+    std::string_view user, password;
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) {
+        std::string_view info = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        auto colon = info.find(':');
+        user = info.substr(0, colon);
+        if (colon != std::string_view::npos)
+            password = info.substr(colon + 1);
+    }
+    std::string_view host = rest, port;
+    // The port follows the last ':' that is not inside an IPv6 address in brackets.
+    auto bracket = rest.rfind(']');
+    auto colon = rest.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+    }
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+
+    std::string out;
+    if (!host.empty())
+        add_conninfo(out, "host", percent_decode(host));
+    if (!port.empty())
+        add_conninfo(out, "port", percent_decode(port));
+    if (!user.empty())
+        add_conninfo(out, "user", percent_decode(user));
+    if (!password.empty())
+        add_conninfo(out, "password", percent_decode(password));
+    if (!dbname.empty())
+        add_conninfo(out, "dbname", percent_decode(dbname));
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        std::string_view item = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        auto eq = item.find('=');
+        if (eq == std::string_view::npos || eq == 0)
+            continue;
+        std::string key = percent_decode(item.substr(0, eq));
+        // Only plain option names reach the text: a key cannot smuggle a second option.
+        if (key.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
+            throw std::invalid_argument("Banco de dados: opção inválida na URL do PostgreSQL");
+        add_conninfo(out, key, percent_decode(item.substr(eq + 1)));
+    }
+    return out;
+}
+
 void open_session(soci::session& sql, const std::string& url) {
     DatabaseUrl u = parse_database_url(url);
     if (u.dialect == Dialect::Sqlite) {
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql);
     } else {
-        sql.open(soci::postgresql, u.target);
+        sql.open(soci::postgresql, postgresql_conninfo(u.target));
         prepare_postgresql(sql);
     }
 }

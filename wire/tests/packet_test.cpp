@@ -17,8 +17,9 @@ TEST(IsoDates, RoundTripAndRefuseInvalidDates) {
         SCOPED_TRACE(c.text);
         auto d = parse_iso_date(c.text);
         ASSERT_EQ(d.has_value(), c.ok);
-        if (d)
+        if (d) {
             EXPECT_EQ(format_iso_date(*d), c.text);
+        }
     }
 }
 

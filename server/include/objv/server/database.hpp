@@ -32,6 +32,11 @@ std::string default_database_url();
 // The URL with any password replaced by "***", for log lines and messages.
 std::string redact_database_url(const std::string& url);
 
+// The libpq "key=value" form of a postgresql:// URL (user, password, host, port, dbname and
+// query parameters, percent-decoded and quoted): SOCI passes its connection text through its own
+// key=value parser, which mangles a URL.
+std::string postgresql_conninfo(const std::string& url);
+
 // Opens `sql` on the database and applies the per-connection settings above. Throws
 // soci::soci_error when the database cannot be opened.
 void open_session(soci::session& sql, const std::string& url);

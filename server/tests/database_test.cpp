@@ -1,0 +1,323 @@
+// Database URLs, the schema step, the seeds, and the screens' own query texts on both backends.
+#include "support/test_database.hpp"
+
+#include "lists.hpp"
+#include "seed.hpp"
+
+#include "objv/server/database.hpp"
+#include "objv/server/server.hpp"
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace objv::server;
+using namespace objv::server::testing;
+
+TEST(DatabaseUrls, AreSplitByDialectAndOtherFormsRefused) {
+    struct Case {
+        const char* url;
+        bool ok;
+        Dialect dialect;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"sqlite:/var/lib/objvenda/objvenda.db", true, Dialect::Sqlite,
+         "/var/lib/objvenda/objvenda.db"},
+        {"sqlite:relativo.db", true, Dialect::Sqlite, "relativo.db"},
+        {"postgresql://objv@127.0.0.1:5432/objvenda", true, Dialect::Postgresql,
+         "postgresql://objv@127.0.0.1:5432/objvenda"},
+        {"postgres://objv@db/objvenda", true, Dialect::Postgresql, "postgres://objv@db/objvenda"},
+        {"sqlite:", false, Dialect::Sqlite, ""},
+        {"sqlite:db=other.db", false, Dialect::Sqlite, ""},
+        {"mysql://objv@db/objvenda", false, Dialect::Sqlite, ""},
+        {"/tmp/objvenda.db", false, Dialect::Sqlite, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        if (!c.ok) {
+            EXPECT_THROW(parse_database_url(c.url), std::invalid_argument);
+            continue;
+        }
+        const DatabaseUrl u = parse_database_url(c.url);
+        EXPECT_EQ(u.dialect, c.dialect);
+        EXPECT_EQ(u.target, c.target);
+    }
+}
+
+TEST(DatabaseUrls, PostgresqlUrlsBecomeQuotedConnectionTexts) {
+    struct Case {
+        const char *url, *conninfo;
+    };
+    const Case cases[] = {
+        {"postgresql://objv@127.0.0.1:5432/postgres",
+         "host='127.0.0.1' port='5432' user='objv' dbname='postgres'"},
+        {"postgresql://ana:p%40ss'w@db.local/metas?sslmode=require&connect_timeout=5",
+         "host='db.local' user='ana' password='p@ss\\'w' dbname='metas' sslmode='require' "
+         "connect_timeout='5'"},
+        {"postgres://[::1]:6543/x", "host='::1' port='6543' dbname='x'"},
+        {"postgresql:///objvenda", "dbname='objvenda'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(postgresql_conninfo(c.url), c.conninfo);
+    }
+    // An option name cannot carry a second option into the text.
+    EXPECT_THROW(postgresql_conninfo("postgresql://db/x?sslmode%3D'disable'%20host=evil"),
+                 std::invalid_argument);
+}
+
+TEST(DatabaseUrls, PasswordsNeverReachTheLog) {
+    struct Case {
+        const char *url, *shown;
+    };
+    const Case cases[] = {
+        {"postgresql://objv:segredo@db:5432/objvenda", "postgresql://objv:***@db:5432/objvenda"},
+        {"postgresql://objv@db/objvenda?password=segredo&sslmode=require",
+         "postgresql://objv@db/objvenda?password=***&sslmode=require"},
+        {"postgresql://objv@db/objvenda", "postgresql://objv@db/objvenda"},
+        {"sqlite:/tmp/a:b.db", "sqlite:/tmp/a:b.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(redact_database_url(c.url), c.shown);
+    }
+}
+
+TEST(DatabaseUrls, TheDefaultFileLivesInTheUserDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("objv-xdg-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    const std::string url = default_database_url();
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(url, "sqlite:" + (dir / "objvenda" / "objvenda.db").string());
+    EXPECT_TRUE(fs::is_directory(dir / "objvenda"));
+    fs::remove_all(dir);
+}
+
+TEST(Seeds, OnlyTheKnownFormsAreAccepted) {
+    struct Case {
+        const char* seed;
+        bool ok;
+        int stores, products;
+    };
+    const Case cases[] = {
+        {"", true, 0, 0},
+        {"demo", true, 0, 0},
+        {"scale:stores=10000,products=500", true, 10000, 500},
+        {"scale:products=5,stores=7", true, 7, 5},
+        {"scale:stores=10", false, 0, 0},
+        {"scale:stores=0,products=1", false, 0, 0},
+        {"scale:stores=x,products=1", false, 0, 0},
+        {"scale:lojas=1,products=1", false, 0, 0},
+        {"Demo", false, 0, 0},
+        {"big", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        if (!c.ok) {
+            EXPECT_THROW(parse_seed(c.seed), std::invalid_argument);
+            continue;
+        }
+        const SeedPlan p = parse_seed(c.seed);
+        EXPECT_EQ(p.stores, c.stores);
+        EXPECT_EQ(p.products, c.products);
+    }
+}
+
+TEST(SelectionLists, SplitOnSemicolonsIntoWholeTrimmedElements) {
+    struct Case {
+        const char* list;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"0001", {"0001"}},
+        {"000112;00011", {"000112", "00011"}},
+        {" 0001 ; 0002;", {"0001", "0002"}},
+        {";;", {}},
+        {"0001;;0002", {"0001", "0002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(split_list(c.list), c.items);
+    }
+    EXPECT_EQ(list_as_json("000112; 00011"), R"(["000112","00011"])");
+}
+
+namespace {
+
+class Database : public ::testing::TestWithParam<Dialect> {
+protected:
+    void SetUp() override {
+        db_ = std::make_unique<TestDatabase>(GetParam());
+        if (!db_->available()) {
+            if (running_in_ci())
+                FAIL() << db_->unavailable_reason();
+            GTEST_SKIP() << db_->unavailable_reason();
+        }
+    }
+    void TearDown() override { db_.reset(); }
+
+    long long count(soci::session& sql, const std::string& query) {
+        long long n = 0;
+        sql << query, soci::into(n);
+        return n;
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+};
+
+// Runs a query with texts bound by name (absent means null) and returns the first column.
+std::vector<std::string> first_column(soci::session& sql, const std::string& query,
+                                      std::vector<std::pair<std::string, const char*>> params) {
+    std::vector<std::string> values(params.size());
+    std::vector<soci::indicator> inds(params.size());
+    soci::statement st(sql);
+    soci::row r;
+    st.exchange(soci::into(r));
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        values[i] = params[i].second ? params[i].second : "";
+        inds[i] = params[i].second ? soci::i_ok : soci::i_null;
+        st.exchange(soci::use(values[i], inds[i], params[i].first));
+    }
+    st.alloc();
+    st.prepare(query);
+    st.define_and_bind();
+    st.execute(false);
+    std::vector<std::string> out;
+    while (st.fetch())
+        out.push_back(r.get<std::string>(0));
+    return out;
+}
+
+} // namespace
+
+TEST_P(Database, TheSchemaStepIsIdempotentAndVersioned) {
+    init_database(db_->url(), "");
+    init_database(db_->url(), "");
+    auto sql = open_session(db_->url());
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM OBJV_SCHEMA_VERSION"), 1);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 1);
+    for (const char* table : {"FILIAL", "LOJA", "PRODUTO", "METAVNDLOJA", "METAVNDPRODLOJA"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(*sql, std::string("SELECT COUNT(*) FROM ") + table), 0);
+    }
+}
+
+TEST_P(Database, AServerWithoutInitRefusesADatabaseWithoutTheSchema) {
+    ServerOptions o;
+    o.db = db_->url();
+    o.init = false;
+    try {
+        Server s(o);
+        ADD_FAILURE() << "the server started";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("--init"), std::string::npos) << e.what();
+    }
+}
+
+TEST_P(Database, TargetsNeedAStoreAndAProduct) {
+    init_database(db_->url(), "");
+    auto sql = open_session(db_->url());
+    // The server checks first; the keys hold even for a writer that does not.
+    EXPECT_THROW((*sql << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                          " VALUES ('0001', '1', '2026-03-01', 1)"),
+                 soci::soci_error);
+    EXPECT_THROW((*sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('9999', '1', 'x')"),
+                 soci::soci_error);
+}
+
+TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
+    init_database(db_->url(), "demo");
+    auto sql = open_session(db_->url());
+    using P = std::vector<std::pair<std::string, const char*>>;
+    const std::string filial =
+        "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER BY "
+        "CDFILIAL";
+    const std::string loja = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
+                             "(CDLOJA = NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    const std::string filial_destino =
+        "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE (INSTR(:P_CDFILIAL,CDFILIAL) > 0 OR "
+        ":P_TCDFILIAL = 'T') ORDER BY CDFILIAL";
+    const std::string loja_destino =
+        "SELECT CDFILIAL||CDLOJA AS CODIGO, CDFILIAL, CDLOJA, NMLOJA FROM LOJA WHERE "
+        "(INSTR(:P_CDFILIAL,CDFILIAL) > 0 OR :P_TCDFILIAL = 'T') AND "
+        "(INSTR(:P_CODIGO,CDFILIAL||CDLOJA) > 0 OR :P_TCODIGO = 'T') ORDER BY CDFILIAL,CDLOJA";
+    const std::string nivel_max = "SELECT MAX(CDNVPRODUTO)AS NIVELMAX FROM PRODUTO";
+    const std::string testa_nivel =
+        "SELECT CDPRODUTO, CDNVPRODUTO, CDARVPROD FROM PRODUTO WHERE (CDARVPROD = :P_CDARVPROD ) "
+        "AND (CDNVPRODUTO = :P_CDNVPRODUTO)";
+    using V = std::vector<std::string>;
+    EXPECT_EQ(first_column(*sql, filial, P{{"P_CDFILIAL", nullptr}}),
+              (V{"0001", "0002", "0003", "0004"}));
+    EXPECT_EQ(first_column(*sql, filial, P{{"P_CDFILIAL", "0002"}}), V{"0002"});
+    EXPECT_EQ(first_column(*sql, loja, P{{"P_CDFILIAL", "0001"}, {"P_CDLOJA", "12"}}), V{"12"});
+    EXPECT_EQ(first_column(*sql, loja, P{{"P_CDFILIAL", "0001"}, {"P_CDLOJA", nullptr}}).size(),
+              12u);
+    EXPECT_EQ(first_column(*sql, filial_destino,
+                           P{{"P_CDFILIAL", "0001;0003"}, {"P_TCDFILIAL", nullptr}}),
+              (V{"0001", "0003"}));
+    EXPECT_EQ(
+        first_column(*sql, filial_destino, P{{"P_CDFILIAL", nullptr}, {"P_TCDFILIAL", "T"}}).size(),
+        4u);
+    // The screens' lookups match by substring, so "000112" also offers store "1": the server's
+    // own element matching is what keeps a transfer to "12" off store "1".
+    EXPECT_EQ(first_column(*sql, loja_destino,
+                           P{{"P_CDFILIAL", "0001"},
+                             {"P_TCDFILIAL", nullptr},
+                             {"P_CODIGO", "000112"},
+                             {"P_TCODIGO", nullptr}}),
+              (V{"00011", "000112"}));
+    EXPECT_EQ(first_column(*sql, nivel_max, P{}), V{"3"});
+    EXPECT_EQ(
+        first_column(*sql, testa_nivel, P{{"P_CDARVPROD", "0101001"}, {"P_CDNVPRODUTO", "3"}}),
+        V{"0101001"});
+}
+
+TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
+    init_database(db_->url(), "demo");
+    auto sql = open_session(db_->url());
+    EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM FILIAL"), 3);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE LENGTH(CDFILIAL) <> 4"), 0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM (SELECT CDFILIAL FROM LOJA GROUP BY CDFILIAL"
+                          " HAVING COUNT(*) <> 12) X"),
+              0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = '0001'"
+                          " AND CDLOJA IN ('1', '12')"),
+              2);
+    EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM PRODUTO"), 200);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(DISTINCT CDNVPRODUTO) FROM PRODUTO"), 3);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO WHERE LENGTH(CDARVPROD) > 10"), 0);
+    const long long targets = count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA");
+    EXPECT_GT(targets, 0);
+    EXPECT_GT(count(*sql, "SELECT COUNT(*) FROM METAVNDPRODLOJA"), 0);
+
+    // A target the user deleted does not come back with the next start.
+    *sql << "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-03-01'";
+    const long long left = count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA");
+    ASSERT_LT(left, targets);
+    init_database(db_->url(), "demo");
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA"), left);
+}
+
+TEST_P(Database, TheScaleSeedHasTheAskedSizes) {
+    init_database(db_->url(), "scale:stores=2500,products=300");
+    auto sql = open_session(db_->url());
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOJA"), 2500);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL"), 3);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO"), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Database,
+                         ::testing::Values(Dialect::Sqlite, Dialect::Postgresql),
+                         [](const auto& info) { return dialect_name(info.param); });

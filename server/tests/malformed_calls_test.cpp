@@ -1,0 +1,156 @@
+// Malformed calls of every kind: each refused with a clear error, nothing written, and the server
+// keeps answering.
+#include "support/server_fixture.hpp"
+
+#include <functional>
+
+using namespace objv;
+using namespace objv::server::testing;
+using nlohmann::json;
+
+namespace {
+
+class MalformedCalls : public ServerTest {
+protected:
+    void expect_still_serving() {
+        const wire::RpcResponse r =
+            client().call("getObjVenda", {"0001", "12", "2026-03-01", "2026-03-31"});
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        EXPECT_EQ(packet_of(r).rows.size(), 1u);
+    }
+};
+
+json request(const char* method, json params) {
+    return wire::make_request(1, method, std::move(params));
+}
+
+json daily_set_with(const std::function<void(json&)>& edit) {
+    json cs = wire::to_json(daily_changes(
+        {{wire::Change::Op::Insert, {}, daily_row("0001", "12", "2026-03-09", 1.0)}}));
+    edit(cs);
+    return json::array({cs});
+}
+
+} // namespace
+
+TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
+    put_daily("0001", "12", "2026-03-01", 100);
+    const std::string path(wire::rpc_path);
+    const std::string long_store(11, '9');
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string body;
+        int status;
+        int code;
+        std::string message_part;
+    };
+    const Case cases[] = {
+        {"wrong path", "/Vnd06800.outro", request("getObjVenda", json::array()).dump(), 404,
+         wire::rpc_code::invalid_request, "Caminho desconhecido"},
+        {"body is not JSON", path, "getObjVenda(0001)", 200, wire::rpc_code::parse_error,
+         "não é JSON"},
+        {"truncated JSON", path, R"({"jsonrpc":"2.0","id":1,"method":"getObj)", 200,
+         wire::rpc_code::parse_error, "não é JSON"},
+        {"not JSON-RPC 2.0", path, R"({"id":1,"method":"getObjVenda","params":[]})", 200,
+         wire::rpc_code::invalid_request, "\"jsonrpc\""},
+        {"named params", path,
+         R"({"jsonrpc":"2.0","id":1,"method":"getObjVenda","params":{"filial":"0001"}})", 200,
+         wire::rpc_code::invalid_request, "\"params\""},
+        {"unknown method", path, request("apagaTudo", json::array()).dump(), 200,
+         wire::rpc_code::method_not_found, "Método desconhecido: apagaTudo."},
+        {"method names are exact", path,
+         request("getobjvenda", {"0001", "12", "2026-03-01", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::method_not_found, "Método desconhecido"},
+        {"too few arguments", path, request("getObjVenda", {"0001", "12", "2026-03-01"}).dump(),
+         200, wire::rpc_code::invalid_params,
+         "Chamada inválida de getObjVenda: esperados 4 argumentos"},
+        {"too many arguments", path,
+         request("getConfereDia", {"0001", "12", "2026-03-01", "x"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getConfereDia: esperados 3 argumentos"},
+        {"number for a text", path,
+         request("getObjVenda", {1, "12", "2026-03-01", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getObjVenda: argumento 1 (filial): esperado um texto"},
+        {"date in another format", path,
+         request("getObjVenda", {"0001", "12", "01/03/2026", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getObjVenda: argumento 3 (primeiro dia)"},
+        {"date that does not exist", path,
+         request("getConfereDia", {"0001", "12", "2026-02-30"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getConfereDia: argumento 3 (data): data inválida"},
+        {"branch longer than its column", path,
+         request("getObjVenda", {"00001", "12", "2026-03-01", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "argumento 1 (filial): texto com mais de 4 caracteres"},
+        {"Boolean flag sent as text", path,
+         request("setMETAVNDPRODLOJA", {wire::to_json(product_changes({})), "sim"}).dump(), 200,
+         wire::rpc_code::invalid_params, "setMETAVNDPRODLOJA: argumento 2 (indicador)"},
+        {"change set without a column", path,
+         request("SetObjVenda", daily_set_with([](json& cs) {
+                     cs["fields"].erase(4);
+                     for (auto& ch : cs["changes"])
+                         ch["new"].erase(4);
+                 }))
+             .dump(),
+         200, wire::rpc_code::invalid_params,
+         "SetObjVenda: argumento 1 (alterações): falta o campo VRMETAVNDLOJ"},
+        {"change set with a date field typed as text", path,
+         request("SetObjVenda",
+                 daily_set_with([](json& cs) { cs["fields"][2]["type"] = "string"; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params, "o campo DTMETAVNDLOJ deve ser do tipo date"},
+        {"change set with a store code too long", path,
+         request("SetObjVenda",
+                 daily_set_with([&](json& cs) { cs["changes"][0]["new"][1] = long_store; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params, "CDLOJA com mais de 10 caracteres"},
+        {"change set without a key value", path,
+         request("SetObjVenda",
+                 daily_set_with([](json& cs) { cs["changes"][0]["new"][2] = nullptr; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params, "falta o valor de DTMETAVNDLOJ"},
+        {"change set with an unknown operation", path,
+         request("SetObjVenda", daily_set_with([](json& cs) { cs["changes"][0]["op"] = "upsert"; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params, "SetObjVenda: argumento 1 (alterações)"},
+        {"transfer with a list where a date goes", path,
+         request("getConfMetaVndLoja", {"2026-04-01", "2026-04-30", "", "T", "", "12", "T",
+                                        "2026-03-01", "0001;0002", "0001"})
+             .dump(),
+         200, wire::rpc_code::invalid_params,
+         "getConfMetaVndLoja: argumento 9 (final do período origem)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpReply reply = client().post(c.path, c.body);
+        EXPECT_EQ(reply.status, c.status);
+        const wire::RpcResponse r = wire::parse_response_body(reply.body);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->code, c.code);
+        EXPECT_NE(r.error->message.find(c.message_part), std::string::npos) << r.error->message;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 1);
+        expect_still_serving();
+    }
+}
+
+TEST_P(MalformedCalls, GetOnTheServerPathIsRefused) {
+    const HttpReply reply = client().get(std::string(wire::rpc_path));
+    EXPECT_EQ(reply.status, 405);
+    const wire::RpcResponse r = wire::parse_response_body(reply.body);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error->message.find("POST"), std::string::npos);
+}
+
+TEST_P(MalformedCalls, BodiesOver16MiBAreRefusedAndTheServerStaysUp) {
+    put_daily("0001", "12", "2026-03-01", 100);
+    // A valid call whose store list alone passes the limit.
+    std::string list(16u * 1024 * 1024, '1');
+    const std::string body =
+        request("getTestaObj", {"", "T", list, "", "2026-04-01", "2026-04-30"}).dump();
+    const HttpReply reply = client().post(std::string(wire::rpc_path), body);
+    EXPECT_EQ(reply.status, 413);
+    const wire::RpcResponse r = wire::parse_response_body(reply.body);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error->message.find("16 MiB"), std::string::npos) << r.error->message;
+    expect_still_serving();
+}
+
+OBJV_ON_BOTH_BACKENDS(MalformedCalls);

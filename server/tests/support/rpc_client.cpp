@@ -1,0 +1,43 @@
+#include "support/rpc_client.hpp"
+
+#include <httplib.h>
+
+namespace objv::server::testing {
+
+RpcClient::RpcClient(const std::string& host, int port)
+    : http_(std::make_unique<httplib::Client>(host, port)) {
+    // Without it each call waits for the server's delayed ACK.
+    http_->set_tcp_nodelay(true);
+    http_->set_keep_alive(true);
+    http_->set_read_timeout(60, 0);
+}
+
+RpcClient::~RpcClient() = default;
+
+wire::RpcResponse RpcClient::call(std::string_view method, nlohmann::json params) {
+    const int id = next_id_++;
+    HttpReply reply =
+        post(std::string(wire::rpc_path), wire::dump_wire(wire::make_request(id, method, params)));
+    if (reply.status == 0) {
+        wire::RpcResponse r;
+        r.error = wire::RpcError{wire::rpc_code::internal_error, "no connection"};
+        return r;
+    }
+    return wire::parse_response_body(reply.body);
+}
+
+HttpReply RpcClient::post(const std::string& path, const std::string& body) {
+    auto res = http_->Post(path, body, std::string(wire::json_content_type));
+    if (!res)
+        return {};
+    return {res->status, res->body};
+}
+
+HttpReply RpcClient::get(const std::string& path) {
+    auto res = http_->Get(path);
+    if (!res)
+        return {};
+    return {res->status, res->body};
+}
+
+} // namespace objv::server::testing

@@ -1,0 +1,41 @@
+// A database of its own for each test, on either backend, removed afterwards.
+//
+// SQLite: a file in a fresh temporary folder. PostgreSQL: a new database on the cluster named
+// by OBJV_TEST_PG (the test command starts one), dropped at the end, so that tests can run in
+// parallel. Without OBJV_TEST_PG the PostgreSQL cases are skipped locally and fail under CI.
+#pragma once
+
+#include "objv/server/database.hpp"
+
+#include <string>
+
+namespace objv::server::testing {
+
+class TestDatabase {
+public:
+    explicit TestDatabase(Dialect dialect);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // Empty when the backend is not available; unavailable_reason() says why.
+    const std::string& url() const { return url_; }
+    bool available() const { return !url_.empty(); }
+    const std::string& unavailable_reason() const { return reason_; }
+
+private:
+    Dialect dialect_;
+    std::string url_;
+    std::string reason_;
+    std::string dir_;     // SQLite
+    std::string admin_;   // PostgreSQL: the URL of the cluster's maintenance database
+    std::string db_name_; // PostgreSQL
+};
+
+// "Sqlite" or "Postgresql", for test names.
+std::string dialect_name(Dialect d);
+
+// True under CI (CI=true), where a missing backend is a failure rather than a skip.
+bool running_in_ci();
+
+} // namespace objv::server::testing
