@@ -100,10 +100,13 @@ public:
     void LimpaTela();
 
 private:
-    void build_frame();
-    void build_origin();
-    void build_destination();
-    void build_periods();
+    // Each concern builds its own controls and binds its own handlers.
+    void build_frame();       // frame.cpp
+    void build_origin();      // origin.cpp
+    void build_destination(); // destination.cpp
+    void build_periods();     // periods.cpp
+    // Shows the text stored under the key as an error and ends the operation (frame.cpp).
+    [[noreturn]] void abort_with(const char* key) const;
 };
 
 // Module variables of the unit. frmObjtVndAutomatico is exported undecorated by the module;

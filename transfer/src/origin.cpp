@@ -1,0 +1,228 @@
+// The origin of a transfer: branch and store with their lookups, the change rules that keep
+// the names and the store in step with the codes, and the two origin checks.
+#include "Cli_vnd06802.hpp"
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+using objv::wire::FieldType;
+
+namespace {
+
+constexpr int kEditHeight = 21;
+
+tk::Label& add_label(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent, tk::Bounds b,
+                     const char* caption) {
+    auto& l = f.add<tk::Label>(name, parent);
+    l.set_bounds(b);
+    l.set_caption(caption);
+    return l;
+}
+
+tk::MaskedEdit& add_code_edit(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
+                              tk::Bounds b, const char* mask, int max_length, int tab_order) {
+    auto& e = f.add<tk::MaskedEdit>(name, parent);
+    e.set_bounds(b);
+    e.set_mask(mask);
+    e.set_max_length(max_length);
+    e.set_color(tk::Color::InfoBk);
+    e.set_tab_order(tab_order);
+    return e;
+}
+
+host::TBtnPesquisa& add_lookup(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
+                               tk::Bounds b, const char* title, tk::DataSource* source,
+                               tk::Edit* associate) {
+    auto& btn = f.add<host::TBtnPesquisa>(name, parent);
+    btn.set_bounds(b);
+    btn.set_hint("Pesquisar");
+    btn.Title = title;
+    btn.DataSource = source;
+    btn.Associate = associate;
+    return btn;
+}
+
+// A name box beside its code: display only.
+tk::Edit& add_name_box(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
+                       tk::Bounds b, int tab_order) {
+    auto& e = f.add<tk::Edit>(name, parent);
+    e.set_bounds(b);
+    e.set_enabled(false);
+    e.set_color(tk::Color::BtnFace);
+    e.set_tab_order(tab_order);
+    return e;
+}
+
+void add_code_name_fields(host::TADOIBQuery& q, const char* code, int code_size, const char* name,
+                          int name_size) {
+    q.Query().add_field(code, FieldType::String, code_size).set_display_label("Código");
+    q.Query().add_field(name, FieldType::String, name_size).set_display_label("Nome");
+}
+
+// The first row's text of a field, or an empty text when the query found nothing.
+std::string first_row_text(host::TADOIBQuery& q, const char* field) {
+    return q.IsEmpty() ? std::string() : q.Query().field(field).as_string();
+}
+
+} // namespace
+
+void TfrmObjtVndAutomatico::build_origin() {
+    // Lookup queries: a null code lists every row, a code selects one.
+    qryFilialOrigem = &add<host::TADOIBQuery>("qryFilialOrigem");
+    qryFilialOrigem->SQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
+                           "NVL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilialOrigem->SQL_ORACLE = qryFilialOrigem->SQL;
+    qryFilialOrigem->SQL_MSSQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
+                                 "ISNULL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilialOrigem->SQL_IB = "SELECT CDFILIAL, NMFILIAL FROM FILIAL, PARAM(:P_CDFILIAL) "
+                              "P_CDFILIAL WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM,CDFILIAL) "
+                              "ORDER BY CDFILIAL";
+    add_code_name_fields(*qryFilialOrigem, "CDFILIAL", 4, "NMFILIAL", 30);
+    dtsFilialOrigem = &add_data_source("dtsFilialOrigem", &qryFilialOrigem->Query());
+
+    qryLojaOrigem = &add<host::TADOIBQuery>("qryLojaOrigem");
+    qryLojaOrigem->SQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
+                         "(CDLOJA = NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    qryLojaOrigem->SQL_ORACLE = qryLojaOrigem->SQL;
+    qryLojaOrigem->SQL_MSSQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) "
+                               "AND (CDLOJA = ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    qryLojaOrigem->SQL_IB = "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE "
+                            "(CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
+                            "NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA";
+    add_code_name_fields(*qryLojaOrigem, "CDLOJA", 10, "NMLOJA", 50);
+    dtsLojaOrigem = &add_data_source("dtsLojaOrigem", &qryLojaOrigem->Query());
+
+    grbOrigem = &add<tk::GroupBox>("grbOrigem", grbDadosRel);
+    grbOrigem->set_caption("Origem");
+    grbOrigem->set_bold(true);
+    grbOrigem->set_bounds({8, 9, 414, 117});
+    grbOrigem->set_tab_order(0);
+
+    lblFilialOrigem = &add_label(*this, "lblFilialOrigem", grbOrigem, {10, 21, 27, 13}, "Filial");
+    medFilialOrigem = &add_code_edit(*this, "medFilialOrigem", grbOrigem, {48, 17, 41, kEditHeight},
+                                     ">aaaa;0; ", 4, 0);
+    btpFilialOrigem = &add_lookup(*this, "btpFilialOrigem", grbOrigem, {92, 17, 21, 21}, "Filial",
+                                  dtsFilialOrigem, medFilialOrigem);
+    edtFilialOrigem =
+        &add_name_box(*this, "edtFilialOrigem", grbOrigem, {116, 17, 290, kEditHeight}, 3);
+
+    lblLoja = &add_label(*this, "lblLoja", grbOrigem, {10, 46, 25, 13}, "Loja");
+    medLojaOrigem = &add_code_edit(*this, "medLojaOrigem", grbOrigem, {48, 42, 57, kEditHeight},
+                                   "999999;0; ", 6, 1);
+    btpLoja = &add_lookup(*this, "btpLoja", grbOrigem, {108, 42, 21, 21}, "Loja", dtsLojaOrigem,
+                          medLojaOrigem);
+    btpLoja->EmptyError = "Não há loja cadastrada.";
+    edtLojaOrigem =
+        &add_name_box(*this, "edtLojaOrigem", grbOrigem, {132, 42, 274, kEditHeight}, 4);
+
+    btpFilialOrigem->OnBeforePesq = [this](host::TBtnPesquisa&) { btpFilialOrigemBeforePesq(); };
+    btpFilialOrigem->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialOrigemAfterPesq(); };
+    btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
+    btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
+    medFilialOrigem->on_change = [this](tk::Edit&) { medFilialOrigemChange(); };
+    medLojaOrigem->on_change = [this](tk::Edit&) { medLojaOrigemChange(); };
+    medFilialOrigem->on_exit = [this](tk::Control&) { medFilialOrigemExit(); };
+    medLojaOrigem->on_exit = [this](tk::Control&) { medLojaOrigemExit(); };
+    grbOrigem->on_exit = [this](tk::Control&) { grbOrigemExit(); };
+}
+
+// Lookups.
+
+void TfrmObjtVndAutomatico::btpFilialOrigemBeforePesq() {
+    qryFilialOrigem->Close();
+    qryFilialOrigem->ParamByName("P_CDFILIAL").Clear();
+    qryFilialOrigem->Open();
+}
+
+void TfrmObjtVndAutomatico::btpFilialOrigemAfterPesq() {
+    auto& row = qryFilialOrigem->Query();
+    // Another branch clears the store through the change rule; the same one changes nothing.
+    medFilialOrigem->set_text(row.field("CDFILIAL").as_string());
+    edtFilialOrigem->set_text(row.field("NMFILIAL").as_string());
+}
+
+void TfrmObjtVndAutomatico::btpLojaBeforePesq() {
+    qryLojaOrigem->Close();
+    qryLojaOrigem->ParamByName("P_CDFILIAL") = medFilialOrigem->text();
+    qryLojaOrigem->ParamByName("P_CDLOJA").Clear();
+    qryLojaOrigem->Open();
+}
+
+void TfrmObjtVndAutomatico::btpLojaAfterPesq() {
+    auto& row = qryLojaOrigem->Query();
+    // Set by code, which the mask does not filter: a registered code longer than six characters
+    // or with letters is kept whole, so that the store chosen is the store checked and sent.
+    medLojaOrigem->set_text(row.field("CDLOJA").as_string());
+    edtLojaOrigem->set_text(row.field("NMLOJA").as_string());
+}
+
+// Change rules: they run for every real change of the text, the screen's own changes included.
+
+void TfrmObjtVndAutomatico::medFilialOrigemChange() {
+    edtFilialOrigem->clear();
+    medLojaOrigem->clear();
+}
+
+void TfrmObjtVndAutomatico::medLojaOrigemChange() {
+    edtLojaOrigem->clear();
+}
+
+// When the checks run.
+
+void TfrmObjtVndAutomatico::medFilialOrigemExit() {
+    Vd_CdFilialOrigem(true);
+}
+
+void TfrmObjtVndAutomatico::medLojaOrigemExit() {
+    // An empty store passes here; the group's exit asks for it.
+    Vd_CdLojaOrigem(false);
+}
+
+void TfrmObjtVndAutomatico::grbOrigemExit() {
+    Vd_CdFilialOrigem(true);
+    Vd_CdLojaOrigem(true);
+    ConferePeriodoOrigem();
+}
+
+// The checks.
+
+void TfrmObjtVndAutomatico::Vd_CdFilialOrigem(bool flag) {
+    const bool empty = host::EmptyString(medFilialOrigem->text());
+    // Brought to four characters; an altered text clears the store and both names.
+    medFilialOrigem->set_text(host::Ajusta(medFilialOrigem->text(), 4));
+    try {
+        if (flag && empty)
+            abort_with("Filial_vazia");
+        if (!empty) {
+            qryFilialOrigem->Close();
+            qryFilialOrigem->ParamByName("P_CDFILIAL") = medFilialOrigem->text();
+            qryFilialOrigem->Open();
+            edtFilialOrigem->set_text(first_row_text(*qryFilialOrigem, "NMFILIAL"));
+            if (qryFilialOrigem->IsEmpty())
+                abort_with("COD_NAO_CAD_FILIAL");
+        }
+    } catch (...) {
+        set_focus(*medFilialOrigem);
+        throw;
+    }
+}
+
+void TfrmObjtVndAutomatico::Vd_CdLojaOrigem(bool flag) {
+    // The store code is used as typed, never brought to a fixed width.
+    const bool empty = host::EmptyString(medLojaOrigem->text());
+    try {
+        if (flag && empty)
+            abort_with("Loja_vazia");
+        if (!empty) {
+            qryLojaOrigem->Close();
+            qryLojaOrigem->ParamByName("P_CDFILIAL") = medFilialOrigem->text();
+            qryLojaOrigem->ParamByName("P_CDLOJA") = medLojaOrigem->text();
+            qryLojaOrigem->Open();
+            edtLojaOrigem->set_text(first_row_text(*qryLojaOrigem, "NMLOJA"));
+            if (qryLojaOrigem->IsEmpty())
+                abort_with("COD_NAO_CAD_LOJA");
+        }
+    } catch (...) {
+        set_focus(*medLojaOrigem);
+        throw;
+    }
+}

@@ -1,0 +1,128 @@
+// The transfer: every check again, the destination test, the origin read and the copy on the
+// application server, then another transfer (reset) or the end (close).
+#include "Cli_vnd06802.hpp"
+
+#include "Cli_vnd06800.hpp"
+
+#include <functional>
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+
+namespace {
+
+constexpr int kLoadingAnimation = 6;
+
+// The destination as the server takes it: a list and an "all" flag for branches and for stores.
+struct DestinationArgs {
+    std::string branch_list, all_branches, store_list, all_stores;
+};
+
+DestinationArgs destination_args(const TfrmObjtVndAutomatico& f) {
+    DestinationArgs a;
+    if (f.rdbFilialTodos->checked())
+        a.all_branches = stFiliaisDestino; // "T"
+    else
+        a.branch_list = stFiliaisDestino;
+    if (f.rdbLojaTodos->checked())
+        a.all_stores = stLojasDestino; // "T"
+    else
+        a.store_list = stLojasDestino;
+    return a;
+}
+
+objv::wire::Date date_of(const host::TDateEditPlus& editor) {
+    auto d = editor.GetDate();
+    if (!d)
+        throw tk::Error("Data inválida em " + editor.name() + ".");
+    return *d;
+}
+
+// The server object of the sales-target screen's connection. That screen may have been closed
+// and released while this one stayed open: its flag says so, and then nothing is sent.
+host::AppServer& sales_target_server() {
+    if (!boIdCriado || !frmObjtVenda || !frmObjtVenda->netObjVenda)
+        host::MensErro("A tela de Objetivo de Vendas foi fechada. Abra-a novamente para "
+                       "transferir.",
+                       true);
+    return frmObjtVenda->netObjVenda->Server();
+}
+
+// One call behind the wait animation: the answer through CheckResultServ, then `use` on it while
+// the animation still shows; it is hidden on every way out.
+void call_server(const std::string& method, std::vector<host::ServerArg> args,
+                 const std::function<void(const objv::wire::DataPacket&)>& use) {
+    auto& server = sales_target_server();
+    host::ShowAvi avi(kLoadingAnimation);
+    const auto packet = host::CheckResultServ(server.call(method, std::move(args)), true, 0);
+    use(packet);
+}
+
+} // namespace
+
+void TfrmObjtVndAutomatico::sbtConfirmaClick() {
+    Vd_CdFilialOrigem(true);
+    Vd_CdLojaOrigem(true);
+    ConferePeriodoOrigem();
+    Vd_CdFilialDestino(true);
+    Vd_CdLojaDestino(true);
+    ConferePeriodoDest();
+    ConsistePeriodos();
+
+    const auto origin_branch = medFilialOrigem->text();
+    const auto origin_store = medLojaOrigem->text();
+    const auto origin_first = date_of(*depPerOrigemInicial);
+    const auto origin_last = date_of(*depPerOrigemFinal);
+    const auto dest_first = date_of(*depPerDestinoInicial);
+    const auto dest_last = date_of(*depPerDestinoFinal);
+
+    // Destination test: targets already in the destination period stop the whole transfer.
+    auto dest = destination_args(*this);
+    call_server("getTestaObj",
+                {dest.branch_list, dest.all_branches, dest.store_list, dest.all_stores, dest_first,
+                 dest_last},
+                [this](const objv::wire::DataPacket& p) {
+                    cdsTestaObjt->load(p);
+                    if (!cdsTestaObjt->is_empty())
+                        abort_with("Inf_Grav");
+                });
+
+    // Taken anew from the choices: what the server may have left in them is never read.
+    dest = destination_args(*this);
+
+    // Origin read: an origin without targets has nothing to copy.
+    call_server("getMetaVndLoja", {origin_branch, origin_store, origin_first, origin_last},
+                [this](const objv::wire::DataPacket& p) {
+                    cdsMetaVndLoja->load(p);
+                    if (cdsMetaVndLoja->is_empty()) {
+                        set_focus(*medFilialOrigem);
+                        abort_with("Dia_Vazio");
+                    }
+                });
+
+    // The copy; its answer is not used.
+    call_server("getConfMetaVndLoja",
+                {dest_first, dest_last, dest.branch_list, dest.all_branches, dest.store_list,
+                 origin_store, dest.all_stores, origin_first, origin_last, origin_branch},
+                [](const objv::wire::DataPacket&) {});
+
+    if (msgPadrao->ShowMsg("Transf_Comp", host::DialogType::Confirmation,
+                           {host::DialogButton::Yes, host::DialogButton::No},
+                           0) == host::DialogButton::Yes)
+        LimpaTela();
+    else
+        frmObjtVndAutomatico->close();
+}
+
+void TfrmObjtVndAutomatico::LimpaTela() {
+    // Clearing the branch clears the branch name, the store and the store name too.
+    set_focus(*medFilialOrigem);
+    medFilialOrigem->clear();
+    // Where "all" was selected already, its selection text is "T" already.
+    rdbFilialTodos->set_checked(true);
+    rdbLojaTodos->set_checked(true);
+    depPerOrigemInicial->clear();
+    depPerOrigemFinal->clear();
+    depPerDestinoInicial->clear();
+    depPerDestinoFinal->clear();
+}

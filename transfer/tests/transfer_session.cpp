@@ -1,0 +1,296 @@
+#include "transfer_session.hpp"
+
+#include "objv/server/database.hpp"
+#include "objv/wire/packet.hpp"
+
+#include <soci/soci.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <unistd.h>
+
+namespace objv::test {
+
+namespace {
+
+// The values of one field over every row of the source's record set, without moving it.
+std::vector<std::string> column_texts(const tk::DataSource& source, const std::string& field) {
+    std::vector<std::string> out;
+    const auto packet = source.record_set()->to_packet();
+    const int i = packet.field_index(field);
+    if (i < 0)
+        return out;
+    for (const auto& row : packet.rows)
+        out.push_back(std::holds_alternative<std::string>(row[i]) ? std::get<std::string>(row[i])
+                                                                  : std::string());
+    return out;
+}
+
+} // namespace
+
+// The person.
+
+void ScriptedPerson::show_message(host::MsgKind, const std::string& text) {
+    messages.push_back(text);
+}
+
+bool ScriptedPerson::confirm(const std::string& text, int) {
+    questions.push_back(text);
+    if (confirm_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return false;
+    }
+    const bool answer = confirm_answers.front();
+    confirm_answers.pop_front();
+    return answer;
+}
+
+bool ScriptedPerson::choose_row(const host::LookupRequest& request) {
+    if (row_choices.empty()) {
+        ADD_FAILURE() << "unexpected lookup: " << request.title;
+        return false;
+    }
+    const auto choice = row_choices.front();
+    row_choices.pop_front();
+    if (!choice)
+        return false;
+    const auto values = column_texts(*request.source, choice->field);
+    const auto it = std::find(values.begin(), values.end(), choice->value);
+    if (it == values.end()) {
+        ADD_FAILURE() << "lookup " << request.title << " offers no " << choice->value;
+        return false;
+    }
+    request.source->record_set()->move_to(static_cast<int>(it - values.begin()) + 1);
+    return true;
+}
+
+std::optional<std::vector<std::string>>
+ScriptedPerson::choose_rows(const host::ChoiceRequest& request) {
+    offered_keys.push_back(column_texts(*request.source, request.key_field));
+    list_titles.push_back(request.title);
+    if (list_choices.empty()) {
+        ADD_FAILURE() << "unexpected multiple choice: " << request.title;
+        return std::nullopt;
+    }
+    auto choice = list_choices.front();
+    list_choices.pop_front();
+    if (choice)
+        for (const auto& key : *choice)
+            if (std::find(offered_keys.back().begin(), offered_keys.back().end(), key) ==
+                offered_keys.back().end())
+                ADD_FAILURE() << "list " << request.title << " offers no " << key;
+    return choice;
+}
+
+void ScriptedPerson::wait_shown(int kind) {
+    wait_kinds.push_back(kind);
+    wait_visible = true;
+}
+
+void ScriptedPerson::wait_hidden() {
+    wait_visible = false;
+}
+
+std::vector<std::string> ScriptedPerson::take_messages() {
+    return std::exchange(messages, {});
+}
+
+std::string SentCall::text(std::size_t i) const {
+    if (i >= args.size())
+        return "<missing>";
+    const auto& a = args[i];
+    if (const auto* s = std::get_if<std::string>(&a))
+        return *s;
+    if (const auto* d = std::get_if<wire::Date>(&a))
+        return wire::format_iso_date(*d);
+    if (const auto* b = std::get_if<bool>(&a))
+        return *b ? "true" : "false";
+    if (const auto* v = std::get_if<double>(&a))
+        return fmt::format("{:g}", *v);
+    return "<change set>";
+}
+
+// The session.
+
+void TransferSession::SetUp() {
+    char pattern[] = "/tmp/objv-transfer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    db_url_ = "sqlite:" + (dir_ / "objvenda.db").string();
+    server::init_database(db_url_, "");
+
+    host::dtmDBGeral().attach(server::open_session(db_url_), host::Dialect::SQLite);
+    sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
+    sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Norte')");
+    sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0003', 'Filial Sul')"); // no store
+    sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '1', 'Loja Um')");
+    sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '12', 'Loja Doze')");
+    sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '13', 'Loja Treze')");
+    sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '21', 'Loja Vinte e Um')");
+    // A registered code that the six-digit field cannot take by typing.
+    sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '1234567', 'Loja Longa')");
+
+    server::ServerOptions options;
+    options.db = db_url_;
+    options.threads = 2;
+    server_ = std::make_unique<server::Server>(options);
+
+    auto& config = host::shell_config();
+    config = host::ShellConfig{};
+    config.server_host = server_->host();
+    config.server_port = server_->port();
+    config.dialect = host::Dialect::SQLite;
+    config.database = db_url_;
+    config.branch_code = "0001";
+    config.branch_name = "Matriz Centro";
+
+    host::set_person(&person_);
+    tk::app().show_error = [this](const std::string& text) {
+        person_.show_message(host::MsgKind::Error, text);
+    };
+    host::call_hooks().on_call = [this](const std::string& method,
+                                        const std::vector<host::ServerArg>& args) {
+        calls_.push_back({method, args});
+        if (before_call)
+            before_call(method);
+    };
+
+    loader_ = std::make_unique<host::ModuleLoader>();
+    module_ = &loader_->load(OBJV_MODULE_FILE);
+}
+
+void TransferSession::TearDown() {
+    tk::app().reset();
+    loader_.reset();
+    host::call_hooks() = host::CallHooks{};
+    tk::app().show_error = nullptr;
+    host::set_person(nullptr);
+    server_.reset();
+    host::dtmDBGeral().detach();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void TransferSession::sql(const std::string& statement) {
+    host::dtmDBGeral().session() << statement;
+}
+
+int TransferSession::count(const std::string& query) {
+    int n = 0;
+    host::dtmDBGeral().session() << query, soci::into(n);
+    return n;
+}
+
+void TransferSession::store_days(const std::string& branch, const std::string& store,
+                                 const std::string& first, int days) {
+    const auto start = std::chrono::sys_days(*wire::parse_iso_date(first));
+    for (int i = 0; i < days; ++i)
+        sql(fmt::format("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) "
+                        "VALUES ('{}', '{}', '{}', {})",
+                        branch, store,
+                        wire::format_iso_date(wire::Date(start + std::chrono::days(i))), 100 + i));
+}
+
+std::vector<std::string> TransferSession::stored(const std::string& branch,
+                                                 const std::string& store) {
+    std::vector<std::string> out;
+    soci::rowset<std::string> rs =
+        (host::dtmDBGeral().session().prepare
+             << "SELECT printf('%s=%g', substr(DTMETAVNDLOJ, 1, 10), VRMETAVNDLOJ) FROM "
+                "METAVNDLOJA WHERE CDFILIAL = :F AND CDLOJA = :L ORDER BY DTMETAVNDLOJ",
+         soci::use(branch, "F"), soci::use(store, "L"));
+    for (const auto& r : rs)
+        out.push_back(r);
+    return out;
+}
+
+TfrmObjtVenda& TransferSession::open_sales_target() {
+    act([this] { module_->IniProc(); });
+    if (!boIdCriado || !frmObjtVenda)
+        throw std::logic_error("the sales-target screen did not open");
+    return *frmObjtVenda;
+}
+
+TfrmObjtVndAutomatico& TransferSession::open_transfer() {
+    if (!boIdCriado)
+        open_sales_target();
+    auto* button = frmObjtVenda->sbtAutomatico;
+    act([button] { button->user_click(); });
+    return screen();
+}
+
+TfrmObjtVndAutomatico& TransferSession::screen() const {
+    if (!boIdCriadoAutomatico || !frmObjtVndAutomatico)
+        throw std::logic_error("the transfer screen is not open");
+    return *frmObjtVndAutomatico;
+}
+
+bool TransferSession::act(const std::function<void()>& action) {
+    return tk::app().dispatch(action);
+}
+
+bool TransferSession::focus(tk::Control& c) {
+    act([&] { c.form()->user_focus(c); });
+    return c.form()->active_control() == &c;
+}
+
+void TransferSession::type(tk::Edit& e, std::string_view text) {
+    act([&] {
+        if (e.form()->user_focus(e))
+            e.user_type(text);
+    });
+}
+
+void TransferSession::click(tk::Button& b) {
+    act([&] { b.user_click(); });
+}
+
+void TransferSession::select(tk::RadioButton& r) {
+    act([&] { r.user_click(); });
+}
+
+void TransferSession::enter_origin(const std::string& branch, const std::string& store) {
+    auto& s = screen();
+    type(*s.medFilialOrigem, branch);
+    type(*s.medLojaOrigem, store);
+}
+
+void TransferSession::enter_periods(const std::string& origin_first, const std::string& origin_last,
+                                    const std::string& dest_first, const std::string& dest_last) {
+    auto& s = screen();
+    type(*s.depPerOrigemInicial, origin_first);
+    type(*s.depPerOrigemFinal, origin_last);
+    type(*s.depPerDestinoInicial, dest_first);
+    type(*s.depPerDestinoFinal, dest_last);
+}
+
+void TransferSession::choose_lists(const std::vector<std::string>& branches,
+                                   const std::vector<std::string>& stores) {
+    auto& s = screen();
+    select(*s.rdbFilialLista);
+    person_.list_choices.push_back(branches);
+    click(*s.btpFilialDestino);
+    select(*s.rdbLojaLista);
+    person_.list_choices.push_back(stores);
+    click(*s.btpLojaDestino);
+}
+
+void TransferSession::confirm(std::optional<bool> another) {
+    if (another)
+        person_.confirm_answers.push_back(*another);
+    click(*screen().sbtConfirma);
+}
+
+int TransferSession::calls_of(const std::string& method) const {
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                          [&](const SentCall& c) { return c.method == method; }));
+}
+
+std::string TransferSession::focused() const {
+    auto* c = screen().active_control();
+    return c ? c->name() : std::string();
+}
+
+} // namespace objv::test
