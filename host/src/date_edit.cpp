@@ -116,31 +116,34 @@ const std::vector<std::string>& default_weekdays() {
 
 TDateEditPlus::TDateEditPlus(tk::Form* f, std::string name, tk::Control* parent)
     : tk::Edit(f, std::move(name), parent, tk::ControlKind::DateEdit) {
-    // The editor lays the digits out itself: each typed key is taken here and the whole text
-    // set anew, so that "01032026" and "01/03/2026" give the same text.
+    // The separators come by themselves: before a digit passes, the text is laid out for it
+    // ("01" becomes "01/" before the "0" of "01/0"), so that "01032026" and "01/03/2026" give
+    // the same text. The digit itself is then typed by the edit, which also replaces a selected
+    // text and keeps the maximum length.
+    set_max_length(10);
     on_key_press = [this](tk::Edit&, char32_t& ch) {
-        auto digits = digits_of(text());
-        constexpr std::size_t room = 8; // also without the day: it may be typed in front
-        if (ch == 8) {
-            if (!digits.empty())
-                digits.pop_back();
-        } else if (is_digit(ch)) {
-            if (digits.size() >= room) {
+        if (ch == 8)
+            return; // the edit removes the last character
+        const auto digits = digits_of(text());
+        if (ch == U'/') {
+            // Only where the layout puts one, and only once.
+            auto next = layout(digits + "0", show_dia_);
+            bool expected = text() == layout(digits, show_dia_) && next.size() > text().size() &&
+                            next[text().size()] == '/';
+            if (!expected)
                 ch = 0;
-                return;
-            }
-            // Without the day a complete month and year takes no more digits.
-            if (!show_dia_ && IsDateValid() && digits.size() == 6) {
-                ch = 0;
-                return;
-            }
-            digits += static_cast<char>(ch);
-        } else {
-            ch = 0; // separators come by themselves; other characters never belong here
             return;
         }
-        ch = 0;
-        set_text(layout(digits, show_dia_));
+        if (!is_digit(ch)) {
+            ch = 0; // nothing else belongs in a date
+            return;
+        }
+        if (digits.size() >= 8)
+            return; // complete: the maximum length refuses it, or it replaces a selection
+        auto before = layout(digits + static_cast<char>(ch), show_dia_);
+        before.pop_back();
+        if (before != text())
+            set_text(before);
     };
 }
 
@@ -149,6 +152,8 @@ void TDateEditPlus::SetShowDia(bool v) {
         return;
     auto d = GetDate();
     show_dia_ = v;
+    // Without the day the longest text is a day being typed in front: "dd/mm/yyy".
+    set_max_length(v ? 10 : 9);
     if (d)
         set_text(format(*d, show_dia_));
     changed(tk::Prop::Date);

@@ -170,6 +170,8 @@ void TADOIBQuery::Open() {
                         std::string(dialect_name(db.dialect())) + ".");
     declare_params();
     auto names = detail::parameter_names(text);
+    // Opening again runs the text again; a failure leaves the query closed.
+    Close();
 
     // Every name is bound, a null one too: PostgreSQL refuses a name left unbound.
     std::vector<std::string> values(names.size());
