@@ -168,8 +168,8 @@ public:
     // Editing.
     void append(); // a new row at the end
     void insert(); // a new row before the current one
-    void edit();
-    void post();
+    void edit();   // on an empty set: append(), as there is no row to edit
+    void post();   // outside Edit and Insert: nothing
     void cancel();
     void delete_record();
     // Whether a field of the current row was written since the edit or insert began (the
