@@ -18,6 +18,8 @@ constexpr int kProductPicture = 0;
 void TfrmObjtVenda::dbgProdutoEditButtonClick() {
     if (dbgProduto->selected_index() != host::IndiceCol(*dbgProduto, "CDPRODUTO"))
         return;
+    // What was typed into the cell so far is the row's; a choice made now replaces it.
+    dbgProduto->commit_editor();
 
     cdsProduto->field("CDARVPROD").set_edit_mask(host::DBPict(kProductPicture));
     {
