@@ -1,0 +1,129 @@
+// A session in front of the product targets tab: the screen session with a small product tree
+// in PRODUTO and the person's steps on the tab "Produto".
+#pragma once
+
+#include "screen_session.hpp"
+
+#include <soci/soci.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace objv::test {
+
+class ProductSession : public ScreenSession {
+protected:
+    void SetUp() override {
+        ScreenSession::SetUp();
+        // Level 3 is the last level of the tree; "G01" is a group above its products.
+        store_product("G01", "1.01", "Grãos", "2");
+        store_product("P001", "1.01.001", "Arroz Tipo 1", "3");
+        store_product("P002", "1.01.002", "Feijão Preto", "3");
+        store_product("P003", "1.02.001", "Café Torrado", "3");
+    }
+
+    void store_product(const std::string& code, const std::string& tree, const std::string& name,
+                       const std::string& level) {
+        sql(fmt::format("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO) "
+                        "VALUES ('{}', '{}', '{}', '{}')",
+                        code, tree, name, level));
+    }
+
+    // A product target stored directly (date "YYYY-MM-DD"), branch 0001.
+    void store_target(const std::string& store, const std::string& date, const std::string& code,
+                      double quantity) {
+        sql(fmt::format("INSERT INTO METAVNDPRODLOJA "
+                        "(CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, QTOBJPRODVENDA) "
+                        "VALUES ('0001', '{}', '{}', '{}', {})",
+                        store, date, code, quantity));
+    }
+
+    // The stored product targets of a store of branch 0001 as "DATE CODE=quantity".
+    std::vector<std::string> stored_targets(const std::string& store = "12") {
+        std::vector<std::string> rows;
+        soci::rowset<std::string> rs =
+            (host::dtmDBGeral().session().prepare
+                 << "SELECT printf('%s %s=%g', DTMETAVNDLOJ, CDPRODUTO, QTOBJPRODVENDA) "
+                    "FROM METAVNDPRODLOJA WHERE CDFILIAL = '0001' AND CDLOJA = :L "
+                    "ORDER BY DTMETAVNDLOJ, CDPRODUTO",
+             soci::use(store));
+        for (const auto& r : rs)
+            rows.push_back(r);
+        return rows;
+    }
+
+    // What the product grid shows: "CODE=quantity" per row, read from the packet so that no
+    // row move runs a screen rule.
+    std::vector<std::string> product_rows() const {
+        std::vector<std::string> rows;
+        auto& set = *screen().cdsMETAVNDPRODLOJA;
+        if (!set.active())
+            return rows;
+        const auto packet = set.to_packet();
+        const int code = packet.field_index("CDPRODUTO");
+        const int quantity = packet.field_index("QTOBJPRODVENDA");
+        for (const auto& row : packet.rows) {
+            std::string text = std::holds_alternative<std::string>(row[code])
+                                   ? std::get<std::string>(row[code])
+                                   : std::string("?");
+            text += "=";
+            if (std::holds_alternative<double>(row[quantity]))
+                text += fmt::format("{:g}", std::get<double>(row[quantity]));
+            rows.push_back(text);
+        }
+        return rows;
+    }
+
+    // The person chooses the tab (a click on it).
+    bool choose_tab(tk::TabSheet& tab) {
+        bool chosen = false;
+        act([&] { chosen = screen().pgcPadrao->user_select(tab); });
+        return chosen;
+    }
+
+    // The screen opened, the month entered and the tab "Produto" chosen.
+    void open_products(const std::string& store = "12", const std::string& month = "03/2026") {
+        open_screen();
+        ASSERT_TRUE(enter_month(store, month));
+        ASSERT_TRUE(choose_tab(*screen().tshProduto));
+    }
+
+    bool in_products(const std::function<void(tk::Grid&)>& action) {
+        return in_grid(*screen().dbgProduto, action);
+    }
+
+    // A new product row with the code typed into the product column.
+    void start_product(const std::string& code) {
+        in_products([](tk::Grid& g) { g.user_append(); });
+        in_products([](tk::Grid& g) { g.user_select_column("CDPRODUTO"); });
+        if (!code.empty())
+            in_products([&](tk::Grid& g) { g.user_type_cell(code); });
+    }
+
+    // The quantity column chosen (which leaves the product column) and the quantity typed.
+    void type_quantity(const std::string& quantity) {
+        in_products([](tk::Grid& g) { g.user_select_column("QTOBJPRODVENDA"); });
+        if (!quantity.empty())
+            in_products([&](tk::Grid& g) { g.user_type_cell(quantity); });
+    }
+
+    void post_product() {
+        in_products([](tk::Grid& g) { g.user_post(); });
+    }
+
+    // The person adding a product target: code typed, quantity typed, row posted.
+    void add_product(const std::string& code, const std::string& quantity) {
+        start_product(code);
+        type_quantity(quantity);
+        post_product();
+    }
+
+    tk::DataSetState product_state() const { return screen().cdsMETAVNDPRODLOJA->state(); }
+    std::string product_field(const char* name) const {
+        return screen().cdsMETAVNDPRODLOJA->field(name).as_string();
+    }
+};
+
+} // namespace objv::test
