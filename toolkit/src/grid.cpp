@@ -109,7 +109,8 @@ void Grid::set_column_button_style(int index, ButtonStyle s) {
 }
 
 std::string Grid::selected_field() const {
-    if (columns_.empty())
+    // columns() is open to change, so the selection may point past a shortened list.
+    if (selected_ < 0 || selected_ >= static_cast<int>(columns_.size()))
         return {};
     return columns_[static_cast<std::size_t>(selected_)].field_name;
 }
@@ -157,7 +158,8 @@ void Grid::user_select_row(int recno) {
 
 bool Grid::type_key(char32_t ch, bool replace) {
     RecordSet* set = record_set();
-    if (!set || !set->active() || columns_.empty() || !options_.editing || !effectively_enabled())
+    if (!set || !set->active() || selected_field().empty() || !options_.editing ||
+        !effectively_enabled())
         return false;
     if (on_key_press)
         on_key_press(*this, ch);
@@ -223,7 +225,7 @@ void Grid::commit_editor() {
     if (!editor_)
         return;
     RecordSet* set = record_set();
-    if (!editing(set) || columns_.empty()) {
+    if (!editing(set) || selected_field().empty()) {
         drop_editor();
         return;
     }
@@ -279,7 +281,7 @@ void Grid::user_delete() {
 }
 
 void Grid::user_edit_button() {
-    if (columns_.empty())
+    if (selected_field().empty())
         return;
     const Column& col = columns_[static_cast<std::size_t>(selected_)];
     if (col.button_style == ButtonStyle::Ellipsis && on_edit_button_click)
