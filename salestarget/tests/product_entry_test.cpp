@@ -180,6 +180,20 @@ TEST_F(ProductEntry, RowStartedWithoutDailyTargetsIsStoredUnderTheFilterBranchAn
     EXPECT_EQ(product_field("CDLOJA"), "13");
 }
 
+// The level test and the copy of the branch belong to the tab "Geral"; products are entered on
+// the tab "Produto", where a product of any level of the tree is taken.
+TEST_F(ProductEntry, OnTheProductTabAnyLevelIsTakenAndTheBranchIsNotCopied) {
+    stCDFILISUBGR.clear();
+    open_products();
+    person_.take_messages();
+
+    add_product("G01", "2");
+
+    EXPECT_TRUE(person_.take_messages().empty());
+    EXPECT_EQ(stored_targets(), std::vector<std::string>{"2026-03-01 G01=2"});
+    EXPECT_EQ(stCDFILISUBGR, "");
+}
+
 TEST_F(ProductEntry, SearchFillsCodeTreeCodeAndNameWhileTypingFillsTheCodeOnly) {
     open_products();
 
