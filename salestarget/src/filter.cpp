@@ -34,6 +34,7 @@ void set_up_lookup(host::TBtnPesquisa& b, tk::Bounds bounds, const char* title,
 // A name box: display only.
 void set_up_name_box(tk::Edit& e, tk::Bounds bounds, int tab_order) {
     e.set_bounds(bounds);
+    e.set_read_only(true);
     e.set_enabled(false);
     e.set_color(tk::Color::BtnFace);
     e.set_tab_order(tab_order);

@@ -105,6 +105,7 @@ void TfrmObjtVenda::build_frame() {
     pgcPadrao->set_bounds(pages);
     tshPadrao->set_caption("Geral");
     set_top(*panNavigator, 275);
+    dbtNome->set_field_name("DTMETAVNDLOJ");
 
     // Maintenance menu: a separator and the transfer entry at its end.
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
