@@ -1,0 +1,68 @@
+// Runs a script's commands against the open screens of a session, as the person would, and writes
+// the transcript: messages, server calls, dumps and FAIL lines.
+//
+// While it lives, the interpreter is the process's person (host::set_person), shows unexpected
+// errors as messages (tk::app().show_error) and watches every server call (host::call_hooks()).
+// Each action runs through tk::app().dispatch; afterwards it checks that the action left no
+// dialog unanswered, no wait animation shown and no busy cursor.
+#pragma once
+
+#include "objv/shell/script/script.hpp"
+#include "objv/shell/script/script_person.hpp"
+#include "objv/shell/script/transcript.hpp"
+#include "objv/shell/session.hpp"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace objv::tk {
+class Control;
+}
+
+namespace objv::shell::script {
+
+struct Outcome {
+    int passed = 0; // expects that held
+    int failed = 0; // FAIL lines: expects that did not hold and lines that could not run
+};
+
+class Interpreter {
+public:
+    Interpreter(Session& session, Transcript& out);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // Runs every command, then reports answers no dialog took and closes the open screens.
+    // Prints the summary line "script: N passed, M failed".
+    Outcome run(const std::vector<Command>& commands);
+
+private:
+    void execute(const Command& c);
+    void expect(const Command& c);
+    void dump(const Command& c);
+    void grid(const Command& c);
+    void click(const Command& c);
+    void key(const Command& c);
+
+    // One action of the person; failures found on the way are printed under `line`.
+    void act(int line, const std::function<void()>& action);
+    // The person clicking into a control: its window comes forward, then the focus moves.
+    // False when the control could not take it or a handler kept it elsewhere.
+    bool person_focus(tk::Control& c);
+    void fail(int line, const std::string& text);
+    void close_all(int line);
+
+    Session& session_;
+    Transcript& out_;
+    ScriptPerson person_;
+    Outcome outcome_;
+    std::map<std::string, int> calls_;
+    std::map<std::string, std::deque<std::string>> refusals_;
+    std::vector<std::string> action_failures_;
+};
+
+} // namespace objv::shell::script

@@ -1,0 +1,226 @@
+#include "objv/shell/script/describe.hpp"
+
+#include "objv/shell/script/targets.hpp"
+#include "objv/shell/script/words.hpp"
+#include "objv/toolkit/application.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace objv::shell::script {
+
+namespace {
+
+std::string number_text(double v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
+}
+
+std::string date_text(wire::Date d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", static_cast<unsigned>(d.day()),
+                  static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
+    return buf;
+}
+
+std::string_view button_style_name(tk::ButtonStyle s) {
+    switch (s) {
+    case tk::ButtonStyle::Auto:
+        return "auto";
+    case tk::ButtonStyle::Ellipsis:
+        return "ellipsis";
+    case tk::ButtonStyle::None:
+        return "none";
+    }
+    return "auto";
+}
+
+std::string_view window_state_name(tk::WindowState s) {
+    switch (s) {
+    case tk::WindowState::Normal:
+        return "normal";
+    case tk::WindowState::Minimized:
+        return "minimized";
+    case tk::WindowState::Maximized:
+        return "maximized";
+    }
+    return "normal";
+}
+
+std::string source_text(const tk::DataSource* source) {
+    if (!source)
+        return "none";
+    return source->name().empty() ? std::string("(unnamed)") : source->name();
+}
+
+} // namespace
+
+std::string value_text(const wire::Value& v) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(const std::string& s) const { return s; }
+        std::string operator()(wire::Date d) const { return date_text(d); }
+        std::string operator()(double d) const { return number_text(d); }
+        std::string operator()(std::int64_t i) const { return std::to_string(i); }
+        std::string operator()(bool b) const { return b ? "True" : "False"; }
+    };
+    return std::visit(Visitor{}, v);
+}
+
+std::string yes_no(bool v) {
+    return v ? "yes" : "no";
+}
+
+std::string_view kind_name(tk::ControlKind kind) {
+    switch (kind) {
+    case tk::ControlKind::Form:
+        return "form";
+    case tk::ControlKind::Panel:
+        return "panel";
+    case tk::ControlKind::GroupBox:
+        return "group-box";
+    case tk::ControlKind::ScrollBox:
+        return "scroll-box";
+    case tk::ControlKind::Label:
+        return "label";
+    case tk::ControlKind::Edit:
+        return "edit";
+    case tk::ControlKind::MaskedEdit:
+        return "masked-edit";
+    case tk::ControlKind::DateEdit:
+        return "date-edit";
+    case tk::ControlKind::Button:
+        return "button";
+    case tk::ControlKind::RadioButton:
+        return "radio-button";
+    case tk::ControlKind::CheckBox:
+        return "check-box";
+    case tk::ControlKind::PageControl:
+        return "page-control";
+    case tk::ControlKind::TabSheet:
+        return "tab-sheet";
+    case tk::ControlKind::Grid:
+        return "grid";
+    case tk::ControlKind::Navigator:
+        return "navigator";
+    case tk::ControlKind::DBText:
+        return "db-text";
+    case tk::ControlKind::Menu:
+        return "menu";
+    case tk::ControlKind::MenuItem:
+        return "menu-item";
+    case tk::ControlKind::Other:
+        return "component";
+    }
+    return "component";
+}
+
+std::string control_text(const tk::Control& control) {
+    if (auto* edit = dynamic_cast<const tk::Edit*>(&control))
+        return edit->text();
+    if (auto* text = dynamic_cast<const tk::DBText*>(&control))
+        return text->text();
+    if (auto* grid = dynamic_cast<const tk::Grid*>(&control)) {
+        if (grid->cell_editor())
+            return *grid->cell_editor();
+        auto* set = grid->record_set();
+        auto field = grid->selected_field();
+        if (!set || field.empty())
+            return {};
+        auto* f = const_cast<tk::RecordSet*>(set)->find_field(field);
+        return f ? f->as_string() : std::string();
+    }
+    return control.caption();
+}
+
+std::vector<std::string> dump_rows(const std::string& name, const tk::RecordSet& set) {
+    std::vector<std::string> lines;
+    lines.push_back(name + " " + std::string(tk::state_name(set.state())) + " " +
+                    std::to_string(set.record_count()) + " row(s), change log " +
+                    std::to_string(set.change_count()));
+    if (!set.active())
+        return lines;
+    // Read from a copy of the rows: moving the set row by row would run its scroll events.
+    const auto packet = set.to_packet();
+    for (const auto& row : packet.rows) {
+        std::string line = " ";
+        for (std::size_t i = 0; i < packet.fields.size() && i < row.size(); ++i)
+            line += " " + packet.fields[i].name + "=" + value_text(row[i]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string dump_source(const tk::DataSource& source) {
+    auto* set = source.record_set();
+    return source.name() + " data-source on " + (set ? set->name() : std::string("nothing")) + " " +
+           std::string(tk::state_name(source.state()));
+}
+
+std::vector<std::string> dump_control(const tk::Control& c) {
+    std::vector<std::string> lines;
+    std::string line = c.name() + " " + std::string(kind_name(c.kind()));
+    auto add = [&line](std::string_view key, const std::string& value) {
+        line += " " + std::string(key) + " " + value;
+    };
+
+    if (auto* form = dynamic_cast<const tk::Form*>(&c)) {
+        add("class", form->class_name());
+        if (auto code = screen_code(*form); !code.empty())
+            add("code", code);
+        add("caption", quote_text(form->caption()));
+        add("active", yes_no(tk::app().active_form() == form));
+        add("state", std::string(window_state_name(form->window_state())));
+        add("focus", form->active_control() ? form->active_control()->name() : "none");
+        lines.push_back(line);
+        return lines;
+    }
+
+    if (!c.caption().empty() || c.kind() == tk::ControlKind::Label ||
+        c.kind() == tk::ControlKind::Button || c.kind() == tk::ControlKind::MenuItem)
+        add("caption", quote_text(c.caption()));
+    if (auto* edit = dynamic_cast<const tk::Edit*>(&c)) {
+        add("text", quote_text(edit->text()));
+        add("readonly", yes_no(edit->read_only()));
+        if (!edit->mask().empty())
+            add("mask", quote_text(edit->mask().spec()));
+        if (edit->max_length() > 0)
+            add("maxlength", std::to_string(edit->max_length()));
+    }
+    if (auto* text = dynamic_cast<const tk::DBText*>(&c))
+        add("text", quote_text(text->text()));
+    add("enabled", yes_no(c.enabled()));
+    add("visible", yes_no(c.visible()));
+    if (c.color() == tk::Color::Red || c.color() == tk::Color::Blue)
+        add("colour", c.color() == tk::Color::Red ? "red" : "blue");
+    if (auto* radio = dynamic_cast<const tk::RadioButton*>(&c))
+        add("checked", yes_no(radio->checked()));
+    if (auto* box = dynamic_cast<const tk::CheckBox*>(&c))
+        add("checked", yes_no(box->checked()));
+    if (auto* item = dynamic_cast<const tk::MenuItem*>(&c); item && item->shortcut())
+        add("shortcut", std::to_string(item->shortcut()));
+    if (auto* pages = dynamic_cast<const tk::PageControl*>(&c))
+        add("page", pages->active_page() ? pages->active_page()->name() : "none");
+    if (auto* sheet = dynamic_cast<const tk::TabSheet*>(&c))
+        add("active", yes_no(sheet->is_showing()));
+    if (auto* nav = dynamic_cast<const tk::Navigator*>(&c))
+        add("source", source_text(nav->data_source()));
+    if (auto* grid = dynamic_cast<const tk::Grid*>(&c)) {
+        add("source", source_text(grid->data_source()));
+        add("column", grid->selected_field().empty() ? "none" : grid->selected_field());
+        if (grid->cell_editor())
+            add("typing", quote_text(*grid->cell_editor()));
+        lines.push_back(line);
+        for (const auto& col : grid->columns())
+            lines.push_back("  column " + col.field_name + " " + quote_text(col.title) +
+                            " readonly " + yes_no(col.read_only) + " button " +
+                            std::string(button_style_name(col.button_style)) +
+                            (col.visible ? "" : " hidden"));
+        return lines;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+} // namespace objv::shell::script
