@@ -140,7 +140,8 @@ void TfrmObjtVenda::build_frame() {
     add_field(*cdsMETAVNDPRODLOJA, "DTMETAVNDLOJ", FieldType::Date);
     add_field(*cdsMETAVNDPRODLOJA, "CDPRODUTO", FieldType::String, 10).set_visible(false);
     add_field(*cdsMETAVNDPRODLOJA, "QTOBJPRODVENDA", FieldType::Float);
-    add_field(*cdsMETAVNDPRODLOJA, "CDARVPROD", FieldType::String, 10);
+    // As wide as the product tree code it is copied from (cdsProduto, PRODUTO.CDARVPROD).
+    add_field(*cdsMETAVNDPRODLOJA, "CDARVPROD", FieldType::String, 20);
     add_field(*cdsMETAVNDPRODLOJA, "NMPRODUTO", FieldType::String, 50);
 
     cdsProduto = &add_record_set("cdsProduto");

@@ -1,6 +1,6 @@
 // The sales-target screen as a whole: what it looks like, its message table and query texts, and
 // what activation, print and transfer do.
-#include "screen_session.hpp"
+#include "product_session.hpp"
 
 namespace objv::test {
 namespace {
@@ -273,6 +273,24 @@ TEST_F(ScreenFrame, CtrlTAndTheTransferButtonGiveOneTransferScreen) {
     EXPECT_EQ(transfer_variable(), transfer);
     EXPECT_EQ(open_forms("TfrmObjtVndAutomatico"), 1);
     EXPECT_TRUE(person_.take_messages().empty());
+}
+
+using ScreenRecordSets = ProductSession;
+
+TEST_F(ScreenRecordSets, AProductWithTheLongestTreeCodeCanBeChosenAndStored) {
+    const std::string tree_code = "1.01.001.0001.000001"; // 20 characters, the column's width
+    store_product("P010", tree_code, "Arroz Parboilizado", "3");
+    open_products();
+    start_product("");
+    person_.row_choices.push_back(3); // in tree order: G01, P001, P010, P002, P003
+    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    EXPECT_TRUE(person_.take_messages().empty());
+    EXPECT_EQ(product_field("CDPRODUTO"), "P010");
+    EXPECT_EQ(product_field("CDARVPROD"), tree_code);
+    type_quantity("4");
+    post_product();
+    EXPECT_TRUE(person_.take_messages().empty());
+    EXPECT_EQ(stored_targets(), std::vector<std::string>{"2026-03-01 P010=4"});
 }
 
 } // namespace
