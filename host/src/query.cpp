@@ -192,11 +192,13 @@ void TADOIBQuery::Open() {
     try {
         auto& session = db.session();
         soci::row row;
-        soci::details::prepare_temp_type prepared = (session.prepare << text);
+        soci::statement st(session);
         for (std::size_t i = 0; i < names.size(); ++i)
-            prepared, soci::use(values[i], indicators[i], names[i]);
-        prepared, soci::into(row);
-        soci::statement st(prepared);
+            st.exchange(soci::use(values[i], indicators[i], names[i]));
+        st.exchange(soci::into(row));
+        st.alloc();
+        st.prepare(text);
+        st.define_and_bind();
         bool got = st.execute(true);
         std::vector<int> column_of; // packet field -> row column, -1 when absent
         bool mapped = false;

@@ -6,6 +6,7 @@
 #include "objv/server/server.hpp"
 #include "objv/toolkit/errors.hpp"
 #include "objv/toolkit/form.hpp"
+#include "support/exec_sql.hpp"
 #include "support/test_database.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 
 using namespace std::chrono;
 namespace srv = objv::server;
+using testing::exec_sql;
 
 // A loopback port nobody listens on: bound, read back and closed again.
 int closed_port() {
@@ -55,8 +57,9 @@ protected:
         srv::init_database(db.url(), "");
         {
             auto sql = srv::open_session(db.url());
-            *sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Centro')";
-            *sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '01', 'Loja')";
+            exec_sql(*sql, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Centro')");
+            exec_sql(*sql,
+                     "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '01', 'Loja')");
         }
         srv::ServerOptions options;
         options.db = db.url();

@@ -5,6 +5,7 @@
 #include "objv/server/server.hpp"
 #include "objv/toolkit/errors.hpp"
 #include "objv/toolkit/form.hpp"
+#include "support/exec_sql.hpp"
 #include "support/test_database.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace objv::host {
 namespace {
 
 namespace srv = objv::server;
+using testing::exec_sql;
 
 const char* const filial_sql =
     "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER BY "
@@ -38,12 +40,16 @@ protected:
         srv::init_database(db.url(), "");
         auto session = srv::open_session(db.url());
         auto& sql = *session;
-        sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Centro')";
-        sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Norte')";
-        sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0003', 'Sul')";
-        sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '01', 'Loja Centro')";
-        sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '02', 'Loja Praça')";
-        sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '07', 'Loja Norte')";
+        exec_sql(sql, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Centro')");
+        exec_sql(sql, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Norte')");
+        exec_sql(sql, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0003', 'Sul')");
+        exec_sql(
+            sql,
+            "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '01', 'Loja Centro')");
+        exec_sql(sql,
+                 "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '02', 'Loja Praça')");
+        exec_sql(sql,
+                 "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '07', 'Loja Norte')");
         dtmDBGeral().attach(std::move(session), host_dialect());
         qryFilial.SQL = qryFilial.SQL_ORACLE = filial_sql;
         qryFilial.Query().add_field("CDFILIAL", wire::FieldType::String, 4);
@@ -127,12 +133,13 @@ TEST_P(Query, AQuoteInAValueCannotChangeTheStatement) {
         qryLoja.ParamByName("P_CDLOJA") = v;
         EXPECT_EQ(reopen(qryLoja, "CDLOJA"), Rows{});
     }
-    int stores = 0;
-    sql() << "SELECT COUNT(*) FROM LOJA", soci::into(stores);
-    EXPECT_EQ(stores, 3);
+    TADOIBQuery& count = form.add<TADOIBQuery>("qryContaLojas");
+    count.SQL = "SELECT COUNT(*) AS TOTAL FROM LOJA";
+    count.Open();
+    EXPECT_EQ(count.Query().field("TOTAL").as_string(), "3");
 
     // A stored quote is found by its own text.
-    sql() << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('O''BR', 'D''Ávila')";
+    exec_sql(sql(), "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('O''BR', 'D''Ávila')");
     qryFilial.ParamByName("P_CDFILIAL") = "O'BR";
     EXPECT_EQ(reopen(qryFilial, "NMFILIAL"), Rows{"D'Ávila"});
 }
@@ -166,8 +173,8 @@ TEST_P(Query, EveryUseOfANameGetsItsValueAndExpressionsComeAsText) {
 }
 
 TEST_P(Query, DeclaredFieldsKeepTheirOrderAndFixedWidthTextsLoseTheirPadding) {
-    sql() << "CREATE TABLE CODIGO_FIXO (CD char(6), NM varchar(20))";
-    sql() << "INSERT INTO CODIGO_FIXO (CD, NM) VALUES ('AB', 'primeiro')";
+    exec_sql(sql(), "CREATE TABLE CODIGO_FIXO (CD char(6), NM varchar(20))");
+    exec_sql(sql(), "INSERT INTO CODIGO_FIXO (CD, NM) VALUES ('AB', 'primeiro')");
     TADOIBQuery& q = form.add<TADOIBQuery>("qryFixo");
     q.SQL = "SELECT CD, NM FROM CODIGO_FIXO";
     q.Query().add_field("NM", wire::FieldType::String, 20).set_display_label("Nome");
