@@ -1,5 +1,6 @@
 #include "objv/shell/script/describe.hpp"
 
+#include "objv/host/connection.hpp"
 #include "objv/shell/script/targets.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
@@ -204,6 +205,12 @@ std::vector<std::string> dump_control(const tk::Control& c) {
         add("page", pages->active_page() ? pages->active_page()->name() : "none");
     if (auto* sheet = dynamic_cast<const tk::TabSheet*>(&c))
         add("active", yes_no(sheet->is_showing()));
+    if (auto* net = dynamic_cast<const host::TNetConnection*>(&c)) {
+        // The connection's life is what the screens' open and close rules are about.
+        add("server", net->ServerName);
+        add("connected", yes_no(net->Connected()));
+        add("opened", std::to_string(net->OpenCount()));
+    }
     if (auto* nav = dynamic_cast<const tk::Navigator*>(&c))
         add("source", source_text(nav->data_source()));
     if (auto* grid = dynamic_cast<const tk::Grid*>(&c)) {

@@ -1,0 +1,159 @@
+#include "objv/shell/session.hpp"
+
+#include "objv/host/connection.hpp"
+#include "objv/host/functions.hpp"
+#include "objv/host/query.hpp"
+#include "objv/toolkit/errors.hpp"
+#include "objv/toolkit/form.hpp"
+
+#include <soci/soci.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace objv::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("objv-session-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        url_ = "sqlite:" + (dir_ / "objvenda.db").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    SessionOptions options(const std::string& seed = "demo") const {
+        SessionOptions o;
+        o.config.database = url_;
+        o.config.branch_code = "0001";
+        o.seed_for_new_database = seed;
+        o.server_threads = 2;
+        return o;
+    }
+
+    static int count(const std::string& table) {
+        int n = -1;
+        host::dtmDBGeral().session() << "SELECT COUNT(*) FROM " + table, soci::into(n);
+        return n;
+    }
+
+    fs::path dir_;
+    std::string url_;
+};
+
+TEST_F(ShellSession, EmbeddedServerOverANewFileSeedsItOnceAndAnswersCalls) {
+    {
+        Session session(options());
+        EXPECT_TRUE(session.embedded());
+        EXPECT_EQ(session.database_url(), url_);
+        EXPECT_EQ(host::shell_config().server_host, "127.0.0.1");
+        EXPECT_GT(host::shell_config().server_port, 0);
+        EXPECT_EQ(host::shell_config().branch_code, "0001");
+        ASSERT_TRUE(host::dtmDBGeral().attached());
+        EXPECT_GT(count("FILIAL"), 0);
+        EXPECT_GT(count("LOJA"), 0);
+
+        // The screens reach the embedded server by the address the shell reports.
+        tk::Form form("frmTest", "TfrmTest");
+        auto& net = form.add<host::TNetConnection>("netTest");
+        net.ServerName = "Vnd06800.rdmObjtVenda";
+        net.Host = host::WebURL();
+        net.Port = host::WebPort();
+        net.Open();
+        ASSERT_TRUE(net.Connected()) << net.LastError();
+        auto result = net.Server().call(
+            "getObjVenda",
+            {std::string("0001"), std::string("12"),
+             wire::Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}},
+             wire::Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{31}}});
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_TRUE(result.packet);
+        EXPECT_FALSE(result.packet->rows.empty());
+
+        host::dtmDBGeral().session() << "DELETE FROM METAVNDPRODLOJA";
+        host::dtmDBGeral().session() << "DELETE FROM METAVNDLOJA";
+        host::dtmDBGeral().session() << "DELETE FROM LOJA WHERE CDFILIAL = '0004'";
+    }
+    EXPECT_FALSE(host::dtmDBGeral().attached());
+    EXPECT_FALSE(host::shell_services().load_module);
+
+    // The second run finds the file and keeps what the person changed.
+    Session again(options());
+    EXPECT_EQ(count("METAVNDLOJA"), 0);
+    int stores = -1;
+    host::dtmDBGeral().session() << "SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = '0004'",
+        soci::into(stores);
+    EXPECT_EQ(stores, 0);
+}
+
+TEST_F(ShellSession, EmptySeedGivesTheSchemaOnly) {
+    Session session(options(""));
+    EXPECT_EQ(count("FILIAL"), 0);
+    EXPECT_EQ(count("METAVNDLOJA"), 0);
+}
+
+TEST_F(ShellSession, ConfiguredServerIsUsedAndNoneIsStarted) {
+    // The database must exist with its schema when another process serves it.
+    { Session embedded(options("")); }
+    SessionOptions o = options();
+    o.config.server_host = "10.1.2.3";
+    o.config.server_port = 8081;
+    Session session(o);
+    EXPECT_FALSE(session.embedded());
+    EXPECT_EQ(host::WebURL(), "10.1.2.3");
+    EXPECT_EQ(host::WebPort(), 8081);
+    EXPECT_TRUE(host::dtmDBGeral().attached());
+}
+
+TEST_F(ShellSession, MissingModuleIsAnErrorNamingIt) {
+    Session session(options(""));
+    try {
+        session.load("Vnd06801");
+        FAIL() << "loaded";
+    } catch (const tk::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Vnd06801"), std::string::npos) << e.what();
+    }
+    // The screens' print button asks the shell through LoadBPL.
+    try {
+        host::LoadBPL("Vnd06801");
+        FAIL() << "loaded";
+    } catch (const tk::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Vnd06801"), std::string::npos) << e.what();
+    }
+}
+
+#ifdef OBJV_MODULE_DIR
+TEST_F(ShellSession, LoadsTheModuleFromTheGivenFolderOnce) {
+    SessionOptions o = options("");
+    o.module_path = {OBJV_MODULE_DIR};
+    Session session(o);
+    auto& first = session.load(main_module_name);
+    auto& second = session.load(main_module_name);
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first.name(), main_module_name);
+}
+#endif
+
+TEST_F(ShellSession, BadDatabaseLeavesNothingSetUp) {
+    SessionOptions o;
+    o.config.database = "oracle://somewhere";
+    EXPECT_THROW(Session{o}, std::exception);
+    EXPECT_FALSE(host::dtmDBGeral().attached());
+
+    o.config.database = "sqlite:" + (dir_ / "no-such-folder" / "x.db").string();
+    EXPECT_THROW(Session{o}, std::exception);
+    EXPECT_FALSE(host::dtmDBGeral().attached());
+    EXPECT_FALSE(host::shell_services().load_module);
+}
+
+} // namespace
+} // namespace objv::shell
