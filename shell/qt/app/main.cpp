@@ -1,0 +1,119 @@
+// objvenda: the desktop shell. Loads the sales-target module through the shared session (the
+// embedded application server when none is configured) and shows its screens in Qt windows.
+#include "objv/host/shell_state.hpp"
+#include "objv/shell/command_line.hpp"
+#include "objv/shell/qt/main_window.hpp"
+#include "objv/shell/qt/person_actions.hpp"
+#include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/session.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+namespace sh = objv::shell;
+namespace host = objv::host;
+
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
+QString html_escaped(const std::string& s) {
+    return QString::fromStdString(s).toHtmlEscaped();
+}
+
+QString about_text(const sh::Session& session) {
+    const host::ShellConfig& c = host::shell_config();
+    auto row = [](const QString& key, const QString& value) {
+        return QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(key, value);
+    };
+    QString server = html_escaped(c.server_host) + QStringLiteral(":%1").arg(c.server_port);
+    if (session.embedded())
+        server += QStringLiteral(" (embutido)");
+    QString text = QStringLiteral("<h3>objvenda</h3><p>Objetivos de vendas das lojas.</p><table>");
+    text += row(QStringLiteral("Servidor"), server);
+    text += row(QStringLiteral("Banco de dados"), html_escaped(session.database_url()));
+    text +=
+        row(QStringLiteral("Dialeto"), html_escaped(std::string(host::dialect_name(c.dialect))));
+    text += row(QStringLiteral("Filial"),
+                html_escaped(c.branch_code) + QStringLiteral(" ") + html_escaped(c.branch_name));
+    text += row(QStringLiteral("Uma filial só"),
+                c.single_branch ? QStringLiteral("sim") : QStringLiteral("não"));
+    text += row(QStringLiteral("Máscara de produto"), c.product_picture.empty()
+                                                          ? QStringLiteral("(nenhuma)")
+                                                          : html_escaped(c.product_picture));
+    text += QStringLiteral("</table>");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"objvenda: the desktop shell of the sales-target screens."};
+    sh::Settings command_line;
+    std::optional<std::filesystem::path> config_file;
+    sh::add_settings_options(cli, command_line, config_file);
+    CLI11_PARSE(cli, argc, argv);
+
+    // Qt aborts without a display: say so first, and name the ways to run without one.
+    if (!has_display()) {
+        std::cerr << "objvenda: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are "
+                     "unset); run it under `xvfb-run -a objvenda`, or use the headless shell "
+                     "`objvenda-script FILE`.\n";
+        return 2;
+    }
+
+    sh::SessionOptions options;
+    try {
+        options.config = sh::to_shell_config(sh::gather_settings(command_line, config_file));
+        if (options.config.server_port != 0 && options.config.database.empty())
+            throw sh::ConfigError("a configured server needs the database it uses (db, OBJV_DB "
+                                  "or --db): the screens' lookups read it");
+    } catch (const std::exception& e) {
+        std::cerr << "objvenda: " << e.what() << '\n';
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("objvenda"));
+
+    objv::shell::qt::QtPerson person;
+    objv::shell::qt::MainWindow window;
+    person.set_window(&window);
+    person.install();
+
+    std::optional<sh::Session> session;
+    try {
+        session.emplace(options);
+    } catch (const std::exception& e) {
+        std::cerr << "objvenda: " << e.what() << '\n';
+        QMessageBox::critical(nullptr, QStringLiteral("objvenda"),
+                              QString::fromStdString(e.what()));
+        return 1;
+    }
+    window.set_about_text(about_text(*session));
+    const auto& c = host::shell_config();
+    window.set_status_text(QStringLiteral("Filial %1 %2 — servidor %3:%4")
+                               .arg(QString::fromStdString(c.branch_code),
+                                    QString::fromStdString(c.branch_name),
+                                    QString::fromStdString(c.server_host))
+                               .arg(c.server_port));
+    window.show();
+
+    // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
+    // shown to the person like any other error.
+    objv::shell::qt::PersonActions::run([&] { session->open(); });
+
+    const int code = QApplication::exec();
+    // The session releases the screens and runs Finalize while the window and the person exist.
+    session.reset();
+    return code;
+}

@@ -1,0 +1,16 @@
+// Places the children of a container the way the screens' toolkit does: controls aligned to the
+// top, bottom, left or right take a strip of the remaining area in that order, one aligned to the
+// client takes what is left, and the others stand at their own bounds.
+#pragma once
+
+#include <QRect>
+
+#include <vector>
+
+namespace objv::shell::qt {
+
+class ControlView;
+
+void arrange_children(const std::vector<ControlView*>& children, QRect client);
+
+} // namespace objv::shell::qt

@@ -1,0 +1,46 @@
+// The table model of a grid: its visible columns over the rows of the record set behind its
+// data source. The current row is read from the fields themselves (so edits show as they are
+// made), the cell being typed shows the grid's cell editor, and the other rows come from a copy
+// of the set's content taken when rows are added, removed or reloaded.
+#pragma once
+
+#include "objv/toolkit/grid.hpp"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+namespace objv::shell::qt {
+
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(tk::Grid& grid, QObject* parent = nullptr);
+
+    // Columns and rows again from the grid and its record set.
+    void reload();
+    // The current row's cells again (a value or the cell editor changed).
+    void refresh_current_row();
+    // The view column of a grid column index (-1 when hidden), and back.
+    int view_column(int grid_index) const;
+    int grid_column(int view_column) const;
+    // The current row's index (recno − 1), or -1.
+    int current_row() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void take_snapshot();
+    std::string cell_text(int row, int view_column) const;
+    tk::Grid& grid_;
+    std::vector<int> visible_;       // grid column indices shown, in order
+    std::vector<int> packet_column_; // per visible column: its field's index in the copy
+    std::vector<wire::FieldType> types_;
+    std::vector<wire::Row> rows_;
+};
+
+} // namespace objv::shell::qt

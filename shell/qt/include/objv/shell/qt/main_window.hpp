@@ -1,0 +1,69 @@
+// The desktop's main window: a menu bar (the active screen's menus merged between "Arquivo" and
+// "Janela"), a window menu, and the MDI area where each open form of the application stands as a
+// child window at the form's bounds. Window activation, closing and the busy cursor go both ways
+// between Qt and the application object.
+#pragma once
+
+#include "objv/toolkit/application.hpp"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace objv::shell::qt {
+
+class FormView;
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    QMdiArea* mdi_area() const { return mdi_; }
+    // The view and the child window of an open form (null when it has none).
+    FormView* view_of(const tk::Form* form) const;
+    QMdiSubWindow* window_of(const tk::Form* form) const;
+    // The text of the "about" box (the configuration in use).
+    void set_about_text(const QString& text) { about_text_ = text; }
+    void set_status_text(const QString& text);
+    QMenu* window_menu() const { return window_menu_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Child {
+        tk::Form* form;
+        QPointer<QMdiSubWindow> window;
+        QPointer<FormView> view;
+    };
+    void add_form(tk::Form& form);
+    void form_activated(tk::Form& form);
+    void form_released(tk::Form& form);
+    void sync_active();
+    void merge_menus();
+    void fill_window_menu();
+    void show_about();
+    void show_help();
+    const Child* child_of(const tk::Form* form) const;
+    const Child* child_of(const QMdiSubWindow* window) const;
+
+    QMdiArea* mdi_;
+    QMenu* file_menu_;
+    QMenu* window_menu_;
+    QMenu* help_menu_;
+    std::vector<QAction*> merged_;
+    std::vector<Child> children_;
+    QString about_text_;
+    bool busy_cursor_ = false;
+    std::vector<tk::Subscription> subs_;
+};
+
+} // namespace objv::shell::qt

@@ -1,0 +1,75 @@
+#include "objv/shell/qt/align_layout.hpp"
+
+#include "objv/shell/qt/control_view.hpp"
+
+#include <algorithm>
+
+namespace objv::shell::qt {
+
+namespace {
+
+QSize size_of(const ControlView& v) {
+    const auto& b = v.control().bounds();
+    const QSize natural = v.natural_size();
+    return QSize(b.width > 0 ? b.width : natural.width(),
+                 b.height > 0 ? b.height : natural.height());
+}
+
+std::vector<ControlView*> with_align(const std::vector<ControlView*>& all, tk::Align a) {
+    std::vector<ControlView*> out;
+    for (ControlView* v : all)
+        if (v->control().align() == a && v->control().visible())
+            out.push_back(v);
+    return out;
+}
+
+} // namespace
+
+void arrange_children(const std::vector<ControlView*>& children, QRect client) {
+    QRect r = client;
+    auto tops = with_align(children, tk::Align::Top);
+    std::stable_sort(tops.begin(), tops.end(), [](auto* a, auto* b) {
+        return a->control().bounds().top < b->control().bounds().top;
+    });
+    for (ControlView* v : tops) {
+        const int h = size_of(*v).height();
+        v->widget()->setGeometry(r.left(), r.top(), r.width(), h);
+        r.setTop(r.top() + h);
+    }
+    auto bottoms = with_align(children, tk::Align::Bottom);
+    std::stable_sort(bottoms.begin(), bottoms.end(), [](auto* a, auto* b) {
+        return a->control().bounds().top > b->control().bounds().top;
+    });
+    for (ControlView* v : bottoms) {
+        const int h = size_of(*v).height();
+        v->widget()->setGeometry(r.left(), r.bottom() + 1 - h, r.width(), h);
+        r.setBottom(r.bottom() - h);
+    }
+    auto lefts = with_align(children, tk::Align::Left);
+    std::stable_sort(lefts.begin(), lefts.end(), [](auto* a, auto* b) {
+        return a->control().bounds().left < b->control().bounds().left;
+    });
+    for (ControlView* v : lefts) {
+        const int w = size_of(*v).width();
+        v->widget()->setGeometry(r.left(), r.top(), w, r.height());
+        r.setLeft(r.left() + w);
+    }
+    auto rights = with_align(children, tk::Align::Right);
+    std::stable_sort(rights.begin(), rights.end(), [](auto* a, auto* b) {
+        return a->control().bounds().left > b->control().bounds().left;
+    });
+    for (ControlView* v : rights) {
+        const int w = size_of(*v).width();
+        v->widget()->setGeometry(r.right() + 1 - w, r.top(), w, r.height());
+        r.setRight(r.right() - w);
+    }
+    for (ControlView* v : with_align(children, tk::Align::Client))
+        v->widget()->setGeometry(r.normalized());
+    for (ControlView* v : with_align(children, tk::Align::None)) {
+        const auto& b = v->control().bounds();
+        const QSize s = size_of(*v);
+        v->widget()->setGeometry(b.left, b.top, s.width(), s.height());
+    }
+}
+
+} // namespace objv::shell::qt

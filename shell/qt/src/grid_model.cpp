@@ -1,0 +1,144 @@
+#include "objv/shell/qt/grid_model.hpp"
+
+#include "objv/shell/qt/value_text.hpp"
+
+namespace objv::shell::qt {
+
+GridModel::GridModel(tk::Grid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {
+    take_snapshot();
+}
+
+void GridModel::reload() {
+    beginResetModel();
+    take_snapshot();
+    endResetModel();
+}
+
+void GridModel::take_snapshot() {
+    visible_.clear();
+    packet_column_.clear();
+    types_.clear();
+    rows_.clear();
+    const auto& columns = grid_.columns();
+    tk::RecordSet* rs = grid_.record_set();
+    const bool open = rs && rs->active() && grid_.data_source() &&
+                      grid_.data_source()->state() != tk::DataSetState::Inactive;
+    wire::DataPacket packet;
+    if (open)
+        packet = rs->to_packet();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (!columns[i].visible)
+            continue;
+        visible_.push_back(static_cast<int>(i));
+        const int at = open ? packet.field_index(columns[i].field_name) : -1;
+        packet_column_.push_back(at);
+        types_.push_back(at >= 0 ? packet.fields[static_cast<std::size_t>(at)].type
+                                 : wire::FieldType::String);
+    }
+    rows_ = std::move(packet.rows);
+}
+
+void GridModel::refresh_current_row() {
+    const int row = current_row();
+    if (row < 0 || row >= rowCount())
+        return;
+    if (static_cast<std::size_t>(row) < rows_.size()) {
+        // Keep the copy of this row in step, for when the person moves away from it.
+        tk::RecordSet* rs = grid_.record_set();
+        for (std::size_t c = 0; c < visible_.size(); ++c) {
+            const int at = packet_column_[c];
+            if (at < 0)
+                continue;
+            auto& cells = rows_[static_cast<std::size_t>(row)];
+            if (static_cast<std::size_t>(at) < cells.size())
+                if (tk::Field* f = rs->find_field(
+                        grid_.columns()[static_cast<std::size_t>(visible_[c])].field_name))
+                    cells[static_cast<std::size_t>(at)] = f->value();
+        }
+    }
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int GridModel::view_column(int grid_index) const {
+    for (std::size_t i = 0; i < visible_.size(); ++i)
+        if (visible_[i] == grid_index)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int GridModel::grid_column(int view_column) const {
+    if (view_column < 0 || static_cast<std::size_t>(view_column) >= visible_.size())
+        return -1;
+    return visible_[static_cast<std::size_t>(view_column)];
+}
+
+int GridModel::current_row() const {
+    tk::RecordSet* rs = grid_.record_set();
+    return rs && rs->active() ? rs->recno() - 1 : -1;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    tk::RecordSet* rs = grid_.record_set();
+    if (!rs || !rs->active() || !grid_.data_source() ||
+        grid_.data_source()->state() == tk::DataSetState::Inactive)
+        return 0;
+    return rs->record_count();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(visible_.size());
+}
+
+std::string GridModel::cell_text(int row, int view_col) const {
+    const auto& column =
+        grid_.columns()[static_cast<std::size_t>(visible_[static_cast<std::size_t>(view_col)])];
+    if (row == current_row()) {
+        if (grid_.selected_index() == visible_[static_cast<std::size_t>(view_col)] &&
+            grid_.cell_editor())
+            return *grid_.cell_editor();
+        if (tk::Field* f = grid_.record_set()->find_field(column.field_name))
+            return f->as_string();
+        return {};
+    }
+    const int at = packet_column_[static_cast<std::size_t>(view_col)];
+    if (at < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return {};
+    const auto& cells = rows_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(at) < cells.size()
+               ? value_text(cells[static_cast<std::size_t>(at)])
+               : std::string();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= columnCount() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return qstr(cell_text(index.row(), index.column()));
+    case Qt::TextAlignmentRole: {
+        const auto t = types_[static_cast<std::size_t>(index.column())];
+        const bool number = t == wire::FieldType::Float || t == wire::FieldType::Integer;
+        return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1 == current_row() + 1 ? QStringLiteral("▶") : QString();
+    const int g = grid_column(section);
+    return g < 0 ? QVariant() : QVariant(qstr(grid_.columns()[static_cast<std::size_t>(g)].title));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace objv::shell::qt

@@ -1,0 +1,306 @@
+#include "objv/shell/qt/main_window.hpp"
+
+#include "objv/host/person.hpp"
+#include "objv/shell/qt/form_view.hpp"
+#include "objv/shell/qt/person_actions.hpp"
+#include "objv/shell/qt/value_text.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace objv::shell::qt {
+
+namespace {
+
+// A form's child window: closing it is the person closing the form, which the form's own close
+// handling decides; the window goes when the application releases the form.
+class FormWindow : public QMdiSubWindow {
+public:
+    explicit FormWindow(tk::Form& form) : form_(&form) {}
+    void released() { form_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!form_) {
+            QMdiSubWindow::closeEvent(event);
+            return;
+        }
+        event->ignore();
+        if (PersonActions::running())
+            return;
+        tk::Form* form = form_;
+        PersonActions::run([form] { form->close(); });
+    }
+
+private:
+    tk::Form* form_;
+};
+
+} // namespace
+
+MainWindow::MainWindow() {
+    setObjectName("main");
+    setWindowTitle(QStringLiteral("objvenda"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(mdi_);
+
+    file_menu_ = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    QAction* quit = file_menu_->addAction(QStringLiteral("&Sair"));
+    quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    window_menu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
+    connect(window_menu_, &QMenu::aboutToShow, this, [this] { fill_window_menu(); });
+    fill_window_menu();
+
+    help_menu_ = menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* help = help_menu_->addAction(QStringLiteral("Ajuda da &tela"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    connect(help, &QAction::triggered, this, [this] { show_help(); });
+    QAction* about = help_menu_->addAction(QStringLiteral("&Sobre o objvenda…"));
+    connect(about, &QAction::triggered, this, [this] { show_about(); });
+
+    statusBar()->showMessage(QString());
+    resize(1320, 720);
+
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (!w || MirrorGuard::active() || PersonActions::running())
+            return;
+        const Child* c = child_of(w);
+        if (!c || !c->form || tk::app().active_form() == c->form)
+            return;
+        tk::Form* form = c->form;
+        PersonActions::run([form] { tk::app().activate(*form); });
+    });
+
+    subs_.push_back(tk::app().observe([this](tk::AppEvent e, tk::Form* f) {
+        switch (e) {
+        case tk::AppEvent::FormAdded:
+            if (f)
+                add_form(*f);
+            break;
+        case tk::AppEvent::FormActivated:
+            if (f)
+                form_activated(*f);
+            break;
+        case tk::AppEvent::FormReleased:
+            if (f)
+                form_released(*f);
+            break;
+        case tk::AppEvent::CursorChanged: {
+            const bool busy = tk::app().cursor() == tk::Cursor::Busy;
+            if (busy && !busy_cursor_)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else if (!busy && busy_cursor_)
+                QApplication::restoreOverrideCursor();
+            busy_cursor_ = busy;
+            break;
+        }
+        }
+    }));
+    subs_.push_back(PersonActions::after_action([this] { sync_active(); }));
+
+    for (tk::Form* f : tk::app().forms())
+        add_form(*f);
+    if (tk::Form* active = tk::app().active_form())
+        form_activated(*active);
+}
+
+MainWindow::~MainWindow() {
+    subs_.clear();
+    if (busy_cursor_)
+        QApplication::restoreOverrideCursor();
+    for (Child& c : children_)
+        if (c.view)
+            c.view->detach();
+}
+
+const MainWindow::Child* MainWindow::child_of(const tk::Form* form) const {
+    for (const Child& c : children_)
+        if (c.form == form)
+            return &c;
+    return nullptr;
+}
+
+const MainWindow::Child* MainWindow::child_of(const QMdiSubWindow* window) const {
+    for (const Child& c : children_)
+        if (c.window == window)
+            return &c;
+    return nullptr;
+}
+
+FormView* MainWindow::view_of(const tk::Form* form) const {
+    const Child* c = child_of(form);
+    return c ? c->view.data() : nullptr;
+}
+
+QMdiSubWindow* MainWindow::window_of(const tk::Form* form) const {
+    const Child* c = child_of(form);
+    return c ? c->window.data() : nullptr;
+}
+
+void MainWindow::set_status_text(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void MainWindow::add_form(tk::Form& form) {
+    if (child_of(&form))
+        return;
+    auto* window = new FormWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* view = new FormView(form);
+    window->setWidget(view);
+    window->setWindowTitle(qstr(form.caption()));
+    mdi_->addSubWindow(window);
+    const auto& b = form.bounds();
+    // The form's bounds are its window's, frame included.
+    window->setGeometry(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
+                        b.height > 0 ? b.height : view->sizeHint().height() + 30);
+    view->on_form_changed = [this, window, f = &form](tk::Prop p) {
+        if (p == tk::Prop::Caption) {
+            window->setWindowTitle(qstr(f->caption()));
+        } else if (p == tk::Prop::Bounds) {
+            const auto& nb = f->bounds();
+            window->setGeometry(nb.left, nb.top, nb.width, nb.height);
+        } else if (p == tk::Prop::Custom) {
+            if (f->window_state() == tk::WindowState::Maximized)
+                window->showMaximized();
+            else if (f->window_state() == tk::WindowState::Minimized)
+                window->showMinimized();
+        }
+    };
+    view->on_menus_changed = [this, f = &form] {
+        if (tk::app().active_form() == f)
+            merge_menus();
+    };
+    children_.push_back({&form, window, view});
+}
+
+void MainWindow::form_activated(tk::Form& form) {
+    const Child* c = child_of(&form);
+    if (!c || !c->window)
+        return;
+    {
+        MirrorGuard guard;
+        if (!c->window->isVisible()) {
+            c->window->show();
+            if (form.window_state() == tk::WindowState::Maximized)
+                c->window->showMaximized();
+        }
+        if (mdi_->activeSubWindow() != c->window)
+            mdi_->setActiveSubWindow(c->window);
+    }
+    merge_menus();
+    if (!PersonActions::running() && c->view)
+        c->view->sync_focus();
+}
+
+void MainWindow::form_released(tk::Form& form) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&form](const Child& c) { return c.form == &form; });
+    if (it == children_.end())
+        return;
+    Child gone = *it;
+    children_.erase(it);
+    if (gone.view)
+        gone.view->detach();
+    if (gone.window) {
+        static_cast<FormWindow*>(gone.window.data())->released();
+        MirrorGuard guard;
+        // The window may be the one whose button is still being clicked: delete it later.
+        gone.window->hide();
+        mdi_->removeSubWindow(gone.window);
+        gone.window->deleteLater();
+    }
+    merge_menus();
+}
+
+void MainWindow::sync_active() {
+    tk::Form* active = tk::app().active_form();
+    const Child* c = child_of(active);
+    if (c && c->window && mdi_->activeSubWindow() != c->window) {
+        MirrorGuard guard;
+        mdi_->setActiveSubWindow(c->window);
+    }
+    merge_menus();
+}
+
+void MainWindow::merge_menus() {
+    for (QAction* a : merged_)
+        menuBar()->removeAction(a);
+    merged_.clear();
+    const Child* c = child_of(tk::app().active_form());
+    if (!c || !c->view)
+        return;
+    for (QMenu* m : c->view->menus()) {
+        menuBar()->insertMenu(window_menu_->menuAction(), m);
+        merged_.push_back(m->menuAction());
+    }
+}
+
+void MainWindow::fill_window_menu() {
+    window_menu_->clear();
+    window_menu_->addAction(QStringLiteral("&Cascata"), mdi_, &QMdiArea::cascadeSubWindows);
+    window_menu_->addAction(QStringLiteral("&Lado a lado"), mdi_, &QMdiArea::tileSubWindows);
+    window_menu_->addSeparator();
+    int n = 1;
+    for (const Child& c : children_) {
+        if (!c.window)
+            continue;
+        QAction* a =
+            window_menu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(c.window->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(mdi_->activeSubWindow() == c.window);
+        QPointer<QMdiSubWindow> w = c.window;
+        connect(a, &QAction::triggered, this, [this, w] {
+            if (w)
+                mdi_->setActiveSubWindow(w);
+        });
+    }
+}
+
+void MainWindow::show_help() {
+    tk::Form* form = tk::app().active_form();
+    if (!form || PersonActions::running())
+        return;
+    PersonActions::run(
+        [form] { host::person().show_help(form->help_file(), form->help_context()); });
+}
+
+void MainWindow::show_about() {
+    QMessageBox::about(this, QStringLiteral("Sobre o objvenda"),
+                       about_text_.isEmpty() ? QStringLiteral("objvenda") : about_text_);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (PersonActions::running()) {
+        event->ignore();
+        return;
+    }
+    // Each screen closes as if the person closed it; one that stays open keeps the shell open.
+    for (tk::Form* f : tk::app().forms()) {
+        if (!tk::app().owns(f))
+            continue;
+        PersonActions::run([f] { f->close(); });
+    }
+    if (!tk::app().forms().empty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace objv::shell::qt

@@ -1,0 +1,165 @@
+#include "objv/shell/qt/qt_person.hpp"
+
+#include "objv/shell/qt/lookup_dialogs.hpp"
+#include "objv/shell/qt/value_text.hpp"
+#include "objv/toolkit/application.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace objv::shell::qt {
+
+QtPerson::QtPerson(QWidget* window) : window_(window) {}
+
+QtPerson::~QtPerson() {
+    if (installed_) {
+        host::set_person(nullptr);
+        tk::app().show_error = nullptr;
+    }
+    delete wait_.data();
+}
+
+void QtPerson::set_window(QWidget* window) {
+    window_ = window;
+    delete wait_.data();
+}
+
+void QtPerson::install() {
+    installed_ = true;
+    host::set_person(this);
+    tk::app().show_error = [this](const std::string& text) {
+        show_message(host::MsgKind::Error, text);
+    };
+}
+
+QString QtPerson::title_of(host::MsgKind kind) {
+    switch (kind) {
+    case host::MsgKind::Error:
+        return QStringLiteral("Erro");
+    case host::MsgKind::Information:
+        return QStringLiteral("Informação");
+    case host::MsgKind::Warning:
+        return QStringLiteral("Atenção");
+    case host::MsgKind::Confirmation:
+        return QStringLiteral("Confirmação");
+    }
+    return {};
+}
+
+int QtPerson::run(QDialog& dialog, ShownDialog shown) {
+    shown.dialog = &dialog;
+    if (driver_) {
+        // Handed over once the dialog's own event loop runs, as a person would first see it.
+        DialogDriver driver = driver_;
+        QTimer::singleShot(0, &dialog, [driver, shown] { driver(shown); });
+    }
+    // The wait indicator would stand over the dialog: a question never waits on a call.
+    const bool waiting = wait_ && wait_->isVisible();
+    if (waiting)
+        wait_->hide();
+    const int result = dialog.exec();
+    if (waiting && wait_->depth() > 0)
+        wait_->show();
+    return result;
+}
+
+void QtPerson::show_message(host::MsgKind kind, const std::string& text) {
+    QMessageBox box(window_);
+    box.setObjectName("message");
+    box.setWindowTitle(title_of(kind));
+    box.setText(qstr(text));
+    switch (kind) {
+    case host::MsgKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case host::MsgKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case host::MsgKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case host::MsgKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    run(box, {DialogKind::Message, kind, box.windowTitle(), box.text(), nullptr});
+}
+
+bool QtPerson::confirm(const std::string& text, int help_context) {
+    QMessageBox box(window_);
+    box.setObjectName("confirmation");
+    box.setWindowTitle(title_of(host::MsgKind::Confirmation));
+    box.setIcon(QMessageBox::Question);
+    box.setText(qstr(text));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    if (help_context != 0)
+        box.setDetailedText(QStringLiteral("Contexto de ajuda %1").arg(help_context));
+    run(box, {DialogKind::Confirmation, host::MsgKind::Confirmation, box.windowTitle(), box.text(),
+              nullptr});
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+bool QtPerson::choose_row(const host::LookupRequest& request) {
+    tk::RecordSet* set = request.source ? request.source->record_set() : nullptr;
+    if (!set || !set->active() || set->is_empty())
+        return false;
+    LookupDialog dialog(request, window_);
+    if (run(dialog, {DialogKind::Lookup, host::MsgKind::Information, dialog.windowTitle(),
+                     qstr(request.title), nullptr}) != QDialog::Accepted)
+        return false;
+    const int recno = dialog.chosen_recno();
+    if (recno <= 0)
+        return false;
+    if (set->recno() != recno)
+        set->move_to(recno);
+    return true;
+}
+
+std::optional<std::vector<std::string>> QtPerson::choose_rows(const host::ChoiceRequest& request) {
+    tk::RecordSet* set = request.source ? request.source->record_set() : nullptr;
+    if (!set || !set->active())
+        return std::nullopt;
+    ChoiceDialog dialog(request, window_);
+    if (run(dialog, {DialogKind::Choice, host::MsgKind::Information, dialog.windowTitle(),
+                     qstr(request.title), nullptr}) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen_keys();
+}
+
+WaitIndicator& QtPerson::wait_indicator() {
+    if (!wait_)
+        wait_ = new WaitIndicator(window_);
+    return *wait_;
+}
+
+void QtPerson::wait_shown(int kind) {
+    wait_indicator().begin(kind);
+}
+
+void QtPerson::wait_hidden() {
+    if (wait_)
+        wait_->end();
+}
+
+void QtPerson::show_help(const std::string& help_file, int context) {
+    QMessageBox box(window_);
+    box.setObjectName("help");
+    box.setWindowTitle(QStringLiteral("Ajuda"));
+    box.setIcon(QMessageBox::Information);
+    box.setText(QStringLiteral("Ajuda desta tela: contexto %1 do arquivo %2.")
+                    .arg(context)
+                    .arg(help_file.empty() ? QStringLiteral("(nenhum)") : qstr(help_file)));
+    box.setStandardButtons(QMessageBox::Ok);
+    run(box,
+        {DialogKind::Help, host::MsgKind::Information, box.windowTitle(), box.text(), nullptr});
+}
+
+} // namespace objv::shell::qt

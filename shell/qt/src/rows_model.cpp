@@ -1,0 +1,143 @@
+#include "objv/shell/qt/rows_model.hpp"
+
+#include "objv/shell/qt/value_text.hpp"
+
+namespace objv::shell::qt {
+
+RowsModel::RowsModel(tk::RecordSet& set, bool checkable, QObject* parent)
+    : QAbstractTableModel(parent), packet_(set.to_packet()), checkable_(checkable) {
+    for (const auto& f : set.fields()) {
+        if (!f->visible())
+            continue;
+        const int at = packet_.field_index(f->name());
+        if (at < 0)
+            continue;
+        shown_.push_back(at);
+        titles_.push_back(qstr(f->display_label().empty() ? f->name() : f->display_label()));
+        numeric_.push_back(f->type() == wire::FieldType::Float ||
+                           f->type() == wire::FieldType::Integer);
+    }
+    if (shown_.empty()) // a set without declared fields shows the packet's columns
+        for (std::size_t i = 0; i < packet_.fields.size(); ++i) {
+            shown_.push_back(static_cast<int>(i));
+            titles_.push_back(qstr(packet_.fields[i].name));
+            const auto t = packet_.fields[i].type;
+            numeric_.push_back(t == wire::FieldType::Float || t == wire::FieldType::Integer);
+        }
+    checked_.assign(packet_.rows.size(), 0);
+}
+
+int RowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(packet_.rows.size());
+}
+
+int RowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QVariant RowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto col = static_cast<std::size_t>(index.column());
+    switch (role) {
+    case Qt::DisplayRole: {
+        const auto& cells = packet_.rows[row];
+        const auto at = static_cast<std::size_t>(shown_[col]);
+        return at < cells.size() ? qstr(value_text(cells[at])) : QString();
+    }
+    case Qt::CheckStateRole:
+        if (checkable_ && col == 0)
+            return checked_[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(
+            Qt::Alignment((numeric_[col] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!checkable_ || role != Qt::CheckStateRole || !index.isValid() || index.column() != 0)
+        return false;
+    set_checked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        static_cast<std::size_t>(section) >= titles_.size())
+        return {};
+    return titles_[static_cast<std::size_t>(section)];
+}
+
+Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (checkable_ && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool RowsModel::matches(int row, const QString& folded) const {
+    if (folded.isEmpty())
+        return true;
+    if (search_.empty()) {
+        search_.reserve(packet_.rows.size());
+        for (const auto& cells : packet_.rows) {
+            QString joined;
+            for (int at : shown_) {
+                if (static_cast<std::size_t>(at) < cells.size())
+                    joined += qstr(value_text(cells[static_cast<std::size_t>(at)]));
+                joined += u'\n'; // no typed text spans two cells
+            }
+            search_.push_back(joined.toCaseFolded());
+        }
+    }
+    return search_[static_cast<std::size_t>(row)].contains(folded);
+}
+
+std::string RowsModel::text(int row, std::string_view field) const {
+    const int at = packet_.field_index(field);
+    if (at < 0 || row < 0 || static_cast<std::size_t>(row) >= packet_.rows.size())
+        return {};
+    const auto& cells = packet_.rows[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(at) < cells.size()
+               ? value_text(cells[static_cast<std::size_t>(at)])
+               : std::string();
+}
+
+void RowsModel::set_checked(int row, bool on) {
+    if (row < 0 || static_cast<std::size_t>(row) >= checked_.size())
+        return;
+    checked_[static_cast<std::size_t>(row)] = on ? 1 : 0;
+    Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+void RowsModel::set_all_checked(bool on) {
+    std::fill(checked_.begin(), checked_.end(), on ? 1 : 0);
+    if (!checked_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+RowFilter::RowFilter(RowsModel& rows, QObject* parent)
+    : QSortFilterProxyModel(parent), rows_(rows) {
+    setSourceModel(&rows);
+    setDynamicSortFilter(false);
+}
+
+void RowFilter::set_text(const QString& text) {
+    const QString folded = text.toCaseFolded();
+    if (folded == folded_)
+        return;
+    folded_ = folded;
+    invalidateFilter();
+}
+
+bool RowFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
+    return rows_.matches(source_row, folded_);
+}
+
+} // namespace objv::shell::qt
