@@ -4,8 +4,10 @@ add_library(objv_warnings INTERFACE)
 target_compile_options(objv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(OBJV_SANITIZE)
   target_compile_options(objv_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                 -fno-sanitize-recover=undefined)
-  target_link_options(objv_warnings INTERFACE -fsanitize=address,undefined)
+                                                 -fno-sanitize-recover=undefined
+                                                 -fno-sanitize=vptr)
+  # SOCI exports no type information for its backends, which the vptr check needs.
+  target_link_options(objv_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
 add_library(objv::warnings ALIAS objv_warnings)
 
