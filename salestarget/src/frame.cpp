@@ -69,6 +69,11 @@ TfrmObjtVenda::TfrmObjtVenda() : TfrmPadraoGrid("frmObjtVenda", "TfrmObjtVenda")
 }
 
 TfrmObjtVenda::~TfrmObjtVenda() {
+    // The queries' rows die with the controls, before the data sources bound to them; unbinding
+    // them then would run the branch lock on edits already gone.
+    dtsFilial->on_state_change = nullptr;
+    dtsFilial->set_record_set(nullptr);
+    dtsLoja->set_record_set(nullptr);
     // Released without its close handler (the application dropping every form): the factory
     // must not take this instance for a live one afterwards.
     if (frmObjtVenda == this)
