@@ -70,61 +70,58 @@ bool same_key(const TableSpec& spec, const wire::Row& a, const wire::Row& b) {
 
 // Refuses an insert, or a modify that moves a row to another key, that lacks a parent row or
 // lands on an existing key.
-void check_new_key(soci::session& sql, Dialect d, const TableSpec& spec, const wire::Row& row) {
+void check_new_key(Connection& c, const TableSpec& spec, const wire::Row& row) {
     for (const ParentCheck& parent : spec.parents) {
         Params p;
         for (const char* col : parent.columns)
-            for (std::size_t c = 0; c < spec.columns.size(); ++c)
-                if (std::string_view(spec.columns[c].name) == col)
-                    p.value(col, row[c]);
-        if (fetch_count(sql, parent.query, std::move(p)) == 0)
+            for (std::size_t i = 0; i < spec.columns.size(); ++i)
+                if (std::string_view(spec.columns[i].name) == col)
+                    p.value(col, row[i]);
+        if (c.fetch_count(parent.query, p) == 0)
             throw Refusal(parent.message);
     }
     Params p;
     bind_row(p, spec, "K", row, true);
-    if (fetch_count(
-            sql,
-            fmt::format("SELECT COUNT(*) FROM {}{}", spec.table, where_clause(d, spec, "K", false)),
-            std::move(p)) > 0)
+    if (c.fetch_count(fmt::format("SELECT COUNT(*) FROM {}{}", spec.table,
+                                  where_clause(c.dialect(), spec, "K", false)),
+                      p) > 0)
         throw Refusal(spec.duplicate_message);
 }
 
-void write_one(soci::session& sql, Dialect d, const TableSpec& spec, const TableChange& ch) {
+void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
+    const Dialect d = c.dialect();
     std::string names, values, sets;
-    for (std::size_t c = 0; c < spec.columns.size(); ++c) {
-        const char* sep = c ? ", " : "";
-        names += fmt::format("{}{}", sep, spec.columns[c].name);
-        values += fmt::format("{}:N{}", sep, c);
-        sets += fmt::format("{}{} = :N{}", sep, spec.columns[c].name, c);
+    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        const char* sep = i ? ", " : "";
+        names += fmt::format("{}{}", sep, spec.columns[i].name);
+        values += fmt::format("{}:N{}", sep, i);
+        sets += fmt::format("{}{} = :N{}", sep, spec.columns[i].name, i);
     }
     switch (ch.op) {
     case wire::Change::Op::Insert: {
-        check_new_key(sql, d, spec, ch.new_values);
+        check_new_key(c, spec, ch.new_values);
         Params p;
         bind_row(p, spec, "N", ch.new_values, false);
-        execute(sql, fmt::format("INSERT INTO {} ({}) VALUES ({})", spec.table, names, values),
-                std::move(p));
+        c.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", spec.table, names, values), p);
         return;
     }
     case wire::Change::Op::Modify: {
         if (!same_key(spec, ch.old_values, ch.new_values))
-            check_new_key(sql, d, spec, ch.new_values);
+            check_new_key(c, spec, ch.new_values);
         Params p;
         bind_row(p, spec, "N", ch.new_values, false);
         bind_row(p, spec, "O", ch.old_values, false);
-        if (execute(sql,
-                    fmt::format("UPDATE {} SET {}{}", spec.table, sets,
-                                where_clause(d, spec, "O", true)),
-                    std::move(p)) != 1)
+        if (c.execute(fmt::format("UPDATE {} SET {}{}", spec.table, sets,
+                                  where_clause(d, spec, "O", true)),
+                      p) != 1)
             throw Refusal(msg::stale_row);
         return;
     }
     case wire::Change::Op::Delete: {
         Params p;
         bind_row(p, spec, "O", ch.old_values, false);
-        if (execute(sql,
-                    fmt::format("DELETE FROM {}{}", spec.table, where_clause(d, spec, "O", true)),
-                    std::move(p)) != 1)
+        if (c.execute(fmt::format("DELETE FROM {}{}", spec.table, where_clause(d, spec, "O", true)),
+                      p) != 1)
             throw Refusal(msg::stale_row);
         return;
     }
@@ -160,12 +157,11 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
     return out;
 }
 
-void write_changes(soci::session& sql, Dialect dialect, const TableSpec& spec,
-                   const std::vector<TableChange>& changes) {
-    WriteTransaction tx(sql, dialect);
+void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes) {
+    WriteTransaction tx(c.sql(), c.dialect());
     for (const TableChange& ch : changes) {
         try {
-            write_one(sql, dialect, spec, ch);
+            write_one(c, spec, ch);
         } catch (const soci::soci_error& e) {
             // Another client wrote the same key between our check and our write.
             if (is_constraint_violation(e))

@@ -52,7 +52,6 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
                                       const Args& args, std::size_t arg);
 
 // Writes all changes in one transaction, or none: throws Refusal with the table's messages.
-void write_changes(soci::session& sql, Dialect dialect, const TableSpec& spec,
-                   const std::vector<TableChange>& changes);
+void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes);
 
 } // namespace objv::server

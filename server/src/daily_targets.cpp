@@ -48,59 +48,55 @@ Params range_params(const StoreRange& r) {
 
 } // namespace
 
-nlohmann::json get_obj_venda(Call& call) {
+MethodResult get_obj_venda(Call& call) {
     const StoreRange r = read_store_range(call);
-    wire::DataPacket stored = call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
-                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-                            range_params(r),
-                            {field::branch, field::store, field::date, field::value});
+    wire::DataPacket stored = call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet("SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+                              " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                              " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                              range_params(r),
+                              {field::branch, field::store, field::date, field::value});
     });
     // The screen shows the day of the month as its own two-character column.
     wire::DataPacket out{{field::branch, field::store, field::date, field::day, field::value}, {}};
     out.rows.reserve(stored.rows.size());
     for (auto& row : stored.rows) {
         const auto& date = std::get<wire::Date>(row[2]);
-        std::string day = fmt::format("{:02}", static_cast<unsigned>(date.day()));
+        const unsigned d = static_cast<unsigned>(date.day());
+        std::string day{static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
         out.rows.push_back(
             {std::move(row[0]), std::move(row[1]), row[2], std::move(day), std::move(row[3])});
     }
-    return wire::to_json(out);
+    return out;
 }
 
-nlohmann::json set_obj_venda(Call& call) {
+MethodResult set_obj_venda(Call& call) {
     Args a(call.method, call.params, {"alterações"});
     const auto changes = read_changes(daily_table(), a.change_set(0), a, 0);
-    call.storage.with_session([&](soci::session& sql) {
-        write_changes(sql, call.storage.dialect(), daily_table(), changes);
-    });
-    return nullptr;
+    call.storage.with_connection([&](Connection& c) { write_changes(c, daily_table(), changes); });
+    return std::nullopt;
 }
 
-nlohmann::json get_sugere_dia(Call& call) {
+MethodResult get_sugere_dia(Call& call) {
     const StoreRange r = read_store_range(call);
     // Ascending: the screen suggests the day after the last date it reads.
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            "SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
-                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
-                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-                            range_params(r), {field::date});
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet("SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
+                              " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                              " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                              range_params(r), {field::date});
+    });
 }
 
-nlohmann::json get_confere_dia(Call& call) {
+MethodResult get_confere_dia(Call& call) {
     Args a(call.method, call.params, {"filial", "loja", "data"});
     Params p;
     p.text("F", a.text(0, branch_size)).text("L", a.text(1, store_size)).date("D", a.date(2));
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            "SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
-                            " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ = :D",
-                            std::move(p), {field::date});
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet("SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
+                              " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ = :D",
+                              std::move(p), {field::date});
+    });
 }
 
 } // namespace objv::server

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace objv::server {
@@ -23,6 +24,14 @@ extern "C" void nvl_function(sqlite_api::sqlite3_context* ctx, int /*argc*/,
                              sqlite_api::sqlite3_value** argv) {
     using namespace sqlite_api;
     sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+// SQLite counts every allocation under one global mutex unless told not to; with a pool of
+// connections on many threads that mutex is the bottleneck. It can only be switched off before
+// SQLite is first used in the process, so later attempts just fail harmlessly.
+void configure_sqlite_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 void prepare_sqlite(soci::session& sql) {
@@ -210,6 +219,7 @@ std::string postgresql_conninfo(const std::string& url) {
 void open_session(soci::session& sql, const std::string& url) {
     DatabaseUrl u = parse_database_url(url);
     if (u.dialect == Dialect::Sqlite) {
+        configure_sqlite_once();
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql);
     } else {

@@ -21,7 +21,7 @@ std::string first_line(const char* what) {
 
 // What one call produced, and how its log line reads.
 struct Outcome {
-    nlohmann::json reply;
+    std::string reply;
     std::string log_method; // only names of known methods: a caller cannot write into the log
     std::string log_text;
     spdlog::level::level_enum level = spdlog::level::info;
@@ -29,14 +29,16 @@ struct Outcome {
 
 Outcome failed(const nlohmann::json& id, int code, const std::string& message, std::string log_text,
                spdlog::level::level_enum level) {
-    return {wire::make_error(id, code, message), "", std::move(log_text), level};
+    return {wire::dump_wire(wire::make_error(id, code, message)), "", std::move(log_text), level};
 }
 
 Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn) {
     Call call{r.method, r.params, storage, {}};
     Outcome out;
     try {
-        out.reply = wire::make_result(r.id, fn(call));
+        const MethodResult result = fn(call);
+        out.reply = result ? wire::dump_packet_result(r.id, *result)
+                           : wire::dump_wire(wire::make_result(r.id, nullptr));
         out.log_text = "ok";
     } catch (const InvalidCall& e) {
         out =
@@ -94,7 +96,7 @@ std::string Dispatcher::handle(std::string_view body) {
         logger_->log(out.level, "{} {:.2f} ms {}", out.log_method.empty() ? "-" : out.log_method,
                      ms, out.log_text);
     }
-    return wire::dump_wire(out.reply);
+    return std::move(out.reply);
 }
 
 } // namespace objv::server

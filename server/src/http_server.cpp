@@ -30,11 +30,11 @@ constexpr int listen_backlog = 1024;
 
 void prepare_database(Storage& storage, const ServerOptions& o) {
     const SeedPlan plan = parse_seed(o.seed);
-    storage.with_session([&](soci::session& sql) {
+    storage.with_connection([&](Connection& c) {
         if (o.init)
-            create_schema(sql, storage.dialect());
-        require_schema(sql);
-        if (apply_seed(sql, storage.dialect(), plan) && o.logger)
+            create_schema(c);
+        require_schema(c);
+        if (apply_seed(c, plan) && o.logger)
             o.logger->info("carga \"{}\" aplicada", o.seed);
     });
 }
@@ -173,9 +173,9 @@ std::string Server::base_url() const {
 void init_database(const std::string& db, const std::string& seed) {
     const SeedPlan plan = parse_seed(seed);
     Storage storage(db.empty() ? default_database_url() : db, 1);
-    storage.with_session([&](soci::session& sql) {
-        create_schema(sql, storage.dialect());
-        apply_seed(sql, storage.dialect(), plan);
+    storage.with_connection([&](Connection& c) {
+        create_schema(c);
+        apply_seed(c, plan);
     });
 }
 

@@ -1,14 +1,17 @@
 // The eleven methods of the sales-target server, found by name.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
-// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or null for the two
-// methods whose result the screens drop.
+// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
+// null) for the two methods whose result the screens drop.
 #pragma once
 
 #include "storage.hpp"
 
+#include "objv/wire/packet.hpp"
+
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,26 +24,27 @@ struct Call {
     std::string note; // extra words for the call's log line; never argument values from the user
 };
 
-using MethodFn = nlohmann::json (*)(Call&);
+using MethodResult = std::optional<wire::DataPacket>;
+using MethodFn = MethodResult (*)(Call&);
 
 // nullptr for an unknown name. Names are matched exactly.
 MethodFn find_method(std::string_view name);
 
 // Daily targets (daily_targets.cpp).
-nlohmann::json get_obj_venda(Call& call);
-nlohmann::json set_obj_venda(Call& call);
-nlohmann::json get_sugere_dia(Call& call);
-nlohmann::json get_confere_dia(Call& call);
+MethodResult get_obj_venda(Call& call);
+MethodResult set_obj_venda(Call& call);
+MethodResult get_sugere_dia(Call& call);
+MethodResult get_confere_dia(Call& call);
 
 // Product targets and the product search (product_targets.cpp).
-nlohmann::json get_meta_vnd_prod_loja(Call& call);
-nlohmann::json set_meta_vnd_prod_loja(Call& call);
-nlohmann::json get_produto(Call& call);
-nlohmann::json get_rest_prod(Call& call);
+MethodResult get_meta_vnd_prod_loja(Call& call);
+MethodResult set_meta_vnd_prod_loja(Call& call);
+MethodResult get_produto(Call& call);
+MethodResult get_rest_prod(Call& call);
 
 // Transfer of daily targets (transfer.cpp).
-nlohmann::json get_testa_obj(Call& call);
-nlohmann::json get_meta_vnd_loja(Call& call);
-nlohmann::json get_conf_meta_vnd_loja(Call& call);
+MethodResult get_testa_obj(Call& call);
+MethodResult get_meta_vnd_loja(Call& call);
+MethodResult get_conf_meta_vnd_loja(Call& call);
 
 } // namespace objv::server

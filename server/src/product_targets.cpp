@@ -42,16 +42,15 @@ bool all(const std::string& flag) {
 
 } // namespace
 
-nlohmann::json get_meta_vnd_prod_loja(Call& call) {
+MethodResult get_meta_vnd_prod_loja(Call& call) {
     Args a(call.method, call.params, {"filial", "primeiro dia", "loja", "último dia"});
     Params p;
     p.text("F", a.text(0, branch_size))
         .date("D1", a.date(1))
         .text("L", a.text(2, store_size))
         .date("D2", a.date(3));
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(
-            sql,
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet(
             "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA,"
             " P.CDARVPROD, P.NMPRODUTO"
             " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"
@@ -60,22 +59,21 @@ nlohmann::json get_meta_vnd_prod_loja(Call& call) {
             std::move(p),
             {field::branch, field::store, field::date, field::product, field::quantity, target_tree,
              field::product_name});
-    }));
+    });
 }
 
-nlohmann::json set_meta_vnd_prod_loja(Call& call) {
+MethodResult set_meta_vnd_prod_loja(Call& call) {
     Args a(call.method, call.params, {"alterações", "indicador"});
     const auto changes = read_changes(product_table(), a.change_set(0), a, 0);
     // The screen sends whether its grid was left without a row; nothing here depends on it,
     // but it stays visible in the log for whoever follows a session.
     call.note = a.boolean(1) ? "indicador=true" : "indicador=false";
-    call.storage.with_session([&](soci::session& sql) {
-        write_changes(sql, call.storage.dialect(), product_table(), changes);
-    });
-    return nullptr;
+    call.storage.with_connection(
+        [&](Connection& c) { write_changes(c, product_table(), changes); });
+    return std::nullopt;
 }
 
-nlohmann::json get_produto(Call& call) {
+MethodResult get_produto(Call& call) {
     Args a(call.method, call.params,
            {"produto", "indicador de lista", "prefixo da árvore", "indicador de nível", "filial"});
     const std::string code = a.text(0, product_size);
@@ -98,27 +96,26 @@ nlohmann::json get_produto(Call& call) {
     if (!all(level_flag))
         query += " AND CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)";
     query += " ORDER BY CDARVPROD, CDPRODUTO";
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql, query, std::move(p),
-                            {field::tree, field::product, field::product_name});
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet(query, std::move(p),
+                              {field::tree, field::product, field::product_name});
+    });
 }
 
-nlohmann::json get_rest_prod(Call& call) {
+MethodResult get_rest_prod(Call& call) {
     Args a(call.method, call.params, {"filial", "loja", "produto", "data"});
     Params p;
     p.text("F", a.text(0, branch_size))
         .text("L", a.text(1, store_size))
         .text("P", a.text(2, product_size))
         .date("D", a.date(3));
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            "SELECT M.CDPRODUTO, P.CDARVPROD"
-                            " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"
-                            " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.CDPRODUTO = :P"
-                            " AND M.DTMETAVNDLOJ = :D",
-                            std::move(p), {field::product, field::tree});
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet("SELECT M.CDPRODUTO, P.CDARVPROD"
+                              " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"
+                              " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.CDPRODUTO = :P"
+                              " AND M.DTMETAVNDLOJ = :D",
+                              std::move(p), {field::product, field::tree});
+    });
 }
 
 } // namespace objv::server

@@ -65,40 +65,41 @@ constexpr long long schema_lock_key = 6800;
 
 } // namespace
 
-void create_schema(soci::session& sql, Dialect dialect) {
-    WriteTransaction tx(sql, dialect);
-    if (dialect == Dialect::Postgresql) {
+void create_schema(Connection& c) {
+    soci::session& sql = c.sql();
+    WriteTransaction tx(sql, c.dialect());
+    if (c.dialect() == Dialect::Postgresql) {
         // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
-        execute(sql, "SELECT pg_advisory_xact_lock(:KEY)",
-                Params().integer("KEY", schema_lock_key));
+        c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",
+                      Params().integer("KEY", schema_lock_key));
         for (const char* text : postgresql_functions)
             sql << text;
     }
     for (const char* text : tables)
         sql << text;
-    int version = static_cast<int>(
-        fetch_count(sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+    int version =
+        static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
     if (version > schema_version_current)
         throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
                                  " do esquema; este servidor conhece a versão " +
                                  std::to_string(schema_version_current));
     if (version == 0)
-        execute(sql, "INSERT INTO OBJV_SCHEMA_VERSION (VERSION) VALUES (:V)",
-                Params().integer("V", schema_version_current));
+        c.execute("INSERT INTO OBJV_SCHEMA_VERSION (VERSION) VALUES (:V)",
+                  Params().integer("V", schema_version_current));
     tx.commit();
 }
 
-int schema_version(soci::session& sql) {
+int schema_version(Connection& c) {
     try {
         return static_cast<int>(
-            fetch_count(sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+            c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
     } catch (const soci::soci_error&) {
         return 0; // no version table: the schema was never created
     }
 }
 
-void require_schema(soci::session& sql) {
-    int version = schema_version(sql);
+void require_schema(Connection& c) {
+    int version = schema_version(c);
     if (version == schema_version_current)
         return;
     if (version == 0)

@@ -1,9 +1,7 @@
 // The tables of the sales-target module and the version that says they are there.
 #pragma once
 
-#include "objv/server/database.hpp"
-
-#include <soci/soci.h>
+#include "connection.hpp"
 
 namespace objv::server {
 
@@ -11,13 +9,13 @@ inline constexpr int schema_version_current = 1;
 
 // Creates whatever is missing, in one transaction; safe to run again and from several
 // processes at once.
-void create_schema(soci::session& sql, Dialect dialect);
+void create_schema(Connection& c);
 
 // The version recorded in the database, 0 when the schema was never created.
-int schema_version(soci::session& sql);
+int schema_version(Connection& c);
 
 // Throws std::runtime_error, with a message that says to run --init, unless the database holds
 // the schema this server knows.
-void require_schema(soci::session& sql);
+void require_schema(Connection& c);
 
 } // namespace objv::server

@@ -237,11 +237,12 @@ SeedPlan parse_seed(const std::string& seed) {
         fmt::format("Carga desconhecida \"{}\": use demo ou scale:stores=N,products=M", seed));
 }
 
-bool apply_seed(soci::session& sql, Dialect dialect, const SeedPlan& plan) {
+bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
-    WriteTransaction tx(sql, dialect);
-    if (fetch_count(sql, "SELECT COUNT(*) FROM FILIAL", Params()) > 0)
+    soci::session& sql = c.sql();
+    WriteTransaction tx(sql, c.dialect());
+    if (c.fetch_count("SELECT COUNT(*) FROM FILIAL", Params()) > 0)
         return false;
     if (plan.kind == SeedPlan::Kind::Demo)
         seed_demo(sql);

@@ -1,9 +1,7 @@
 // Believable data for a new database: the demo chain, or a large one for the benchmarks.
 #pragma once
 
-#include "objv/server/database.hpp"
-
-#include <soci/soci.h>
+#include "connection.hpp"
 
 #include <string>
 
@@ -21,6 +19,6 @@ SeedPlan parse_seed(const std::string& seed);
 
 // Fills an empty database (one without branches); on any other it does nothing, so that rows a
 // user has changed or deleted do not come back on the next start. Returns whether it wrote.
-bool apply_seed(soci::session& sql, Dialect dialect, const SeedPlan& plan);
+bool apply_seed(Connection& c, const SeedPlan& plan);
 
 } // namespace objv::server

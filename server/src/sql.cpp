@@ -1,139 +1,9 @@
 #include "sql.hpp"
 
+#include <fmt/format.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
-#include <charconv>
-#include <cmath>
-#include <ctime>
-
 namespace objv::server {
-
-namespace {
-
-wire::Date date_from_tm(const std::tm& t) {
-    return wire::Date{std::chrono::year{t.tm_year + 1900},
-                      std::chrono::month{static_cast<unsigned>(t.tm_mon + 1)},
-                      std::chrono::day{static_cast<unsigned>(t.tm_mday)}};
-}
-
-[[noreturn]] void unreadable(const soci::row& r, std::size_t i) {
-    throw soci::soci_error("coluna " + r.get_properties(i).get_name() +
-                           " com valor inesperado no banco de dados");
-}
-
-wire::Value from_text(const soci::row& r, std::size_t i, const std::string& s,
-                      wire::FieldType type) {
-    switch (type) {
-    case wire::FieldType::String:
-        return s;
-    case wire::FieldType::Date: {
-        // SQLite keeps dates as text; a time part, if any, is not ours to keep.
-        if (auto d = wire::parse_iso_date(std::string_view(s).substr(0, 10)))
-            return *d;
-        unreadable(r, i);
-    }
-    case wire::FieldType::Float: {
-        double d = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (ec != std::errc{} || p != s.data() + s.size())
-            unreadable(r, i);
-        return d;
-    }
-    case wire::FieldType::Integer: {
-        std::int64_t n = 0;
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (ec != std::errc{} || p != s.data() + s.size())
-            unreadable(r, i);
-        return n;
-    }
-    case wire::FieldType::Boolean:
-        return s == "1" || s == "T" || s == "t" || s == "true";
-    }
-    unreadable(r, i);
-}
-
-wire::Value from_number(double d, wire::FieldType type) {
-    switch (type) {
-    case wire::FieldType::Float:
-        return d;
-    case wire::FieldType::Integer:
-        return static_cast<std::int64_t>(std::llround(d));
-    case wire::FieldType::Boolean:
-        return d != 0;
-    case wire::FieldType::String: {
-        char buf[32];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
-        return std::string(buf, p);
-    }
-    case wire::FieldType::Date:
-        break;
-    }
-    return std::monostate{};
-}
-
-wire::Value from_integer(long long n, wire::FieldType type) {
-    switch (type) {
-    case wire::FieldType::Integer:
-        return static_cast<std::int64_t>(n);
-    case wire::FieldType::Float:
-        return static_cast<double>(n);
-    case wire::FieldType::Boolean:
-        return n != 0;
-    case wire::FieldType::String:
-        return std::to_string(n);
-    case wire::FieldType::Date:
-        break;
-    }
-    return std::monostate{};
-}
-
-// Reads column i of the current row as a value of the packet field's type, whatever type the
-// backend reports (SQLite reports by declared type, PostgreSQL by value type).
-wire::Value cell(const soci::row& r, std::size_t i, wire::FieldType type) {
-    if (r.get_indicator(i) == soci::i_null)
-        return std::monostate{};
-    switch (r.get_properties(i).get_data_type()) {
-    case soci::dt_string:
-    case soci::dt_xml:
-    case soci::dt_blob:
-        return from_text(r, i, r.get<std::string>(i), type);
-    case soci::dt_date: {
-        wire::Date d = date_from_tm(r.get<std::tm>(i));
-        if (type == wire::FieldType::String)
-            return wire::format_iso_date(d);
-        if (type != wire::FieldType::Date)
-            unreadable(r, i);
-        return d;
-    }
-    case soci::dt_double: {
-        wire::Value v = from_number(r.get<double>(i), type);
-        if (wire::is_null(v))
-            unreadable(r, i);
-        return v;
-    }
-    case soci::dt_integer: {
-        wire::Value v = from_integer(r.get<int>(i), type);
-        if (wire::is_null(v))
-            unreadable(r, i);
-        return v;
-    }
-    case soci::dt_long_long: {
-        wire::Value v = from_integer(r.get<long long>(i), type);
-        if (wire::is_null(v))
-            unreadable(r, i);
-        return v;
-    }
-    case soci::dt_unsigned_long_long: {
-        wire::Value v = from_integer(static_cast<long long>(r.get<unsigned long long>(i)), type);
-        if (wire::is_null(v))
-            unreadable(r, i);
-        return v;
-    }
-    }
-    unreadable(r, i);
-}
-
-} // namespace
 
 Params::Entry& Params::add(std::string name, Kind kind) {
     Entry& e = entries_.emplace_back();
@@ -181,6 +51,27 @@ Params& Params::value(std::string name, const wire::Value& v) {
     return *this;
 }
 
+bool Params::same_shape(const Params& other) const {
+    if (entries_.size() != other.entries_.size())
+        return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].name != other.entries_[i].name ||
+            entries_[i].kind != other.entries_[i].kind)
+            return false;
+    return true;
+}
+
+void Params::assign(const Params& other) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& from = other.entries_[i];
+        Entry& to = entries_[i];
+        to.text = from.text;
+        to.real = from.real;
+        to.integer = from.integer;
+        to.ind = from.ind;
+    }
+}
+
 void Params::bind(soci::statement& st) {
     for (Entry& e : entries_) {
         switch (e.kind) {
@@ -195,52 +86,6 @@ void Params::bind(soci::statement& st) {
             break;
         }
     }
-}
-
-wire::DataPacket fetch_packet(soci::session& sql, const std::string& query, Params params,
-                              std::vector<wire::FieldDef> fields) {
-    wire::DataPacket packet;
-    packet.fields = std::move(fields);
-    soci::row r;
-    soci::statement st(sql);
-    st.exchange(soci::into(r));
-    params.bind(st);
-    st.alloc();
-    st.prepare(query);
-    st.define_and_bind();
-    st.execute(false);
-    while (st.fetch()) {
-        wire::Row row;
-        row.reserve(packet.fields.size());
-        for (std::size_t i = 0; i < packet.fields.size(); ++i)
-            row.push_back(cell(r, i, packet.fields[i].type));
-        packet.rows.push_back(std::move(row));
-    }
-    return packet;
-}
-
-long long execute(soci::session& sql, const std::string& query, Params params) {
-    soci::statement st(sql);
-    params.bind(st);
-    st.alloc();
-    st.prepare(query);
-    st.define_and_bind();
-    st.execute(true);
-    return st.get_affected_rows();
-}
-
-long long fetch_count(soci::session& sql, const std::string& query, Params params) {
-    long long n = 0;
-    soci::indicator ind = soci::i_ok;
-    soci::statement st(sql);
-    st.exchange(soci::into(n, ind));
-    params.bind(st);
-    st.alloc();
-    st.prepare(query);
-    st.define_and_bind();
-    if (!st.execute(true) || ind == soci::i_null)
-        return 0;
-    return n;
 }
 
 bool is_constraint_violation(const soci::soci_error& e) {
@@ -272,21 +117,19 @@ void WriteTransaction::commit() {
 }
 
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs) {
-    std::string op = d == Dialect::Sqlite ? " IS " : " IS NOT DISTINCT FROM ";
-    return std::string(lhs) + op + std::string(rhs);
+    return fmt::format("{} {} {}", lhs, d == Dialect::Sqlite ? "IS" : "IS NOT DISTINCT FROM", rhs);
 }
 
 std::string list_items(Dialect d, std::string_view param) {
     if (d == Dialect::Sqlite)
-        return "SELECT DISTINCT value AS ITEM FROM json_each(" + std::string(param) + ")";
-    return "SELECT DISTINCT json_array_elements_text(CAST(" + std::string(param) +
-           " AS json)) AS ITEM";
+        return fmt::format("SELECT DISTINCT value AS ITEM FROM json_each({})", param);
+    return fmt::format("SELECT DISTINCT json_array_elements_text(CAST({} AS json)) AS ITEM", param);
 }
 
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param) {
     if (d == Dialect::Sqlite)
-        return "date(julianday(" + std::string(column) + ") + " + std::string(days_param) + ")";
-    return "(" + std::string(column) + " + CAST(" + std::string(days_param) + " AS integer))";
+        return fmt::format("date(julianday({}) + {})", column, days_param);
+    return fmt::format("({} + CAST({} AS integer))", column, days_param);
 }
 
 } // namespace objv::server

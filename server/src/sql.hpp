@@ -27,7 +27,12 @@ public:
     // A cell of a change set: null, text, date, float or integer.
     Params& value(std::string name, const wire::Value& value);
 
+    // Binds these values (by name) to a statement about to be prepared.
     void bind(soci::statement& st);
+    // True when `other` has the same names and kinds, in the same order.
+    bool same_shape(const Params& other) const;
+    // Takes the values of `other` (of the same shape) into the bound storage.
+    void assign(const Params& other);
 
 private:
     enum class Kind { Text, Real, Integer };
@@ -42,14 +47,6 @@ private:
     Entry& add(std::string name, Kind kind);
     std::deque<Entry> entries_;
 };
-
-// Runs a query and returns its rows as a packet of `fields`, read column by column in order.
-wire::DataPacket fetch_packet(soci::session& sql, const std::string& query, Params params,
-                              std::vector<wire::FieldDef> fields);
-// Runs a statement; returns the number of rows it changed.
-long long execute(soci::session& sql, const std::string& query, Params params);
-// Runs a query whose first column of the first row is a count (or any integer).
-long long fetch_count(soci::session& sql, const std::string& query, Params params);
 
 // True when the error is a primary-key, unique or foreign-key violation.
 bool is_constraint_violation(const soci::soci_error& e);

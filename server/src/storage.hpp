@@ -1,12 +1,16 @@
-// The database behind the server: a pool of ready sessions on one URL.
+// The database behind the server: a pool of ready connections on one URL.
 #pragma once
+
+#include "connection.hpp"
 
 #include "objv/server/database.hpp"
 
 #include <soci/soci.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace objv::server {
 
@@ -15,28 +19,39 @@ public:
     // Opens `connections` sessions (at least one) with the settings of open_session. Throws
     // soci::soci_error or std::invalid_argument.
     Storage(const std::string& url, std::size_t connections);
+    ~Storage();
 
     Dialect dialect() const { return dialect_; }
 
-    // Leases a session for the duration of `fn(soci::session&)`; waits while all are in use. A
-    // session whose connection broke is reopened for the next caller.
-    template <typename Fn> decltype(auto) with_session(Fn&& fn) {
-        soci::session sql(pool_);
+    // Leases a connection for the duration of `fn(Connection&)`; waits while all are in use. A
+    // connection that broke is reopened for the next caller.
+    template <typename Fn> decltype(auto) with_connection(Fn&& fn) {
+        Lease lease(*this);
         try {
-            return fn(sql);
+            return fn(*connections_[lease.pos]);
         } catch (const soci::soci_error& e) {
             if (e.get_error_category() == soci::soci_error::connection_error)
-                reconnect(sql);
+                reconnect(lease.pos);
             throw;
         }
     }
 
 private:
-    void reconnect(soci::session& sql) noexcept;
+    struct Lease {
+        explicit Lease(Storage& s) : storage(s), pos(s.pool_.lease()) {}
+        ~Lease() { storage.pool_.give_back(pos); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Storage& storage;
+        std::size_t pos;
+    };
+
+    void reconnect(std::size_t pos) noexcept;
 
     std::string url_;
     Dialect dialect_;
     soci::connection_pool pool_;
+    std::vector<std::unique_ptr<Connection>> connections_;
 };
 
 } // namespace objv::server

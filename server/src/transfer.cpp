@@ -14,6 +14,8 @@
 
 #include "objv/wire/json.hpp"
 
+#include <fmt/format.h>
+
 namespace objv::server {
 
 namespace {
@@ -27,18 +29,17 @@ struct Destination {
 
 // "WITH DEST AS (...)" naming the destination stores (CDFILIAL, CDLOJA) once per statement.
 std::string destination_cte(Dialect d, const Destination& dest) {
-    std::string q = "WITH DEST AS (SELECT L.CDFILIAL, L.CDLOJA FROM ";
-    if (dest.all_stores)
-        q += "LOJA L";
-    else
-        // Branch codes have four characters, so a store key splits at a fixed place and the
-        // lookup can use the primary key of LOJA.
-        q +=
-            "(" + list_items(d, ":LOJAS") +
-            ") K JOIN LOJA L ON L.CDFILIAL = substr(K.ITEM, 1, 4) AND L.CDLOJA = substr(K.ITEM, 5)";
-    if (!dest.all_branches)
-        q += " WHERE L.CDFILIAL IN (" + list_items(d, ":FILIAIS") + ")";
-    return q + ") ";
+    // Branch codes have four characters, so a store key splits at a fixed place and the lookup
+    // can use the primary key of LOJA.
+    const std::string stores =
+        dest.all_stores ? std::string("LOJA L")
+                        : fmt::format("({}) K JOIN LOJA L ON L.CDFILIAL = substr(K.ITEM, 1, 4)"
+                                      " AND L.CDLOJA = substr(K.ITEM, 5)",
+                                      list_items(d, ":LOJAS"));
+    const std::string branches =
+        dest.all_branches ? std::string()
+                          : fmt::format(" WHERE L.CDFILIAL IN ({})", list_items(d, ":FILIAIS"));
+    return fmt::format("WITH DEST AS (SELECT L.CDFILIAL, L.CDLOJA FROM {}{}) ", stores, branches);
 }
 
 void bind_destination(Params& p, const Destination& dest) {
@@ -60,7 +61,7 @@ long long days_between(wire::Date a, wire::Date b) {
 
 } // namespace
 
-nlohmann::json get_testa_obj(Call& call) {
+MethodResult get_testa_obj(Call& call) {
     Args a(call.method, call.params,
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "início do período destino",
@@ -70,19 +71,18 @@ nlohmann::json get_testa_obj(Call& call) {
     bind_destination(p, dest);
     p.date("D1", a.date(4)).date("D2", a.date(5));
     const Dialect d = call.storage.dialect();
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            destination_cte(d, dest) +
-                                "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
-                                " FROM DEST D JOIN METAVNDLOJA M"
-                                " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                                " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-                                " ORDER BY M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
-                            std::move(p), target_fields());
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet(destination_cte(d, dest) +
+                                  "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
+                                  " FROM DEST D JOIN METAVNDLOJA M"
+                                  " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                  " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+                                  " ORDER BY M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
+                              std::move(p), target_fields());
+    });
 }
 
-nlohmann::json get_meta_vnd_loja(Call& call) {
+MethodResult get_meta_vnd_loja(Call& call) {
     Args a(call.method, call.params,
            {"filial origem", "loja origem", "início do período origem", "final do período origem"});
     Params p;
@@ -90,16 +90,15 @@ nlohmann::json get_meta_vnd_loja(Call& call) {
         .text("L", a.text(1, store_size))
         .date("D1", a.date(2))
         .date("D2", a.date(3));
-    return wire::to_json(call.storage.with_session([&](soci::session& sql) {
-        return fetch_packet(sql,
-                            "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-                            " WHERE CDFILIAL = :F AND CDLOJA = :L"
-                            " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-                            std::move(p), target_fields());
-    }));
+    return call.storage.with_connection([&](Connection& c) {
+        return c.fetch_packet("SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+                              " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                              " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                              std::move(p), target_fields());
+    });
 }
 
-nlohmann::json get_conf_meta_vnd_loja(Call& call) {
+MethodResult get_conf_meta_vnd_loja(Call& call) {
     Args a(call.method, call.params,
            {"início do período destino", "final do período destino", "lista de filiais",
             "indicador de todas as filiais", "lista de lojas", "loja origem",
@@ -129,27 +128,25 @@ nlohmann::json get_conf_meta_vnd_loja(Call& call) {
             .date("O2", origin_last);
         return p;
     };
-    const long long written = call.storage.with_session([&](soci::session& sql) {
-        WriteTransaction tx(sql, d);
-        if (fetch_count(sql,
-                        "SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
-                        " AND DTMETAVNDLOJ BETWEEN :O1 AND :O2",
-                        origin_params()) == 0)
+    const long long written = call.storage.with_connection([&](Connection& c) {
+        WriteTransaction tx(c.sql(), d);
+        if (c.fetch_count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
+                          " AND DTMETAVNDLOJ BETWEEN :O1 AND :O2",
+                          origin_params()) == 0)
             throw Refusal(msg::origin_empty);
 
         Params stores;
         bind_destination(stores, dest);
-        if (fetch_count(sql, cte + "SELECT COUNT(*) FROM DEST", std::move(stores)) == 0)
+        if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", std::move(stores)) == 0)
             throw Refusal(msg::store_not_found);
 
         Params taken;
         bind_destination(taken, dest);
         taken.date("D1", dest_first).date("D2", dest_last);
-        if (fetch_count(sql,
-                        cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
-                              " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                              " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
-                        std::move(taken)) > 0)
+        if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
+                                " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                          std::move(taken)) > 0)
             throw Refusal(msg::destination_has_targets);
 
         // One statement: every origin day times every destination store, moved by the
@@ -159,15 +156,14 @@ nlohmann::json get_conf_meta_vnd_loja(Call& call) {
         copy.integer("DIAS", days_between(origin_first, dest_first));
         long long n = 0;
         try {
-            n = execute(sql,
-                        cte +
-                            "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                            " SELECT D.CDFILIAL, D.CDLOJA, " +
-                            shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS") +
-                            ", M.VRMETAVNDLOJ FROM METAVNDLOJA M CROSS JOIN DEST D"
-                            " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
-                            " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
-                        std::move(copy));
+            n = c.execute(fmt::format("{}INSERT INTO METAVNDLOJA"
+                                      " (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                                      " SELECT D.CDFILIAL, D.CDLOJA, {}, M.VRMETAVNDLOJ"
+                                      " FROM METAVNDLOJA M CROSS JOIN DEST D"
+                                      " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
+                                      " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
+                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS")),
+                          std::move(copy));
         } catch (const soci::soci_error& e) {
             // Another transfer filled a destination after our check.
             if (is_constraint_violation(e))
@@ -179,7 +175,7 @@ nlohmann::json get_conf_meta_vnd_loja(Call& call) {
     });
     wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
                             {{static_cast<std::int64_t>(written)}}};
-    return wire::to_json(result);
+    return result;
 }
 
 } // namespace objv::server

@@ -165,8 +165,12 @@ Value value_from_json(const json& j, FieldType type) {
     wrong_value(type);
 }
 
+// Objects are filled member by member: a braced initializer list would copy every element,
+// and a packet's rows are most of a reply.
 json to_json(const FieldDef& f) {
-    json j = {{"name", f.name}, {"type", field_type_name(f.type)}};
+    json j = json::object();
+    j["name"] = f.name;
+    j["type"] = field_type_name(f.type);
     if (f.type == FieldType::String || f.size != 0)
         j["size"] = f.size;
     return j;
@@ -176,7 +180,10 @@ json to_json(const DataPacket& p) {
     json rows = json::array();
     for (const auto& r : p.rows)
         rows.push_back(row_to_json(r));
-    return {{"fields", fields_to_json(p.fields)}, {"rows", std::move(rows)}};
+    json j = json::object();
+    j["fields"] = fields_to_json(p.fields);
+    j["rows"] = std::move(rows);
+    return j;
 }
 
 DataPacket packet_from_json(const json& j) {
@@ -208,7 +215,10 @@ json to_json(const ChangeSet& c) {
         }
         changes.push_back(std::move(item));
     }
-    return {{"fields", fields_to_json(c.fields)}, {"changes", std::move(changes)}};
+    json j = json::object();
+    j["fields"] = fields_to_json(c.fields);
+    j["changes"] = std::move(changes);
+    return j;
 }
 
 ChangeSet change_set_from_json(const json& j) {
@@ -243,7 +253,12 @@ ChangeSet change_set_from_json(const json& j) {
 }
 
 json make_request(int id, std::string_view method, json params) {
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+    json j = json::object();
+    j["jsonrpc"] = "2.0";
+    j["id"] = id;
+    j["method"] = method;
+    j["params"] = std::move(params);
+    return j;
 }
 
 RpcRequest parse_request(const json& j) {
@@ -273,7 +288,11 @@ RpcRequest parse_request(const json& j) {
 }
 
 json make_result(const json& id, json result) {
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+    json j = json::object();
+    j["jsonrpc"] = "2.0";
+    j["id"] = id;
+    j["result"] = std::move(result);
+    return j;
 }
 
 json make_error(const json& id, int code, std::string_view message) {

@@ -24,8 +24,8 @@ int find_field(const std::vector<FieldDef>& fields, std::string_view name) {
 }
 
 bool parse_digits(std::string_view text, int& out) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && ptr == text.data() + text.size();
@@ -33,14 +33,35 @@ bool parse_digits(std::string_view text, int& out) {
 
 } // namespace
 
-int DataPacket::field_index(std::string_view name) const { return find_field(fields, name); }
-int ChangeSet::field_index(std::string_view name) const { return find_field(fields, name); }
+int DataPacket::field_index(std::string_view name) const {
+    return find_field(fields, name);
+}
+int ChangeSet::field_index(std::string_view name) const {
+    return find_field(fields, name);
+}
 
 std::string format_iso_date(Date d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
+    // By hand: every date of every packet row passes here, and snprintf is slow.
+    std::string out(10, '0');
+    const int y = static_cast<int>(d.year());
+    if (y < 0 || y > 9999) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, static_cast<unsigned>(d.month()),
+                      static_cast<unsigned>(d.day()));
+        return buf;
+    }
+    const unsigned m = static_cast<unsigned>(d.month()), day = static_cast<unsigned>(d.day());
+    out[0] = static_cast<char>('0' + y / 1000);
+    out[1] = static_cast<char>('0' + y / 100 % 10);
+    out[2] = static_cast<char>('0' + y / 10 % 10);
+    out[3] = static_cast<char>('0' + y % 10);
+    out[4] = '-';
+    out[5] = static_cast<char>('0' + m / 10);
+    out[6] = static_cast<char>('0' + m % 10);
+    out[7] = '-';
+    out[8] = static_cast<char>('0' + day / 10);
+    out[9] = static_cast<char>('0' + day % 10);
+    return out;
 }
 
 std::optional<Date> parse_iso_date(std::string_view text) {
@@ -59,11 +80,16 @@ std::optional<Date> parse_iso_date(std::string_view text) {
 
 std::string_view field_type_name(FieldType t) {
     switch (t) {
-    case FieldType::String: return "string";
-    case FieldType::Date: return "date";
-    case FieldType::Float: return "float";
-    case FieldType::Integer: return "integer";
-    case FieldType::Boolean: return "boolean";
+    case FieldType::String:
+        return "string";
+    case FieldType::Date:
+        return "date";
+    case FieldType::Float:
+        return "float";
+    case FieldType::Integer:
+        return "integer";
+    case FieldType::Boolean:
+        return "boolean";
     }
     return "string";
 }

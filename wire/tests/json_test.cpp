@@ -214,3 +214,55 @@ TEST(JsonRpc, InvalidUtf8IsReplacedOnTheWayOut) {
         EXPECT_TRUE(json::accept(text));
     });
 }
+
+TEST(PacketReplies, TheDirectWriterSaysWhatTheJsonTreeSays) {
+    DataPacket p{{{"TEXTO", FieldType::String, 50},
+                  {"DATA", FieldType::Date, 0},
+                  {"VALOR", FieldType::Float, 0},
+                  {"N", FieldType::Integer, 0},
+                  {"ATIVO", FieldType::Boolean, 0}},
+                 {}};
+    const char* const texts[] = {"Ação \"dupla\" \\ barra", "linha\nnova\ttab\r\b\f",
+                                 "\x01\x1f\x7f", "", "€ 𝄞 ç"};
+    const double numbers[] = {1500.0, 0.1,  -2.5,
+                              1e20,   1e-7, 123456789.125,
+                              0.0,    -0.0, std::numeric_limits<double>::max()};
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        p.rows.push_back({std::string(texts[i % std::size(texts)]), Date{2026y, March, 1d},
+                          numbers[i], std::int64_t(i) * -1234567890123LL, i % 2 == 0});
+    p.rows.push_back(
+        {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}});
+    p.rows.push_back({std::string("x"), Date{2024y, February, 29d},
+                      std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<std::int64_t>::min(), false});
+
+    for (const json& id : {json(7), json("abc"), json(nullptr)}) {
+        SCOPED_TRACE(id.dump());
+        const std::string text = dump_packet_result(id, p);
+        EXPECT_EQ(json::parse(text), make_result(id, to_json(p)));
+    }
+    // Floats keep their decimal point, so that a reader sees a float.
+    const std::string text = dump_packet_result(1, p);
+    EXPECT_NE(text.find("1500.0"), std::string::npos);
+}
+
+TEST(PacketReplies, InvalidUtf8IsReplacedAndTheRestKept) {
+    const char* const cases[] = {"a\xC3",
+                                 "\xFF"
+                                 "b",
+                                 "c\xED\xA0\x80"
+                                 "d",
+                                 "\xC0\xAF", "\xF4\x90\x80\x80"};
+    for (const char* bad : cases) {
+        SCOPED_TRACE(bad);
+        DataPacket p{{{"T", FieldType::String, 10}}, {{std::string(bad)}}};
+        const std::string text = dump_packet_result(1, p);
+        ASSERT_TRUE(json::accept(text)) << text;
+        const std::string back = json::parse(text)["result"]["rows"][0][0].get<std::string>();
+        EXPECT_NE(back.find("\xEF\xBF\xBD"), std::string::npos);
+        for (char c : std::string(bad))
+            if (static_cast<unsigned char>(c) < 0x80) {
+                EXPECT_NE(back.find(c), std::string::npos);
+            }
+    }
+}

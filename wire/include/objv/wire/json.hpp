@@ -100,6 +100,11 @@ struct RpcResponse {
 RpcResponse parse_response(const nlohmann::json& j);
 RpcResponse parse_response_body(std::string_view body);
 
+// The text of make_result(id, to_json(packet)), written straight from the packet. Replies are
+// mostly packets, and building the JSON tree first costs more than the rest of a call. Texts
+// are escaped as JSON requires and invalid UTF-8 is replaced, as in dump_wire.
+std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet);
+
 // Serialises for the wire. Invalid UTF-8 in a text is replaced rather than thrown, so a bad
 // byte in stored data cannot take a reply down.
 std::string dump_wire(const nlohmann::json& j);

@@ -24,7 +24,9 @@ enum class FieldType { String, Date, Float, Integer, Boolean };
 // A cell: null, or a value of one of the field types.
 using Value = std::variant<std::monostate, std::string, Date, double, std::int64_t, bool>;
 
-inline bool is_null(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool is_null(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 struct FieldDef {
     std::string name;

@@ -1,0 +1,57 @@
+// A database connection that prepares each query text once.
+//
+// Preparing a statement costs as much as running one of the small queries of a call, and on
+// PostgreSQL it is a round trip of its own; the texts of this folder are a few dozen constants,
+// so each connection keeps the statements it has prepared, with their bound storage.
+#pragma once
+
+#include "objv/server/database.hpp"
+#include "objv/wire/packet.hpp"
+#include "sql.hpp"
+
+#include <soci/soci.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace objv::server {
+
+class PreparedStatement;
+
+class Connection {
+public:
+    Connection(soci::session& sql, Dialect dialect);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    soci::session& sql() { return sql_; }
+    Dialect dialect() const { return dialect_; }
+
+    // Runs a query and returns its rows as a packet of `fields`, read column by column in
+    // order: texts and dates into String and Date fields, numbers into Float and Integer ones.
+    wire::DataPacket fetch_packet(const std::string& query, const Params& params,
+                                  const std::vector<wire::FieldDef>& fields);
+    // Runs a statement; returns the number of rows it changed.
+    long long execute(const std::string& query, const Params& params);
+    // Runs a query whose first column of the first row is an integer (0 for no row or null).
+    long long fetch_count(const std::string& query, const Params& params);
+
+    // Drops every prepared statement, as after the connection was reopened.
+    void forget_statements();
+
+private:
+    PreparedStatement& prepared(const std::string& query, const Params& params,
+                                const std::vector<wire::FieldDef>& fields);
+    template <typename Fn>
+    decltype(auto) run(const std::string& query, const Params& params,
+                       const std::vector<wire::FieldDef>& fields, Fn&& fn);
+
+    soci::session& sql_;
+    Dialect dialect_;
+    std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> statements_;
+};
+
+} // namespace objv::server

@@ -1,0 +1,165 @@
+// Writing a data packet reply as text, without the intermediate JSON tree. The format is the
+// one of json.cpp; the tests compare the two.
+#include "objv/wire/json.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace objv::wire {
+
+namespace {
+
+constexpr char replacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of the well-formed UTF-8 sequence starting at s[i] (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0.
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    const auto cont = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return k < s.size() && byte(k) >= lo && byte(k) <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(i + 1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        return cont(i + 1, lo, hi) && cont(i + 2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+void append_string(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            if (std::size_t n = utf8_sequence(s, i)) {
+                out.append(s.substr(i, n));
+                i += n;
+            } else {
+                out += replacement;
+                ++i;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void append_number(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    out.append(text);
+    // Keep a float looking like one, as the JSON library writes it ("1500.0").
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+
+void append_integer(std::string& out, long long n) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, end);
+}
+
+void append_value(std::string& out, const Value& v) {
+    struct Visitor {
+        std::string& out;
+        void operator()(std::monostate) const { out += "null"; }
+        void operator()(const std::string& s) const { append_string(out, s); }
+        void operator()(Date d) const {
+            out += '"';
+            out += format_iso_date(d);
+            out += '"';
+        }
+        void operator()(double d) const { append_number(out, d); }
+        void operator()(std::int64_t i) const { append_integer(out, i); }
+        void operator()(bool b) const { out += b ? "true" : "false"; }
+    };
+    std::visit(Visitor{out}, v);
+}
+
+void append_field(std::string& out, const FieldDef& f) {
+    out += "{\"name\":";
+    append_string(out, f.name);
+    if (f.type == FieldType::String || f.size != 0) {
+        out += ",\"size\":";
+        append_integer(out, f.size);
+    }
+    out += ",\"type\":\"";
+    out += field_type_name(f.type);
+    out += "\"}";
+}
+
+} // namespace
+
+std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet) {
+    std::string out;
+    out.reserve(128 + packet.rows.size() * packet.fields.size() * 12);
+    out += "{\"id\":";
+    out += dump_wire(id);
+    out += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
+    for (std::size_t i = 0; i < packet.fields.size(); ++i) {
+        if (i)
+            out += ',';
+        append_field(out, packet.fields[i]);
+    }
+    out += "],\"rows\":[";
+    for (std::size_t r = 0; r < packet.rows.size(); ++r) {
+        if (r)
+            out += ',';
+        out += '[';
+        const Row& row = packet.rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c)
+                out += ',';
+            append_value(out, row[c]);
+        }
+        out += ']';
+    }
+    out += "]}}";
+    return out;
+}
+
+} // namespace objv::wire
