@@ -158,7 +158,7 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
 }
 
 void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes) {
-    WriteTransaction tx(c.sql(), c.dialect());
+    WriteTransaction tx(c);
     for (const TableChange& ch : changes) {
         try {
             write_one(c, spec, ch);

@@ -98,7 +98,8 @@ private:
     std::vector<Column> columns_;
 };
 
-Connection::Connection(soci::session& sql, Dialect dialect) : sql_(sql), dialect_(dialect) {}
+Connection::Connection(soci::session& sql, Dialect dialect, std::mutex* writers)
+    : sql_(sql), dialect_(dialect), writers_(writers) {}
 
 Connection::~Connection() = default;
 
@@ -173,6 +174,27 @@ long long Connection::fetch_count(const std::string& query, const Params& params
         }
         return n;
     });
+}
+
+WriteTransaction::WriteTransaction(Connection& c) : sql_(c.sql()) {
+    if (c.writers())
+        turn_ = std::unique_lock<std::mutex>(*c.writers());
+    sql_ << (c.dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!open_)
+        return;
+    try {
+        sql_ << "ROLLBACK";
+    } catch (const soci::soci_error&) {
+        // The connection is gone or the transaction already ended; nothing is left to undo.
+    }
+}
+
+void WriteTransaction::commit() {
+    sql_ << "COMMIT";
+    open_ = false;
 }
 
 } // namespace objv::server

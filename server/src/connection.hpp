@@ -12,6 +12,7 @@
 #include <soci/soci.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,13 +23,15 @@ class PreparedStatement;
 
 class Connection {
 public:
-    Connection(soci::session& sql, Dialect dialect);
+    // `writers`, when given, is held by every WriteTransaction on this connection (see there).
+    Connection(soci::session& sql, Dialect dialect, std::mutex* writers = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     soci::session& sql() { return sql_; }
     Dialect dialect() const { return dialect_; }
+    std::mutex* writers() const { return writers_; }
 
     // Runs a query and returns its rows as a packet of `fields`, read column by column in
     // order: texts and dates into String and Date fields, numbers into Float and Integer ones.
@@ -51,7 +54,29 @@ private:
 
     soci::session& sql_;
     Dialect dialect_;
+    std::mutex* writers_;
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> statements_;
+};
+
+// A writing transaction that rolls back unless committed.
+//
+// SQLite has one writer at a time. On SQLite the transaction takes the write lock at BEGIN
+// (BEGIN IMMEDIATE): one that reads first and upgrades later can fail at once with SQLITE_BUSY
+// instead of waiting. Writers of this process also queue on the connection's writer mutex, so
+// that they wait their turn instead of sleeping in SQLite's busy handler; the busy timeout is
+// left for writers in other processes.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(Connection& c);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit();
+
+private:
+    std::unique_lock<std::mutex> turn_;
+    soci::session& sql_;
+    bool open_ = true;
 };
 
 } // namespace objv::server

@@ -67,7 +67,7 @@ constexpr long long schema_lock_key = 6800;
 
 void create_schema(Connection& c) {
     soci::session& sql = c.sql();
-    WriteTransaction tx(sql, c.dialect());
+    WriteTransaction tx(c);
     if (c.dialect() == Dialect::Postgresql) {
         // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
         c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",

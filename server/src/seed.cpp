@@ -241,7 +241,7 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
     soci::session& sql = c.sql();
-    WriteTransaction tx(sql, c.dialect());
+    WriteTransaction tx(c);
     if (c.fetch_count("SELECT COUNT(*) FROM FILIAL", Params()) > 0)
         return false;
     if (plan.kind == SeedPlan::Kind::Demo)

@@ -97,25 +97,6 @@ bool is_constraint_violation(const soci::soci_error& e) {
     return false;
 }
 
-WriteTransaction::WriteTransaction(soci::session& sql, Dialect dialect) : sql_(sql) {
-    sql_ << (dialect == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-}
-
-WriteTransaction::~WriteTransaction() {
-    if (!open_)
-        return;
-    try {
-        sql_ << "ROLLBACK";
-    } catch (const soci::soci_error&) {
-        // The connection is gone or the transaction already ended; nothing is left to undo.
-    }
-}
-
-void WriteTransaction::commit() {
-    sql_ << "COMMIT";
-    open_ = false;
-}
-
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs) {
     return fmt::format("{} {} {}", lhs, d == Dialect::Sqlite ? "IS" : "IS NOT DISTINCT FROM", rhs);
 }

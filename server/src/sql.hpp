@@ -51,22 +51,6 @@ private:
 // True when the error is a primary-key, unique or foreign-key violation.
 bool is_constraint_violation(const soci::soci_error& e);
 
-// A writing transaction that rolls back unless committed. On SQLite it takes the write lock at
-// BEGIN: a transaction that reads first and upgrades later can fail at once with SQLITE_BUSY
-// instead of waiting for the other writer.
-class WriteTransaction {
-public:
-    WriteTransaction(soci::session& sql, Dialect dialect);
-    ~WriteTransaction();
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-    void commit();
-
-private:
-    soci::session& sql_;
-    bool open_ = true;
-};
-
 // The few SQL fragments that differ between the two dialects. Arguments are constant column and
 // parameter names of this folder.
 

@@ -10,7 +10,8 @@ Storage::Storage(const std::string& url, std::size_t connections)
     const std::size_t n = std::max<std::size_t>(connections, 1);
     for (std::size_t i = 0; i < n; ++i) {
         open_session(pool_.at(i), url_);
-        connections_.push_back(std::make_unique<Connection>(pool_.at(i), dialect_));
+        connections_.push_back(std::make_unique<Connection>(
+            pool_.at(i), dialect_, dialect_ == Dialect::Sqlite ? &writers_ : nullptr));
     }
 }
 

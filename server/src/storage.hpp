@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     std::string url_;
     Dialect dialect_;
     soci::connection_pool pool_;
+    std::mutex writers_; // SQLite only: see WriteTransaction
     std::vector<std::unique_ptr<Connection>> connections_;
 };
 

@@ -129,7 +129,7 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         return p;
     };
     const long long written = call.storage.with_connection([&](Connection& c) {
-        WriteTransaction tx(c.sql(), d);
+        WriteTransaction tx(c);
         if (c.fetch_count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
                           " AND DTMETAVNDLOJ BETWEEN :O1 AND :O2",
                           origin_params()) == 0)
