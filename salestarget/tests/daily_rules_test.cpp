@@ -34,19 +34,32 @@ TEST_F(DailyTargets, ANewRowGetsTheDayAfterTheLastRegisteredDay) {
 }
 
 TEST_F(DailyTargets, ASuggestionPastTheMonthsLastDayIsRefusedOnSave) {
-    store_day(30, 100, "12", "2026-04");
-    auto& s = open_screen();
-    ASSERT_TRUE(enter_month("12", "04/2026"));
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    ASSERT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), "31");
-    reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-    EXPECT_EQ(person_.take_messages(),
-              std::vector<std::string>{"Dia inválido para Mês/Ano informado."});
-    EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-    EXPECT_EQ(calls("getConfereDia"), 0);
-    EXPECT_EQ(calls("SetObjVenda"), 0);
+    struct Case {
+        const char* month;       // as typed
+        const char* last_stored; // "YYYY-MM"
+        int last_day;
+        const char* suggested;
+    };
+    const Case cases[] = {{"04/2026", "2026-04", 30, "31"}, {"03/2026", "2026-03", 31, "32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        sql("DELETE FROM METAVNDLOJA");
+        store_day(c.last_day, 100, "12", c.last_stored);
+        auto& s = open_screen();
+        ASSERT_TRUE(enter_month("12", c.month));
+        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
+        ASSERT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), c.suggested);
+        reset_calls();
+        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
+        EXPECT_EQ(person_.take_messages(),
+                  std::vector<std::string>{"Dia inválido para Mês/Ano informado."});
+        EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
+        EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
+        EXPECT_EQ(calls("getConfereDia"), 0);
+        EXPECT_EQ(calls("SetObjVenda"), 0);
+        act([&] { s.dbgPadrao->user_cancel(); });
+        act([&] { s.close(); });
+    }
 }
 
 TEST_F(DailyTargets, DayOutsideTheMonthIsRefusedBeforeTheServerIsAsked) {
