@@ -7,7 +7,7 @@ void add_settings_options(CLI::App& app, Settings& settings,
                           std::optional<std::filesystem::path>& config_file) {
     app.add_option_function<std::string>(
            "--config", [&config_file](const std::string& v) { config_file = v; },
-           "configuration file (default ~/.config/objvenda/objvenda.conf)")
+           "configuration file of key = value lines")
         ->type_name("FILE");
     app.add_option_function<std::string>(
            "--server",

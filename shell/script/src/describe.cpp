@@ -191,8 +191,10 @@ std::vector<std::string> dump_control(const tk::Control& c) {
     }
     if (auto* text = dynamic_cast<const tk::DBText*>(&c))
         add("text", quote_text(text->text()));
-    add("enabled", yes_no(c.enabled()));
-    add("visible", yes_no(c.visible()));
+    if (c.kind() != tk::ControlKind::Other) {
+        add("enabled", yes_no(c.enabled()));
+        add("visible", yes_no(c.visible()));
+    }
     if (c.color() == tk::Color::Red || c.color() == tk::Color::Blue)
         add("colour", c.color() == tk::Color::Red ? "red" : "blue");
     if (auto* radio = dynamic_cast<const tk::RadioButton*>(&c))

@@ -1,0 +1,34 @@
+# Runs one script case: objvenda-script SCRIPT, exit code 0, and the transcript equal to the
+# expected one beside the script when there is one (the script's "# options:" lines are read by
+# objvenda-script itself). The transcript is kept in ACTUAL for a look.
+execute_process(COMMAND ${SHELL} ${SCRIPT}
+                OUTPUT_VARIABLE transcript
+                ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+file(WRITE ${ACTUAL} "${transcript}")
+
+# Only trailing blanks are forgiven, at line ends and at the end.
+function(normalise out text)
+  string(REGEX REPLACE "[ \t\r]+\n" "\n" text "${text}")
+  string(REGEX REPLACE "[ \t\r\n]+$" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(REGEX REPLACE "\\.ovs$" ".expected" expected_file ${SCRIPT})
+set(problems)
+if(EXISTS ${expected_file})
+  file(READ ${expected_file} expected)
+  normalise(expected "${expected}")
+  normalise(actual "${transcript}")
+  if(NOT actual STREQUAL expected)
+    execute_process(COMMAND diff -u ${expected_file} ${ACTUAL} OUTPUT_VARIABLE difference)
+    list(APPEND problems "the transcript differs from ${expected_file}:\n${difference}")
+  endif()
+endif()
+if(NOT status EQUAL 0)
+  list(APPEND problems "objvenda-script exited with ${status}")
+endif()
+if(problems)
+  message(FATAL_ERROR "${transcript}\n${errors}\n${problems}")
+endif()
+message("${transcript}")
