@@ -301,7 +301,10 @@ void Interpreter::key(const Command& c) {
 
 void Interpreter::click(const Command& c) {
     tk::Control& target = find_control(c.args[0]);
-    if (auto why = unreachable(target); !why.empty())
+    // The tab of a sheet that is not the active page is still there to click: its page control
+    // decides whether the person can get at it.
+    auto* tab = dynamic_cast<tk::TabSheet*>(&target);
+    if (auto why = unreachable(tab ? *tab->page_control() : target); !why.empty())
         throw Failure(why);
     if (auto* button = dynamic_cast<tk::Button*>(&target)) {
         act(c.line, [this, button] {
