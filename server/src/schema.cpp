@@ -28,9 +28,6 @@ constexpr const char* tables[] = {
     " NMPRODUTO varchar(50),"
     " CDNVPRODUTO varchar(1))",
 
-    // The product search lists by tree code.
-    "CREATE INDEX IF NOT EXISTS PRODUTO_CDARVPROD ON PRODUTO (CDARVPROD)",
-
     "CREATE TABLE IF NOT EXISTS METAVNDLOJA ("
     " CDFILIAL varchar(4) NOT NULL,"
     " CDLOJA varchar(10) NOT NULL,"
@@ -47,9 +44,14 @@ constexpr const char* tables[] = {
     " QTOBJPRODVENDA double precision,"
     " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO),"
     " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
-
-    "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)",
 };
+
+// The product search lists by tree code.
+constexpr const char* product_tree_index =
+    "CREATE INDEX IF NOT EXISTS PRODUTO_CDARVPROD ON PRODUTO (CDARVPROD)";
+
+constexpr const char* version_table =
+    "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
 
 // The screens' default query texts call NVL and INSTR. These signatures accept every argument
 // type those texts pass; anyelement or (text, text) versions of NVL do not.
@@ -75,8 +77,14 @@ void create_schema(Connection& c) {
         for (const char* text : postgresql_functions)
             sql << text;
     }
+    // On SQLite the tables keyed by codes are stored in their primary key's order (WITHOUT
+    // ROWID): a month of one store is then one range of one tree instead of an index range plus
+    // a table lookup per row.
     for (const char* text : tables)
-        sql << text;
+        sql << (c.dialect() == Dialect::Sqlite ? std::string(text) + " WITHOUT ROWID"
+                                               : std::string(text));
+    sql << product_tree_index;
+    sql << version_table;
     int version =
         static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
     if (version > schema_version_current)

@@ -263,22 +263,22 @@ json make_request(int id, std::string_view method, json params) {
 
 RpcRequest parse_request(const json& j) {
     if (!j.is_object())
-        fail("chamada inválida: deve ser um objeto JSON-RPC 2.0");
+        fail("Chamada inválida: deve ser um objeto JSON-RPC 2.0");
     if (j.value("jsonrpc", json()) != "2.0")
-        fail("chamada inválida: \"jsonrpc\" deve ser \"2.0\"");
+        fail("Chamada inválida: \"jsonrpc\" deve ser \"2.0\"");
     RpcRequest r;
     if (auto id = j.find("id"); id != j.end()) {
         if (!id->is_number() && !id->is_string() && !id->is_null())
-            fail("chamada inválida: \"id\" deve ser número ou texto");
+            fail("Chamada inválida: \"id\" deve ser número ou texto");
         r.id = *id;
     }
     auto method = j.find("method");
     if (method == j.end() || !method->is_string())
-        fail("chamada inválida: \"method\" deve ser um texto");
+        fail("Chamada inválida: \"method\" deve ser um texto");
     r.method = method->get<std::string>();
     if (auto params = j.find("params"); params != j.end()) {
         if (!params->is_array())
-            fail("chamada de " + r.method +
+            fail("Chamada de " + r.method +
                  " inválida: \"params\" deve ser uma lista de argumentos");
         r.params = *params;
     } else {
