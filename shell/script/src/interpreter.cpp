@@ -41,6 +41,15 @@ std::vector<std::string> split_keys(const std::string& list) {
 
 // Why the person cannot get at a control at all ("" when they can).
 std::string unreachable(const tk::Control& c) {
+    // A tab is clicked on its page control's tab row, shown whether or not its page is active.
+    if (auto* sheet = dynamic_cast<const tk::TabSheet*>(&c)) {
+        const tk::PageControl& pages = *sheet->page_control();
+        if (!sheet->visible() || !pages.effectively_visible())
+            return control_label(c) + " is not visible";
+        if (!sheet->enabled() || !pages.effectively_enabled())
+            return control_label(c) + " is disabled";
+        return {};
+    }
     if (!c.effectively_visible())
         return control_label(c) + " is not visible";
     if (!c.effectively_enabled())
