@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# objvenda-server as a process: flags, a call over plain HTTP, the log line, a clean stop on SIGTERM.
+set -euo pipefail
+server=${1:?path to objvenda-server}
+dir=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+
+"$server" --listen 127.0.0.1:0 --db "sqlite:$dir/objvenda.db" --init --seed demo --threads 2 \
+  2>"$dir/log" &
+pid=$!
+port=
+for _ in $(seq 1 100); do
+  port=$(sed -n 's|.*ouvindo em http://127\.0\.0\.1:\([0-9]*\),.*|\1|p' "$dir/log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the server did not start:"; cat "$dir/log"; exit 1; }
+
+body='{"jsonrpc":"2.0","id":1,"method":"getSugereDia","params":["0001","1","2026-03-01","2026-03-31"]}'
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'POST /Vnd06800.rdmObjtVenda HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+  "${#body}" "$body" >&3
+reply=$(cat <&3)
+exec 3<&-
+grep -q '"rows":\[\["2026-03-01"\],\["2026-03-02"\],\["2026-03-03"\],\["2026-03-04"\],\["2026-03-05"\]\]' <<<"$reply" \
+  || { echo "unexpected reply: $reply"; exit 1; }
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$dir/log"; exit 1; }
+grep -Eq 'getSugereDia [0-9]+\.[0-9]{2} ms ok$' "$dir/log" || { echo "no call line:"; cat "$dir/log"; exit 1; }
+grep -q 'parado' "$dir/log" || { echo "no clean stop:"; cat "$dir/log"; exit 1; }
+if grep -q '2026-03' "$dir/log"; then echo "arguments reached the log:"; cat "$dir/log"; exit 1; fi
+echo "ok"
