@@ -3,7 +3,6 @@
 #include "Cli_vnd06800.hpp"
 
 #include <optional>
-#include <stdexcept>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
