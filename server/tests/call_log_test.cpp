@@ -8,7 +8,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 using namespace objv;
@@ -28,6 +28,22 @@ json insert_day(const char* store, const char* day, double value) {
           {},
           {std::string("0001"), std::string(store), *wire::parse_iso_date(day), value}}}};
     return json::array({wire::to_json(cs)});
+}
+
+// "METHOD 12.34 ms OUTCOME"
+bool is_call_line(const std::string& line, const std::string& method, const std::string& outcome) {
+    if (line.rfind(method + " ", 0) != 0)
+        return false;
+    std::size_t i = method.size() + 1, digits = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+        ++i, ++digits;
+    if (digits == 0 || line.compare(i, 1, ".") != 0)
+        return false;
+    ++i;
+    for (int k = 0; k < 2; ++k, ++i)
+        if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i])))
+            return false;
+    return line.substr(i) == " ms " + outcome;
 }
 
 } // namespace
@@ -65,17 +81,17 @@ TEST(CallLog, OneLinePerCallWithMethodTimeAndOutcomeButNoArguments) {
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    const char* const expected[] = {
-        R"(SetObjVenda \d+\.\d\d ms ok)",
-        R"(SetObjVenda \d+\.\d\d ms recusada: Dia já cadastrado\.)",
-        R"(- \d+\.\d\d ms método desconhecido)",
-        R"(getObjVenda \d+\.\d\d ms inválida)",
-        R"(setMETAVNDPRODLOJA \d+\.\d\d ms ok indicador=true)",
+    const std::pair<const char*, const char*> expected[] = {
+        {"SetObjVenda", "ok"},
+        {"SetObjVenda", "recusada: Dia já cadastrado."},
+        {"-", "método desconhecido"},
+        {"getObjVenda", "inválida"},
+        {"setMETAVNDPRODLOJA", "ok indicador=true"},
     };
     ASSERT_EQ(lines.size(), std::size(expected)) << out.str();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i])));
+        EXPECT_TRUE(is_call_line(lines[i], expected[i].first, expected[i].second));
     }
     for (const char* secret : {"4321", "2026-03-27", "apagaTudoSecreto", "0001"})
         EXPECT_EQ(out.str().find(secret), std::string::npos) << secret;
