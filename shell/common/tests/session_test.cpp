@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace objv::shell {
@@ -93,6 +94,18 @@ TEST_F(ShellSession, EmbeddedServerOverANewFileSeedsItOnceAndAnswersCalls) {
     host::dtmDBGeral().session() << "SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = '0004'",
         soci::into(stores);
     EXPECT_EQ(stores, 0);
+}
+
+TEST_F(ShellSession, WithoutADatabaseTheFileInTheDataFolderIsCreatedWithTheDemoData) {
+    ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    SessionOptions o;
+    o.server_threads = 2;
+    Session session(o);
+    const fs::path file = dir_ / "objvenda" / "objvenda.db";
+    EXPECT_EQ(session.database_url(), "sqlite:" + file.string());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(session.embedded());
+    EXPECT_GT(count("PRODUTO"), 0);
 }
 
 TEST_F(ShellSession, EmptySeedGivesTheSchemaOnly) {
