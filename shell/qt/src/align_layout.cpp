@@ -9,10 +9,7 @@ namespace objv::shell::qt {
 namespace {
 
 QSize size_of(const ControlView& v) {
-    const auto& b = v.control().bounds();
-    const QSize natural = v.natural_size();
-    return QSize(b.width > 0 ? b.width : natural.width(),
-                 b.height > 0 ? b.height : natural.height());
+    return v.layout_size();
 }
 
 std::vector<ControlView*> with_align(const std::vector<ControlView*>& all, tk::Align a) {

@@ -36,6 +36,15 @@ QSize ControlView::natural_size() const {
     return widget_ ? widget_->sizeHint().expandedTo(QSize(0, 0)) : QSize();
 }
 
+QSize ControlView::layout_size() const {
+    const auto& b = control_.bounds();
+    if (b.width > 0 && b.height > 0)
+        return QSize(b.width, b.height);
+    const QSize natural = natural_size();
+    return QSize(b.width > 0 ? b.width : natural.width(),
+                 b.height > 0 ? b.height : natural.height());
+}
+
 void ControlView::start() {
     keep(control_.observe([this](tk::Control&, tk::Prop p) {
         if (!detached_)

@@ -133,6 +133,8 @@ QCalendarWidget* DateEditView::open_calendar() {
             choose(d);
         });
         QObject::connect(calendar_, &QCalendarWidget::selectionChanged, popup_, [this] {
+            if (detached())
+                return;
             // The weekday names are the editor's own (Sunday first).
             const int dow = calendar_->selectedDate().dayOfWeek() % 7;
             const auto& names = date_.NomeSemana;

@@ -44,14 +44,15 @@ bool EditView::all_selected() const {
 
 void EditView::show_text() {
     const std::string& stored = edit_.text();
-    const QString shown = qstr(edit_.mask().empty() ? stored : edit_.mask().display(stored));
+    QString shown = qstr(edit_.mask().empty() ? stored : edit_.mask().display(stored));
+    // Blank positions at the end of a mask look the same as no text; leaving them out keeps the
+    // caret after the last entered character and a selection on what was typed.
+    if (!edit_.mask().empty())
+        while (!shown.isEmpty() && shown.back() == u' ')
+            shown.chop(1);
     if (line_->text() != shown)
         line_->setText(shown);
-    // The caret stands after the last entered character, before the blanks of the mask.
-    qsizetype caret = shown.size();
-    while (!edit_.mask().empty() && caret > 0 && shown[caret - 1] == u' ')
-        --caret;
-    line_->setCursorPosition(static_cast<int>(caret));
+    line_->setCursorPosition(static_cast<int>(shown.size()));
 }
 
 void EditView::apply(tk::Prop p) {

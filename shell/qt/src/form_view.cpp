@@ -176,10 +176,15 @@ void FormView::sync_focus() {
         return;
     ControlView* v = view_of(form_->active_control());
     QWidget* target = v ? v->focus_widget() : nullptr;
-    if (!target || !target->isVisible() || QApplication::focusWidget() == target)
+    // With no control focused in the model, no control holds the Qt focus either (the window
+    // itself does), so that the person's first click is a focus move of its own.
+    if (!target || !target->isVisible())
+        target = this;
+    if (QApplication::focusWidget() == target)
         return;
     MirrorGuard guard;
-    target->setFocus(Qt::OtherFocusReason);
+    // As a tab would: an edit shows its text selected, so that typing replaces it.
+    target->setFocus(Qt::TabFocusReason);
 }
 
 void FormView::person_focused(ControlView& view, Qt::FocusReason reason) {

@@ -4,7 +4,7 @@
 
 namespace objv::shell::qt {
 
-GridModel::GridModel(tk::Grid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {
+GridModel::GridModel(tk::Grid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(&grid) {
     take_snapshot();
 }
 
@@ -14,15 +14,24 @@ void GridModel::reload() {
     endResetModel();
 }
 
+void GridModel::detach() {
+    beginResetModel();
+    grid_ = nullptr;
+    take_snapshot();
+    endResetModel();
+}
+
 void GridModel::take_snapshot() {
     visible_.clear();
     packet_column_.clear();
     types_.clear();
     rows_.clear();
-    const auto& columns = grid_.columns();
-    tk::RecordSet* rs = grid_.record_set();
-    const bool open = rs && rs->active() && grid_.data_source() &&
-                      grid_.data_source()->state() != tk::DataSetState::Inactive;
+    if (!grid_)
+        return;
+    const auto& columns = grid_->columns();
+    tk::RecordSet* rs = grid_->record_set();
+    const bool open = rs && rs->active() && grid_->data_source() &&
+                      grid_->data_source()->state() != tk::DataSetState::Inactive;
     wire::DataPacket packet;
     if (open)
         packet = rs->to_packet();
@@ -40,11 +49,11 @@ void GridModel::take_snapshot() {
 
 void GridModel::refresh_current_row() {
     const int row = current_row();
-    if (row < 0 || row >= rowCount())
+    if (!grid_ || row < 0 || row >= rowCount())
         return;
     if (static_cast<std::size_t>(row) < rows_.size()) {
         // Keep the copy of this row in step, for when the person moves away from it.
-        tk::RecordSet* rs = grid_.record_set();
+        tk::RecordSet* rs = grid_->record_set();
         for (std::size_t c = 0; c < visible_.size(); ++c) {
             const int at = packet_column_[c];
             if (at < 0)
@@ -52,7 +61,7 @@ void GridModel::refresh_current_row() {
             auto& cells = rows_[static_cast<std::size_t>(row)];
             if (static_cast<std::size_t>(at) < cells.size())
                 if (tk::Field* f = rs->find_field(
-                        grid_.columns()[static_cast<std::size_t>(visible_[c])].field_name))
+                        grid_->columns()[static_cast<std::size_t>(visible_[c])].field_name))
                     cells[static_cast<std::size_t>(at)] = f->value();
         }
     }
@@ -73,16 +82,18 @@ int GridModel::grid_column(int view_column) const {
 }
 
 int GridModel::current_row() const {
-    tk::RecordSet* rs = grid_.record_set();
+    if (!grid_)
+        return -1;
+    tk::RecordSet* rs = grid_->record_set();
     return rs && rs->active() ? rs->recno() - 1 : -1;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid())
+    if (parent.isValid() || !grid_)
         return 0;
-    tk::RecordSet* rs = grid_.record_set();
-    if (!rs || !rs->active() || !grid_.data_source() ||
-        grid_.data_source()->state() == tk::DataSetState::Inactive)
+    tk::RecordSet* rs = grid_->record_set();
+    if (!rs || !rs->active() || !grid_->data_source() ||
+        grid_->data_source()->state() == tk::DataSetState::Inactive)
         return 0;
     return rs->record_count();
 }
@@ -93,12 +104,12 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 
 std::string GridModel::cell_text(int row, int view_col) const {
     const auto& column =
-        grid_.columns()[static_cast<std::size_t>(visible_[static_cast<std::size_t>(view_col)])];
+        grid_->columns()[static_cast<std::size_t>(visible_[static_cast<std::size_t>(view_col)])];
     if (row == current_row()) {
-        if (grid_.selected_index() == visible_[static_cast<std::size_t>(view_col)] &&
-            grid_.cell_editor())
-            return *grid_.cell_editor();
-        if (tk::Field* f = grid_.record_set()->find_field(column.field_name))
+        if (grid_->selected_index() == visible_[static_cast<std::size_t>(view_col)] &&
+            grid_->cell_editor())
+            return *grid_->cell_editor();
+        if (tk::Field* f = grid_->record_set()->find_field(column.field_name))
             return f->as_string();
         return {};
     }
@@ -134,7 +145,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Vertical)
         return section + 1 == current_row() + 1 ? QStringLiteral("▶") : QString();
     const int g = grid_column(section);
-    return g < 0 ? QVariant() : QVariant(qstr(grid_.columns()[static_cast<std::size_t>(g)].title));
+    return g < 0 ? QVariant() : QVariant(qstr(grid_->columns()[static_cast<std::size_t>(g)].title));
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -53,8 +53,11 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
 GridView::~GridView() = default;
 
 void GridView::detach() {
-    source_sub_.reset();
+    // Inert first: resetting the table makes Qt send events that the hooks would pass on.
     ControlView::detach();
+    source_sub_.reset();
+    model_->detach();
+    ellipsis_->hide();
 }
 
 void GridView::bind_source() {
@@ -138,6 +141,8 @@ void GridView::show_current() {
 }
 
 void GridView::place_ellipsis() {
+    if (detached())
+        return;
     const int g = grid_.selected_index();
     const int row = model_->current_row();
     const int col = model_->view_column(g);

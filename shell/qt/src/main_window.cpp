@@ -1,6 +1,7 @@
 #include "objv/shell/qt/main_window.hpp"
 
 #include "objv/host/person.hpp"
+#include "objv/shell/qt/destroy_watch.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/value_text.hpp"
@@ -98,7 +99,7 @@ MainWindow::MainWindow() {
             break;
         case tk::AppEvent::FormReleased:
             if (f)
-                form_released(*f);
+                form_released(f);
             break;
         case tk::AppEvent::CursorChanged: {
             const bool busy = tk::app().cursor() == tk::Cursor::Busy;
@@ -186,7 +187,8 @@ void MainWindow::add_form(tk::Form& form) {
         if (tk::app().active_form() == f)
             merge_menus();
     };
-    children_.push_back({&form, window, view});
+    auto watch = std::make_shared<DestroyWatch>(form, [this, f = &form] { form_released(f); });
+    children_.push_back({&form, window, view, std::move(watch)});
 }
 
 void MainWindow::form_activated(tk::Form& form) {
@@ -208,12 +210,13 @@ void MainWindow::form_activated(tk::Form& form) {
         c->view->sync_focus();
 }
 
-void MainWindow::form_released(tk::Form& form) {
+void MainWindow::form_released(tk::Form* form) {
+    // `form` may be on its way out already: it is only compared, never used.
     auto it = std::find_if(children_.begin(), children_.end(),
-                           [&form](const Child& c) { return c.form == &form; });
+                           [form](const Child& c) { return c.form == form; });
     if (it == children_.end())
         return;
-    Child gone = *it;
+    Child gone = std::move(*it);
     children_.erase(it);
     if (gone.view)
         gone.view->detach();

@@ -58,6 +58,8 @@ void PageControlView::refresh_tabs() {
         bar_->setTabVisible(index, c.visible());
         bar_->setTabToolTip(index, QString::fromStdString(c.hint()));
     }
+    // A hidden tab bar does not ask its layout for room when its tabs change.
+    bar_->setMinimumHeight(bar_->count() > 0 ? bar_->sizeHint().height() : 0);
     show_active();
 }
 

@@ -60,8 +60,11 @@ int QtPerson::run(QDialog& dialog, ShownDialog shown) {
     if (waiting)
         wait_->hide();
     const int result = dialog.exec();
-    if (waiting && wait_->depth() > 0)
+    if (waiting && wait_->waiting())
         wait_->show();
+    // The focus goes back to the window the dialog stood over.
+    if (window_)
+        window_->activateWindow();
     return result;
 }
 

@@ -36,11 +36,11 @@ void LabelView::apply(tk::Prop p) {
     }
 }
 
-QSize LabelView::natural_size() const {
+QSize LabelView::layout_size() const {
     // Labels size themselves to their caption: a bold caption is never cut.
     const QSize hint = label_->sizeHint();
     const auto& b = control().bounds();
-    return QSize(std::max(hint.width(), b.width), b.height > 0 ? b.height : hint.height());
+    return QSize(std::max(hint.width(), b.width), std::max(hint.height(), b.height));
 }
 
 // ---- data-aware text
@@ -117,9 +117,13 @@ QSize ContainerView::natural_size() const {
     // A container left without a size is as large as what it holds.
     int right = 0, bottom = 0;
     for (const tk::Control* c : control().children()) {
+        const ControlView* v = form_view().view_of(c);
+        if (!v || !c->visible())
+            continue;
         const auto& b = c->bounds();
-        right = std::max(right, b.left + b.width);
-        bottom = std::max(bottom, b.top + b.height);
+        const QSize s = v->layout_size();
+        right = std::max(right, b.left + s.width());
+        bottom = std::max(bottom, b.top + s.height());
     }
     return QSize(right + 4, bottom + 4);
 }

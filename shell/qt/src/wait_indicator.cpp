@@ -47,7 +47,7 @@ QString WaitIndicator::text() const {
 }
 
 void WaitIndicator::begin(int kind) {
-    ++depth_;
+    waiting_ = true;
     ++phase_;
     label_->setText(text_for(kind));
     adjustSize();
@@ -66,10 +66,8 @@ void WaitIndicator::begin(int kind) {
 }
 
 void WaitIndicator::end() {
-    if (depth_ == 0)
-        return;
-    if (--depth_ == 0)
-        hide();
+    waiting_ = false;
+    hide();
 }
 
 void WaitIndicator::paintEvent(QPaintEvent* event) {

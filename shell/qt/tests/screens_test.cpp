@@ -1,18 +1,19 @@
 // The module's screens on the desktop, as a person uses them: the sales-target screen's filter,
-// its daily grid stored on the server, the transfer screen from the menu shortcut, and the error
-// dialog of a failed check.
+// its daily grid stored on the server, the transfer screen from the menu shortcut, the error
+// dialog of a failed check and the wait indicator during a server call.
 #include "desktop_fixture.hpp"
 
 #include "objv/host/connection.hpp"
 #include "objv/host/shell_state.hpp"
-#include "objv/shell/qt/grid_model.hpp"
 #include "objv/shell/qt/grid_view.hpp"
+#include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
 
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr const char* kScreen = "TfrmObjtVenda";
+constexpr const char* kTransfer = "TfrmObjtVndAutomatico";
 
 // The daily targets of a store and month as a fresh server call returns them.
 wire::DataPacket daily_targets_on_server(const std::string& branch, const std::string& store,
@@ -44,8 +46,24 @@ protected:
     void SetUp() override {
         desktop.open();
         ASSERT_NE(desktop.view(kScreen), nullptr) << "the sales-target screen did not open";
+        ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
     }
     QLineEdit* line(const char* control) { return desktop.line(kScreen, control); }
+    GridView* daily_grid() {
+        return dynamic_cast<GridView*>(desktop.control_view(kScreen, "dbgPadrao"));
+    }
+    // Branch, store and month typed into the filter, then Tab out of the month.
+    void fill_filter(const char* branch, const char* store, const char* month) {
+        ASSERT_EQ(Desktop::focus(), line("medFilial"));
+        Desktop::type(branch);
+        Desktop::key(Qt::Key_Tab);
+        ASSERT_EQ(Desktop::focus(), line("medLoja"));
+        Desktop::type(store);
+        Desktop::key(Qt::Key_Tab);
+        ASSERT_EQ(Desktop::focus(), line("depData"));
+        Desktop::type(month);
+        Desktop::key(Qt::Key_Tab);
+    }
     Desktop desktop;
 };
 
@@ -53,12 +71,123 @@ TEST_F(SalesTargetScreen, TypedBranchIsCompletedAndNamedWhenTabbingOut) {
     // The screen opens with the focus on the branch field.
     ASSERT_EQ(Desktop::focus(), line("medFilial"));
     Desktop::type("1");
-    EXPECT_EQ(line("medFilial")->text().trimmed(), "1");
+    EXPECT_EQ(line("medFilial")->text(), "1");
     Desktop::key(Qt::Key_Tab);
     EXPECT_EQ(line("medFilial")->text(), "0001");
     EXPECT_EQ(line("edtFilial")->text(), "Filial São Paulo");
     EXPECT_EQ(Desktop::focus(), line("medLoja"));
     EXPECT_TRUE(desktop.dialogs().messages().empty());
+}
+
+TEST_F(SalesTargetScreen, LeavingTheFilterWithoutABranchKeepsTheFocusOnTheBranchField) {
+    // A click into the daily grid leaves the filter panel, whose check refuses the move.
+    QTableView* grid = daily_grid()->table();
+    Desktop::click(grid->viewport(), QPoint(20, 10));
+    EXPECT_EQ(desktop.dialogs().errors(), std::vector<std::string>{"Filial deve ser informada."});
+    EXPECT_EQ(desktop.form(kScreen)->active_control()->name(), "medFilial");
+    EXPECT_EQ(Desktop::focus(), line("medFilial"));
+    EXPECT_EQ(grid->model()->rowCount(), 0) << "the month stays closed";
+}
+
+TEST_F(SalesTargetScreen, AFailedCheckShowsTheErrorDialog) {
+    Desktop::type("9999");
+    Desktop::key(Qt::Key_Tab);
+    ASSERT_EQ(desktop.dialogs().seen().size(), 1u);
+    const auto& shown = desktop.dialogs().seen()[0];
+    EXPECT_EQ(shown.kind, DialogKind::Message);
+    EXPECT_EQ(shown.message_kind, host::MsgKind::Error);
+    EXPECT_EQ(shown.title, "Erro");
+    EXPECT_EQ(shown.text, "Filial não cadastrada.");
+    EXPECT_EQ(Desktop::focus(), line("medFilial"));
+}
+
+TEST_F(SalesTargetScreen, LeavingTheFilterLoadsTheMonthIntoTheGrid) {
+    fill_filter("1", "12", "032026");
+    ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+    EXPECT_EQ(line("depData")->text(), "03/2026");
+    EXPECT_EQ(line("edtLoja")->text().toStdString(), "São Paulo - Parque das Flores");
+    QTableView* grid = daily_grid()->table();
+    ASSERT_EQ(grid->model()->rowCount(), 15);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "01");
+    EXPECT_EQ(grid->model()->index(14, 0).data().toString(), "15");
+}
+
+TEST_F(SalesTargetScreen, AppendedDailyRowIsStoredOnTheServer) {
+    fill_filter("1", "12", "032026");
+    QTableView* grid = daily_grid()->table();
+    ASSERT_EQ(grid->model()->rowCount(), 15);
+    Desktop::click(grid->viewport(), grid->visualRect(grid->model()->index(14, 1)).center());
+    ASSERT_EQ(Desktop::focus(), grid);
+
+    Desktop::key(Qt::Key_Insert);
+    ASSERT_EQ(grid->model()->rowCount(), 16);
+    EXPECT_EQ(grid->model()->index(15, 0).data().toString(), "16") << "the suggested day";
+    if (grid->currentIndex().column() == 0)
+        Desktop::key(Qt::Key_Tab);
+    ASSERT_EQ(grid->currentIndex().column(), 1);
+    Desktop::type("1750");
+    Desktop::key(Qt::Key_Return);
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+
+    const auto packet =
+        daily_targets_on_server("0001", "12", 2026y / March / 1, 2026y / March / 31);
+    const int date = packet.field_index("DTMETAVNDLOJ");
+    const int value = packet.field_index("VRMETAVNDLOJ");
+    ASSERT_GE(date, 0);
+    ASSERT_GE(value, 0);
+    bool stored = false;
+    for (const auto& row : packet.rows)
+        if (std::get<wire::Date>(row[static_cast<std::size_t>(date)]) == 2026y / March / 16) {
+            stored = true;
+            EXPECT_EQ(value_text(row[static_cast<std::size_t>(value)]), "1750");
+        }
+    EXPECT_TRUE(stored) << "day 16 is not on the server";
+    EXPECT_EQ(packet.rows.size(), 16u);
+    EXPECT_EQ(grid->model()->index(15, 1).data().toString(), "1750");
+}
+
+TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {
+    std::vector<std::string> seen_during_calls;
+    host::call_hooks().on_call = [&](const std::string& method,
+                                     const std::vector<host::ServerArg>&) {
+        WaitIndicator& wait = desktop.person().wait_indicator();
+        seen_during_calls.push_back(method + " " + (wait.isVisible() ? utf8(wait.text()) : "-"));
+    };
+    fill_filter("1", "12", "032026");
+    host::call_hooks().on_call = nullptr;
+    ASSERT_FALSE(seen_during_calls.empty());
+    EXPECT_EQ(seen_during_calls.front(), "getObjVenda Carregando…");
+    EXPECT_FALSE(desktop.person().wait_indicator().isVisible());
+}
+
+TEST_F(SalesTargetScreen, CtrlTOpensOneTransferScreen) {
+    Desktop::key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(desktop.form(kTransfer), nullptr);
+    EXPECT_EQ(tk::app().active_form(), desktop.form(kTransfer));
+    QMdiSubWindow* transfer = desktop.window().window_of(desktop.form(kTransfer));
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(desktop.window().mdi_area()->activeSubWindow(), transfer);
+    EXPECT_EQ(transfer->windowTitle(), "Transferência de Objetivos de Vendas");
+
+    // Back on the sales-target screen, the shortcut brings the same transfer screen forward.
+    desktop.window().mdi_area()->setActiveSubWindow(
+        desktop.window().window_of(desktop.form(kScreen)));
+    Desktop::settle();
+    ASSERT_EQ(tk::app().active_form(), desktop.form(kScreen));
+    Desktop::key(Qt::Key_T, Qt::ControlModifier);
+    int transfers = 0;
+    for (tk::Form* f : tk::app().forms())
+        transfers += f->class_name() == kTransfer;
+    EXPECT_EQ(transfers, 1);
+    EXPECT_EQ(desktop.window().mdi_area()->subWindowList().size(), 2);
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+}
+
+TEST_F(SalesTargetScreen, ClosingTheWindowClosesTheScreen) {
+    desktop.window().window_of(desktop.form(kScreen))->close();
+    Desktop::settle();
+    EXPECT_EQ(desktop.form(kScreen), nullptr);
+    EXPECT_TRUE(desktop.window().mdi_area()->subWindowList().isEmpty());
 }
 
 } // namespace

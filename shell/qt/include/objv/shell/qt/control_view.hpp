@@ -49,6 +49,8 @@ public:
     virtual QRect client_rect() const;
     // Size for a bound left at zero.
     virtual QSize natural_size() const;
+    // The size the control takes: its bounds, a zero width or height replaced by the natural one.
+    virtual QSize layout_size() const;
 
     // Subscribes to the control and mirrors every property once.
     void start();

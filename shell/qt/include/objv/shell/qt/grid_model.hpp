@@ -18,6 +18,8 @@ public:
 
     // Columns and rows again from the grid and its record set.
     void reload();
+    // The grid is going: the model shows nothing from now on and never reads it again.
+    void detach();
     // The current row's cells again (a value or the cell editor changed).
     void refresh_current_row();
     // The view column of a grid column index (-1 when hidden), and back.
@@ -36,7 +38,7 @@ public:
 private:
     void take_snapshot();
     std::string cell_text(int row, int view_column) const;
-    tk::Grid& grid_;
+    tk::Grid* grid_;
     std::vector<int> visible_;       // grid column indices shown, in order
     std::vector<int> packet_column_; // per visible column: its field's index in the copy
     std::vector<wire::FieldType> types_;

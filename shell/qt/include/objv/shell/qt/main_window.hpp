@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -19,6 +20,7 @@ class QMenu;
 
 namespace objv::shell::qt {
 
+class DestroyWatch;
 class FormView;
 
 class MainWindow : public QMainWindow {
@@ -43,10 +45,11 @@ private:
         tk::Form* form;
         QPointer<QMdiSubWindow> window;
         QPointer<FormView> view;
+        std::shared_ptr<DestroyWatch> watch; // a form dropped without a release
     };
     void add_form(tk::Form& form);
     void form_activated(tk::Form& form);
-    void form_released(tk::Form& form);
+    void form_released(tk::Form* form);
     void sync_active();
     void merge_menus();
     void fill_window_menu();

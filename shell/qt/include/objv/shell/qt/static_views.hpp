@@ -14,7 +14,7 @@ class LabelView : public ControlView {
 public:
     LabelView(FormView& form, tk::Control& label, QWidget* host);
     void apply(tk::Prop p) override;
-    QSize natural_size() const override;
+    QSize layout_size() const override;
 
 private:
     QLabel* label_;

@@ -15,19 +15,19 @@ public:
 
     // The text of a kind: 0 connecting, 1 saving, 6 loading; other kinds a plain wait.
     static QString text_for(int kind);
-    // Shows the kind (or, nested, the newest kind) and paints now.
+    // Shows the kind and paints now; a wait shown while another is up replaces it (one wait
+    // indicator at a time, as the host's animation).
     void begin(int kind);
-    // Hides it when the last wait has ended.
     void end();
     QString text() const;
-    int depth() const { return depth_; }
+    bool waiting() const { return waiting_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* label_;
-    int depth_ = 0;
+    bool waiting_ = false;
     int phase_ = 0;
 };
 
