@@ -64,6 +64,9 @@ void Server::Impl::configure() {
     // Without TCP_NODELAY a keep-alive client waits for delayed ACKs: about 16 calls a second.
     http.set_tcp_nodelay(true);
     http.set_keep_alive_max_count(1'000'000);
+    // An idle keep-alive connection holds a worker, and stop() waits for it to time out; clients
+    // reconnect on their own after a pause.
+    http.set_keep_alive_timeout(1);
     http.set_payload_max_length(max_body_bytes);
     const int threads = options.threads;
     // cpp-httplib takes ownership of the queue it gets from this factory.

@@ -44,7 +44,8 @@ public:
     // when the server accepts calls. Throws std::runtime_error (or std::invalid_argument for a
     // bad option) with a message for the user.
     explicit Server(ServerOptions options);
-    // Stops listening and waits for the calls in progress.
+    // Stops listening and waits for the calls in progress; idle keep-alive connections are
+    // closed within about a second.
     ~Server();
 
     Server(const Server&) = delete;
