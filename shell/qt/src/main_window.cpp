@@ -136,6 +136,13 @@ const MainWindow::Child* MainWindow::child_of(const tk::Form* form) const {
     return nullptr;
 }
 
+MainWindow::Child* MainWindow::child_of(const tk::Form* form) {
+    for (Child& c : children_)
+        if (c.form == form)
+            return &c;
+    return nullptr;
+}
+
 const MainWindow::Child* MainWindow::child_of(const QMdiSubWindow* window) const {
     for (const Child& c : children_)
         if (c.window == window)
@@ -206,8 +213,24 @@ void MainWindow::form_activated(tk::Form& form) {
             mdi_->setActiveSubWindow(c->window);
     }
     merge_menus();
-    if (!PersonActions::running() && c->view)
-        c->view->sync_focus();
+    if (!PersonActions::running()) {
+        tk::Form* f = &form;
+        focus_first_control(); // may release forms: look the view up again
+        if (FormView* v = view_of(f))
+            v->sync_focus();
+    }
+}
+
+void MainWindow::focus_first_control() {
+    // A window shown for the first time with no control focused by its own handlers gets the
+    // focus on its first control, as the desktop gives it, through the model's tab order.
+    tk::Form* form = tk::app().active_form();
+    Child* c = child_of(form);
+    if (!c || c->shown)
+        return;
+    c->shown = true;
+    if (!form->active_control())
+        PersonActions::run([form] { form->user_tab(); });
 }
 
 void MainWindow::form_released(tk::Form* form) {
@@ -232,6 +255,7 @@ void MainWindow::form_released(tk::Form* form) {
 }
 
 void MainWindow::sync_active() {
+    focus_first_control();
     tk::Form* active = tk::app().active_form();
     const Child* c = child_of(active);
     if (c && c->window && mdi_->activeSubWindow() != c->window) {

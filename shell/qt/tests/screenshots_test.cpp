@@ -1,32 +1,70 @@
-// Screenshots of the two screens with data, saved as PNG files in the build folder for a
-// reviewer to look at.
+// Screenshots of the two screens with data, saved as PNG files in the build folder
+// (shell/qt/tests/screenshots) for a reviewer to look at.
 #include "desktop_fixture.hpp"
 
+#include "objv/shell/qt/grid_view.hpp"
+
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
 namespace objv::shell::qt::testing {
 namespace {
 
-QString save(QWidget* w, const QString& name) {
-    QDir().mkpath(QStringLiteral(OBJV_SCREENSHOT_DIR));
+void save(QWidget* w, const QString& name) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(OBJV_SCREENSHOT_DIR)));
     const QString file = QStringLiteral(OBJV_SCREENSHOT_DIR) + u'/' + name;
+    Desktop::settle();
     const QPixmap shot = w->grab();
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 400);
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
-    return file;
+}
+
+// Types into the named field and tabs out of it, as a person fills a form.
+void fill(Desktop& d, std::string_view form, std::string_view control, const QString& text) {
+    QLineEdit* line = d.line(form, control);
+    ASSERT_NE(line, nullptr) << control;
+    ASSERT_EQ(Desktop::focus(), line) << control;
+    Desktop::type(text);
+    Desktop::key(Qt::Key_Tab);
 }
 
 TEST(Screenshots, BothScreensWithData) {
     Desktop desktop;
     desktop.open();
-    auto* sales = desktop.window().window_of(desktop.form("TfrmObjtVenda"));
-    ASSERT_NE(sales, nullptr);
-    Desktop::settle();
-    save(sales, "sales-target.png");
+    constexpr std::string_view sales = "TfrmObjtVenda";
+    fill(desktop, sales, "medFilial", "1");
+    fill(desktop, sales, "medLoja", "12");
+    fill(desktop, sales, "depData", "032026");
+    auto* grid = dynamic_cast<GridView*>(desktop.control_view(sales, "dbgPadrao"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->table()->model()->rowCount(), 15);
+    Desktop::click(grid->table()->viewport(),
+                   grid->table()->visualRect(grid->table()->model()->index(4, 1)).center());
+    ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+    save(desktop.window().window_of(desktop.form(sales)), "sales-target.png");
+
+    Desktop::key(Qt::Key_T, Qt::ControlModifier);
+    constexpr std::string_view transfer = "TfrmObjtVndAutomatico";
+    ASSERT_NE(desktop.form(transfer), nullptr);
+    fill(desktop, transfer, "medFilialOrigem", "1");
+    fill(desktop, transfer, "medLojaOrigem", "12");
+    EXPECT_EQ(desktop.line(transfer, "edtLojaOrigem")->text(), "São Paulo - Parque das Flores");
+    if (Desktop::focus() == desktop.line(transfer, "depPerOrigemInicial")) {
+        fill(desktop, transfer, "depPerOrigemInicial", "01032026");
+        fill(desktop, transfer, "depPerOrigemFinal", "15032026");
+    }
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+    save(desktop.window().window_of(desktop.form(transfer)), "transfer.png");
+
+    desktop.window().resize(1320, 720);
+    save(&desktop.window(), "desktop.png");
 }
 
 } // namespace

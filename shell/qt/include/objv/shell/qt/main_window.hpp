@@ -46,17 +46,20 @@ private:
         QPointer<QMdiSubWindow> window;
         QPointer<FormView> view;
         std::shared_ptr<DestroyWatch> watch; // a form dropped without a release
+        bool shown = false;
     };
     void add_form(tk::Form& form);
     void form_activated(tk::Form& form);
     void form_released(tk::Form* form);
     void sync_active();
+    void focus_first_control();
     void merge_menus();
     void fill_window_menu();
     void show_about();
     void show_help();
     const Child* child_of(const tk::Form* form) const;
     const Child* child_of(const QMdiSubWindow* window) const;
+    Child* child_of(const tk::Form* form);
 
     QMdiArea* mdi_;
     QMenu* file_menu_;
