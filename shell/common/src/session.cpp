@@ -58,8 +58,8 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
             server_ = std::make_unique<server::Server>(server_options);
             config.server_host = server_->host();
             config.server_port = server_->port();
-            logger_->info("application server in-process on {} over {}", server_->base_url(),
-                          server::redact_database_url(database_url_));
+            logger_->debug("application server in-process on {} over {}", server_->base_url(),
+                           server::redact_database_url(database_url_));
         }
 
         host::dtmDBGeral().attach(server::open_session(database_url_), config.dialect);

@@ -90,7 +90,6 @@ int run(const Invocation& inv, const std::string& text) {
     options.seed_for_new_database = inv.empty ? "" : "demo";
     options.logger = std::make_shared<spdlog::logger>(
         "objvenda-script", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-    options.logger->set_level(spdlog::level::warn);
 
     sh::Session session(options);
     sh::script::Transcript transcript(std::cout);
