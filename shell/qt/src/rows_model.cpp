@@ -86,14 +86,20 @@ bool RowsModel::matches(int row, const QString& folded) const {
         return true;
     if (search_.empty()) {
         search_.reserve(packet_.rows.size());
+        std::string joined;
         for (const auto& cells : packet_.rows) {
-            QString joined;
+            joined.clear();
             for (int at : shown_) {
-                if (static_cast<std::size_t>(at) < cells.size())
-                    joined += qstr(value_text(cells[static_cast<std::size_t>(at)]));
-                joined += u'\n'; // no typed text spans two cells
+                const auto i = static_cast<std::size_t>(at);
+                if (i < cells.size()) {
+                    if (const auto* s = std::get_if<std::string>(&cells[i]))
+                        joined += *s;
+                    else
+                        joined += value_text(cells[i]);
+                }
+                joined += '\n'; // no typed text spans two cells
             }
-            search_.push_back(joined.toCaseFolded());
+            search_.push_back(QString::fromUtf8(joined).toCaseFolded());
         }
     }
     return search_[static_cast<std::size_t>(row)].contains(folded);
@@ -132,12 +138,26 @@ void RowFilter::set_text(const QString& text) {
     const QString folded = text.toCaseFolded();
     if (folded == folded_)
         return;
+    // Typing one more character can only take rows away: look only at the rows still shown.
+    narrowing_ = !folded_.isEmpty() && folded.startsWith(folded_) &&
+                 accepted_.size() == static_cast<std::size_t>(rows_.rowCount());
     folded_ = folded;
-    invalidateFilter();
+    if (!narrowing_)
+        accepted_.assign(static_cast<std::size_t>(rows_.rowCount()), 1);
+    // The whole mapping again: removing thousands of scattered rows one range at a time would
+    // cost the view far more than laying it out anew.
+    invalidate();
 }
 
 bool RowFilter::filterAcceptsRow(int source_row, const QModelIndex&) const {
-    return rows_.matches(source_row, folded_);
+    const auto row = static_cast<std::size_t>(source_row);
+    if (row >= accepted_.size())
+        return rows_.matches(source_row, folded_);
+    if (narrowing_ && !accepted_[row])
+        return false;
+    const bool ok = rows_.matches(source_row, folded_);
+    accepted_[row] = ok ? 1 : 0;
+    return ok;
 }
 
 } // namespace objv::shell::qt

@@ -56,6 +56,8 @@ protected:
 private:
     RowsModel& rows_;
     QString folded_;
+    bool narrowing_ = false;
+    mutable std::vector<char> accepted_; // per source row: shown under the current text
 };
 
 } // namespace objv::shell::qt
