@@ -9,11 +9,13 @@ bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
-if [[ -x build/bin/objvenda && ( -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ) ]]; then
+if [[ -x build/bin/objvenda && ( -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ||
+      -n "${QT_QPA_PLATFORM:-}" ) ]]; then
   exec build/bin/objvenda "$@"
 fi
 if [[ -x build/bin/objvenda ]]; then
-  echo "No display to show the desktop shell on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+  echo "No display to show the desktop shell on (DISPLAY and WAYLAND_DISPLAY are unset);" \
+       "on a virtual one: xvfb-run -a bash scripts/run.sh" >&2
 else
   echo "The desktop shell is not built." >&2
 fi
