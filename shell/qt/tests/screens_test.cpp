@@ -79,6 +79,17 @@ TEST_F(SalesTargetScreen, TypedBranchIsCompletedAndNamedWhenTabbingOut) {
     EXPECT_TRUE(desktop.dialogs().messages().empty());
 }
 
+TEST_F(SalesTargetScreen, BranchLookupButtonFillsTheBranchFromTheChosenRow) {
+    desktop.dialogs().choose_typing("Santos");
+    Desktop::click(desktop.widget(kScreen, "btpFilial"));
+    ASSERT_EQ(desktop.dialogs().seen().size(), 1u);
+    EXPECT_EQ(desktop.dialogs().seen()[0].kind, DialogKind::Lookup);
+    EXPECT_EQ(desktop.dialogs().seen()[0].title, "Filial");
+    EXPECT_EQ(desktop.dialogs().unexpected(), 0);
+    EXPECT_EQ(line("medFilial")->text(), "0003");
+    EXPECT_EQ(line("edtFilial")->text(), "Filial Santos");
+}
+
 TEST_F(SalesTargetScreen, LeavingTheFilterWithoutABranchKeepsTheFocusOnTheBranchField) {
     // A click into the daily grid leaves the filter panel, whose check refuses the move.
     QTableView* grid = daily_grid()->table();

@@ -3,12 +3,15 @@
 #include "desktop_fixture.hpp"
 
 #include "objv/shell/qt/grid_view.hpp"
+#include "objv/shell/qt/page_control_view.hpp"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,18 @@ TEST(Screenshots, BothScreensWithData) {
                    grid->table()->visualRect(grid->table()->model()->index(4, 1)).center());
     ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
     save(desktop.window().window_of(desktop.form(sales)), "sales-target.png");
+
+    // The product tab of the same month.
+    auto* pages = dynamic_cast<PageControlView*>(desktop.control_view(sales, "pgcPadrao"));
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tab_bar(), Qt::LeftButton, Qt::NoModifier,
+                      pages->tab_bar()->tabRect(1).center());
+    auto* products = dynamic_cast<GridView*>(desktop.control_view(sales, "dbgProduto"));
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(pages->tab_bar()->currentIndex(), 1);
+    EXPECT_GT(products->table()->model()->rowCount(), 0);
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+    save(desktop.window().window_of(desktop.form(sales)), "product-tab.png");
 
     Desktop::key(Qt::Key_T, Qt::ControlModifier);
     constexpr std::string_view transfer = "TfrmObjtVndAutomatico";
