@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
                                     QString::fromStdString(c.branch_name),
                                     QString::fromStdString(c.server_host))
                                .arg(c.server_port));
-    window.show();
+    // The screens' bounds are laid out for a main window that fills the screen.
+    window.showMaximized();
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.

@@ -67,15 +67,25 @@ void GridView::bind_source() {
             if (!detached())
                 on_record_event(e);
         });
-    model_->reload();
+    reload(true);
     show_current();
+}
+
+void GridView::reload(bool column_widths) {
+    model_->reload();
+    if (!column_widths)
+        return; // the header keeps what the person made of the widths
+    const auto& columns = grid_.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (int v = model_->view_column(static_cast<int>(i)); v >= 0)
+            table_->setColumnWidth(v, columns[i].width);
 }
 
 void GridView::on_record_event(tk::RecordSetEvent e) {
     if (e == tk::RecordSetEvent::RowChanged)
         model_->refresh_current_row();
     else
-        model_->reload();
+        reload(false);
     show_current();
 }
 
@@ -88,11 +98,7 @@ void GridView::apply(tk::Prop p) {
         bind_source();
         break;
     case tk::Prop::Columns: {
-        model_->reload();
-        const auto& columns = grid_.columns();
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (int v = model_->view_column(static_cast<int>(i)); v >= 0)
-                table_->setColumnWidth(v, columns[i].width);
+        reload(true);
         table_->horizontalHeader()->setVisible(grid_.options().titles);
         table_->verticalHeader()->setVisible(grid_.options().indicator);
         table_->setShowGrid(grid_.options().col_lines || grid_.options().row_lines);
@@ -174,7 +180,7 @@ void GridView::grid_action(const std::function<void(tk::Grid&)>& action) {
         action(grid_);
     });
     if (!detached()) {
-        model_->reload();
+        reload(false);
         show_current();
     }
 }

@@ -77,7 +77,7 @@ QLineEdit* Desktop::line(std::string_view form_name, std::string_view control) c
 
 QWidget* Desktop::focus() {
     // After a dialog the window system gives the main window its activation back a moment later.
-    for (int i = 0; i < 50 && !QApplication::activeWindow(); ++i)
+    for (int i = 0; i < 400 && !QApplication::activeWindow(); ++i)
         QTest::qWait(5);
     return QApplication::focusWidget();
 }

@@ -99,6 +99,19 @@ TEST_F(GridTest, ShowsTheColumnsAndRowsOfItsRecordSet) {
     EXPECT_EQ(table->currentIndex(), table->model()->index(0, 0));
 }
 
+TEST_F(GridTest, AColumnWidthThePersonSetStaysWhileTheRowsChange) {
+    table->setColumnWidth(1, 210); // as dragging the header's edge does
+    click_cell(0, 1);
+    keys("5");
+    key(Qt::Key_Return);
+    key(Qt::Key_Insert);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(table->columnWidth(1), 210);
+    grid->column("VALOR").width = 90;
+    grid->set_column_read_only(1, true); // a change of the column list: its widths again
+    EXPECT_EQ(table->columnWidth(1), 90);
+}
+
 TEST_F(GridTest, InsertTypesAndEnterPostsANewRow) {
     click_cell(1, 0);
     ASSERT_EQ(form->active_control(), grid);

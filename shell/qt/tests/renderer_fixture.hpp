@@ -52,7 +52,7 @@ protected:
     // The widget with the Qt focus, once the window system has given the main window back its
     // activation after a dialog.
     static QWidget* focus() {
-        for (int i = 0; i < 50 && !QApplication::activeWindow(); ++i)
+        for (int i = 0; i < 400 && !QApplication::activeWindow(); ++i)
             QTest::qWait(5);
         return QApplication::focusWidget();
     }

@@ -35,6 +35,8 @@ protected:
 
 private:
     void bind_source();
+    // The model again; with `column_widths` also the columns' own widths.
+    void reload(bool column_widths);
     void on_record_event(tk::RecordSetEvent e);
     void show_current();
     void place_ellipsis();
