@@ -186,6 +186,8 @@ const std::array<Entry, 27>& catalogue() {
         {"sbtAjuda", draw_help, QColor(0x20, 0x50, 0xB0)},
         {"sbtFechar", draw_door, QColor(0x80, 0x40, 0x10)},
         {"sbtConfirma", draw_check, QColor(0x1B, 0x8A, 0x2F)},
+        // Pictures the loaded modules name as their buttons' resources (the shell's resource
+        // bundle: a module carries no images of its own).
         {"sbtAutomatico", draw_transfer, QColor(0x20, 0x60, 0xB0)},
         // The lookup button beside a code field.
         {"lookup", draw_magnifier, QColor(0x30, 0x30, 0x30)},
