@@ -52,10 +52,15 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
 
     panNavigator = &add<tk::Panel>("panNavigator");
     panNavigator->set_align(tk::Align::Bottom);
+    panNavigator->set_bounds({0, 0, 493, 29});
     dbtNome = &add<tk::DBText>("dbtNome", panNavigator);
+    dbtNome->set_bounds({8, 7, 120, 17});
     dbtNome->set_data_source(dtsPadrao);
     dbnPadrao = &add<tk::Navigator>("dbnPadrao", panNavigator);
+    dbnPadrao->set_bounds({250, 2, 240, 25});
     dbnPadrao->set_data_source(dtsPadrao);
+    // The screen code sits at the right end of the toolbar, clear of the buttons.
+    lblCodTela->set_bounds({430, 8, 60, 13});
 
     auto ask_delete = [this] {
         return person().confirm(host_catalogue_text("Excl"), help_context());

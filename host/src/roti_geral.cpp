@@ -21,6 +21,8 @@ TfrmRotiGeral::TfrmRotiGeral(std::string name, std::string class_name)
     sbtConfirma = make("sbtConfirma", "Confirmar", 4);
     sbtAjuda = make("sbtAjuda", "Ajuda", 30);
     sbtFechar = make("sbtFechar", "Fechar", 56);
+    // The screen code sits at the top right of the data area, clear of the group captions.
+    lblCodTela->set_bounds({360, 1, 64, 13});
 
     sbtConfirma->on_click = [this](tk::Button&) { sbtConfirmaClick(); };
     sbtAjuda->on_click = [this](tk::Button&) { person().show_help(help_file(), help_context()); };
