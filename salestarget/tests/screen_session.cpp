@@ -1,12 +1,8 @@
 #include "screen_session.hpp"
 
-#include "objv/server/database.hpp"
-
 #include <soci/soci.h>
 
 #include <fmt/format.h>
-
-#include <unistd.h>
 
 namespace objv::test {
 
@@ -14,17 +10,6 @@ namespace objv::test {
 
 void ScriptedPerson::show_message(host::MsgKind kind, const std::string& text) {
     messages.push_back({kind, text});
-}
-
-bool ScriptedPerson::confirm(const std::string& text, int) {
-    questions.push_back(text);
-    if (confirm_answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text;
-        return false;
-    }
-    bool answer = confirm_answers.front();
-    confirm_answers.pop_front();
-    return answer;
 }
 
 bool ScriptedPerson::choose_row(const host::LookupRequest& request) {
@@ -47,19 +32,6 @@ std::optional<std::vector<std::string>> ScriptedPerson::choose_rows(const host::
     return std::nullopt;
 }
 
-void ScriptedPerson::wait_shown(int kind) {
-    if (fail_wait_kind == kind)
-        throw tk::Error("A animação de espera não pôde ser mostrada.");
-    wait_kinds.push_back(kind);
-    wait_visible = true;
-}
-
-void ScriptedPerson::wait_hidden() {
-    wait_visible = false;
-}
-
-void ScriptedPerson::show_help(const std::string&, int) {}
-
 std::vector<std::string> ScriptedPerson::take_messages() {
     std::vector<std::string> texts;
     for (auto& m : messages)
@@ -71,36 +43,15 @@ std::vector<std::string> ScriptedPerson::take_messages() {
 // The session.
 
 void ScreenSession::SetUp() {
-    char pattern[] = "/tmp/objv-salestarget-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    db_url_ = "sqlite:" + (dir_ / "objvenda.db").string();
-    server::init_database(db_url_, "");
-
-    host::dtmDBGeral().attach(server::open_session(db_url_), host::Dialect::SQLite);
+    ASSERT_NO_FATAL_FAILURE(open_database("objv-salestarget"));
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Norte')");
     sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '12', 'Loja Doze')");
     sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '13', 'Loja Treze')");
     sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '21', 'Loja Vinte e Um')");
 
-    server::ServerOptions options;
-    options.db = db_url_;
-    options.threads = 2;
-    server_ = std::make_unique<server::Server>(options);
-
-    auto& config = host::shell_config();
-    config = host::ShellConfig{};
-    config.server_host = server_->host();
-    config.server_port = server_->port();
-    config.dialect = host::Dialect::SQLite;
-    config.database = db_url_;
+    start_shell(person_);
     shell_branch("0001", "Matriz Centro", false);
-
-    host::set_person(&person_);
-    tk::app().show_error = [this](const std::string& text) {
-        person_.show_message(host::MsgKind::Error, text);
-    };
     host::call_hooks().on_call = [this](const std::string& method,
                                         const std::vector<host::ServerArg>& args) {
         ++calls_[method];
@@ -117,20 +68,7 @@ void ScreenSession::SetUp() {
         return refused;
     };
 
-    loader_ = std::make_unique<host::ModuleLoader>();
-    module_ = &loader_->load(OBJV_MODULE_FILE);
-}
-
-void ScreenSession::TearDown() {
-    tk::app().reset();
-    loader_.reset();
-    host::call_hooks() = host::CallHooks{};
-    tk::app().show_error = nullptr;
-    host::set_person(nullptr);
-    server_.reset();
-    host::dtmDBGeral().detach();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    load_module();
 }
 
 void ScreenSession::shell_branch(const std::string& code, const std::string& name,
@@ -141,16 +79,6 @@ void ScreenSession::shell_branch(const std::string& code, const std::string& nam
     config.single_branch = single_branch;
 }
 
-void ScreenSession::sql(const std::string& statement) {
-    host::dtmDBGeral().session() << statement;
-}
-
-int ScreenSession::count(const std::string& query) {
-    int n = 0;
-    host::dtmDBGeral().session() << query, soci::into(n);
-    return n;
-}
-
 void ScreenSession::store_day(int day, double value, const std::string& store,
                               const std::string& month) {
     sql(fmt::format("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) "
@@ -159,7 +87,7 @@ void ScreenSession::store_day(int day, double value, const std::string& store,
 }
 
 TfrmObjtVenda& ScreenSession::open_screen() {
-    act([this] { module_->IniProc(); });
+    act([this] { module().IniProc(); });
     EXPECT_TRUE(screen_created());
     return screen();
 }
@@ -175,22 +103,6 @@ int ScreenSession::open_forms(std::string_view class_name) {
     for (auto* f : tk::app().forms())
         n += f->class_name() == class_name ? 1 : 0;
     return n;
-}
-
-bool ScreenSession::act(const std::function<void()>& action) {
-    return tk::app().dispatch(action);
-}
-
-bool ScreenSession::focus(tk::Control& c) {
-    act([&] { c.form()->user_focus(c); });
-    return c.form()->active_control() == &c;
-}
-
-void ScreenSession::type(tk::Edit& e, std::string_view text) {
-    act([&] {
-        if (e.form()->user_focus(e))
-            e.user_type(text);
-    });
 }
 
 bool ScreenSession::enter_month(const std::string& store, const std::string& month) {

@@ -6,16 +6,11 @@
 
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
-#include "objv/host/host.hpp"
-#include "objv/server/server.hpp"
-
-#include <gtest/gtest.h>
+#include "screen_fixture.hpp"
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +19,7 @@ namespace objv::test {
 
 // The person: every message, wait animation and help request is recorded; questions and
 // choices are answered from queues filled before the action that asks them.
-class ScriptedPerson : public host::Person {
+class ScriptedPerson : public QueuedPerson {
 public:
     struct Message {
         host::MsgKind kind;
@@ -32,42 +27,28 @@ public:
     };
 
     void show_message(host::MsgKind kind, const std::string& text) override;
-    bool confirm(const std::string& text, int help_context) override;
     bool choose_row(const host::LookupRequest& request) override;
     std::optional<std::vector<std::string>>
     choose_rows(const host::ChoiceRequest& request) override;
-    void wait_shown(int kind) override;
-    void wait_hidden() override;
-    void show_help(const std::string& help_file, int context) override;
 
-    // Answers, consumed in order. A question without a queued answer fails the test.
-    std::deque<bool> confirm_answers;
+    // Lookup answers, consumed in order. A lookup without a queued answer fails the test.
     std::deque<std::optional<int>> row_choices; // 1-based row, or none (the lookup is closed)
 
     std::vector<Message> messages;
-    std::vector<std::string> questions;
     std::vector<host::LookupRequest> lookups;
     int lookup_rows = -1; // rows offered by the last lookup
-    std::vector<int> wait_kinds;
-    bool wait_visible = false;
-    // A failure of the shell's animation of this kind (the person's side of a failed start).
-    std::optional<int> fail_wait_kind;
 
     // The texts shown since the last call, and forgets them.
     std::vector<std::string> take_messages();
 };
 
-class ScreenSession : public ::testing::Test {
+class ScreenSession : public ScreenFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The shell's configuration before the screen opens.
     void shell_branch(const std::string& code, const std::string& name, bool single_branch);
 
-    // SQL on the shared database, behind the screens' back.
-    void sql(const std::string& statement);
-    int count(const std::string& query);
     // A daily target stored directly: day of the month of March 2026 unless told otherwise.
     void store_day(int day, double value, const std::string& store = "12",
                    const std::string& month = "2026-03");
@@ -75,25 +56,17 @@ protected:
     // The shell calling IniProc of the loaded module, as one action of the person.
     TfrmObjtVenda& open_screen();
     TfrmObjtVenda& screen() const;
-    // The module file as the session's loader loaded it.
-    host::LoadedModule& module() const { return *module_; }
     // The module's variables, found by name as the shell finds them.
-    bool screen_created() const { return *module_->variable<bool>("boIdCriado"); }
+    bool screen_created() const { return *module().variable<bool>("boIdCriado"); }
     TfrmObjtVenda* screen_variable() const {
-        return *module_->variable<TfrmObjtVenda*>("frmObjtVenda");
+        return *module().variable<TfrmObjtVenda*>("frmObjtVenda");
     }
     TfrmObjtVndAutomatico* transfer_variable() const {
-        return *module_->variable<TfrmObjtVndAutomatico*>("frmObjtVndAutomatico");
+        return *module().variable<TfrmObjtVndAutomatico*>("frmObjtVndAutomatico");
     }
     // Open screens of a class.
     static int open_forms(std::string_view class_name);
 
-    // One action of the person: a silent abort is swallowed, any other error shown to the person.
-    bool act(const std::function<void()>& action);
-    // The person clicking into a control; true when the focus is there afterwards.
-    bool focus(tk::Control& c);
-    // The person focusing the edit and typing the text over its content.
-    void type(tk::Edit& e, std::string_view text);
     // Store and month typed, then the focus into the daily grid (which leaves the panel).
     bool enter_month(const std::string& store = "12", const std::string& month = "03/2026");
     // A grid action after the focus moved into the grid as a click would.
@@ -110,8 +83,6 @@ protected:
     std::string last_call(const std::string& method) const;
     // The next call of the method fails with the text, as a server refusal would.
     void refuse_next(const std::string& method, const std::string& text);
-    // The application server stops: every further call fails as a lost connection does.
-    void stop_server() { server_->stop(); }
 
     // What the person sees of the daily grid: the stored rows as "DD=value".
     std::vector<std::string> daily_rows() const;
@@ -120,11 +91,6 @@ protected:
     ScriptedPerson person_;
 
 private:
-    std::filesystem::path dir_;
-    std::string db_url_;
-    std::unique_ptr<server::Server> server_;
-    std::unique_ptr<host::ModuleLoader> loader_;
-    host::LoadedModule* module_ = nullptr;
     std::map<std::string, int> calls_;
     std::vector<std::string> call_log_;
     std::map<std::string, std::string> refusals_;

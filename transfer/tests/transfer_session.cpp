@@ -1,6 +1,5 @@
 #include "transfer_session.hpp"
 
-#include "objv/server/database.hpp"
 #include "objv/wire/packet.hpp"
 
 #include <soci/soci.h>
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <unistd.h>
 
 namespace objv::test {
 
@@ -34,17 +32,6 @@ std::vector<std::string> column_texts(const tk::DataSource& source, const std::s
 
 void ScriptedPerson::show_message(host::MsgKind, const std::string& text) {
     messages.push_back(text);
-}
-
-bool ScriptedPerson::confirm(const std::string& text, int) {
-    questions.push_back(text);
-    if (confirm_answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text;
-        return false;
-    }
-    const bool answer = confirm_answers.front();
-    confirm_answers.pop_front();
-    return answer;
 }
 
 bool ScriptedPerson::choose_row(const host::LookupRequest& request) {
@@ -84,15 +71,6 @@ ScriptedPerson::choose_rows(const host::ChoiceRequest& request) {
     return choice;
 }
 
-void ScriptedPerson::wait_shown(int kind) {
-    wait_kinds.push_back(kind);
-    wait_visible = true;
-}
-
-void ScriptedPerson::wait_hidden() {
-    wait_visible = false;
-}
-
 std::vector<std::string> ScriptedPerson::take_messages() {
     return std::exchange(messages, {});
 }
@@ -115,13 +93,7 @@ std::string SentCall::text(std::size_t i) const {
 // The session.
 
 void TransferSession::SetUp() {
-    char pattern[] = "/tmp/objv-transfer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    db_url_ = "sqlite:" + (dir_ / "objvenda.db").string();
-    server::init_database(db_url_, "");
-
-    host::dtmDBGeral().attach(server::open_session(db_url_), host::Dialect::SQLite);
+    ASSERT_NO_FATAL_FAILURE(open_database("objv-transfer"));
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Norte')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0003', 'Filial Sul')"); // no store
@@ -132,24 +104,10 @@ void TransferSession::SetUp() {
     // A registered code that the six-digit field cannot take by typing.
     sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '1234567', 'Loja Longa')");
 
-    server::ServerOptions options;
-    options.db = db_url_;
-    options.threads = 2;
-    server_ = std::make_unique<server::Server>(options);
-
+    start_shell(person_);
     auto& config = host::shell_config();
-    config = host::ShellConfig{};
-    config.server_host = server_->host();
-    config.server_port = server_->port();
-    config.dialect = host::Dialect::SQLite;
-    config.database = db_url_;
     config.branch_code = "0001";
     config.branch_name = "Matriz Centro";
-
-    host::set_person(&person_);
-    tk::app().show_error = [this](const std::string& text) {
-        person_.show_message(host::MsgKind::Error, text);
-    };
     host::call_hooks().on_call = [this](const std::string& method,
                                         const std::vector<host::ServerArg>& args) {
         calls_.push_back({method, args});
@@ -157,30 +115,7 @@ void TransferSession::SetUp() {
             before_call(method);
     };
 
-    loader_ = std::make_unique<host::ModuleLoader>();
-    module_ = &loader_->load(OBJV_MODULE_FILE);
-}
-
-void TransferSession::TearDown() {
-    tk::app().reset();
-    loader_.reset();
-    host::call_hooks() = host::CallHooks{};
-    tk::app().show_error = nullptr;
-    host::set_person(nullptr);
-    server_.reset();
-    host::dtmDBGeral().detach();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-void TransferSession::sql(const std::string& statement) {
-    host::dtmDBGeral().session() << statement;
-}
-
-int TransferSession::count(const std::string& query) {
-    int n = 0;
-    host::dtmDBGeral().session() << query, soci::into(n);
-    return n;
+    load_module();
 }
 
 void TransferSession::store_days(const std::string& branch, const std::string& store,
@@ -207,7 +142,7 @@ std::vector<std::string> TransferSession::stored(const std::string& branch,
 }
 
 TfrmObjtVenda& TransferSession::open_sales_target() {
-    act([this] { module_->IniProc(); });
+    act([this] { module().IniProc(); });
     if (!boIdCriado || !frmObjtVenda)
         throw std::logic_error("the sales-target screen did not open");
     return *frmObjtVenda;
@@ -225,22 +160,6 @@ TfrmObjtVndAutomatico& TransferSession::screen() const {
     if (!boIdCriadoAutomatico || !frmObjtVndAutomatico)
         throw std::logic_error("the transfer screen is not open");
     return *frmObjtVndAutomatico;
-}
-
-bool TransferSession::act(const std::function<void()>& action) {
-    return tk::app().dispatch(action);
-}
-
-bool TransferSession::focus(tk::Control& c) {
-    act([&] { c.form()->user_focus(c); });
-    return c.form()->active_control() == &c;
-}
-
-void TransferSession::type(tk::Edit& e, std::string_view text) {
-    act([&] {
-        if (e.form()->user_focus(e))
-            e.user_type(text);
-    });
 }
 
 void TransferSession::click(tk::Button& b) {

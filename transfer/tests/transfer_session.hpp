@@ -8,34 +8,24 @@
 
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
-#include "objv/host/host.hpp"
-#include "objv/server/server.hpp"
-
-#include <gtest/gtest.h>
+#include "screen_fixture.hpp"
 
 #include <deque>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace objv::test {
 
-class ScriptedPerson : public host::Person {
+class ScriptedPerson : public QueuedPerson {
 public:
     void show_message(host::MsgKind kind, const std::string& text) override;
-    bool confirm(const std::string& text, int help_context) override;
     bool choose_row(const host::LookupRequest& request) override;
     std::optional<std::vector<std::string>>
     choose_rows(const host::ChoiceRequest& request) override;
-    void wait_shown(int kind) override;
-    void wait_hidden() override;
-    void show_help(const std::string&, int) override {}
 
     // Answers, consumed in order; a dialog without a queued answer fails the test.
-    std::deque<bool> confirm_answers;
     // A single choice picks the row whose value of `field` is `value`; none closes the lookup.
     struct RowChoice {
         std::string field, value;
@@ -45,12 +35,9 @@ public:
     std::deque<std::optional<std::vector<std::string>>> list_choices;
 
     std::vector<std::string> messages; // every text shown, errors and others alike
-    std::vector<std::string> questions;
     // The rows each multiple choice offered, as their key values, and its title.
     std::vector<std::vector<std::string>> offered_keys;
     std::vector<std::string> list_titles;
-    std::vector<int> wait_kinds;
-    bool wait_visible = false;
 
     // The texts shown since the last call, and forgets them.
     std::vector<std::string> take_messages();
@@ -64,14 +51,10 @@ struct SentCall {
     std::string text(std::size_t i) const;
 };
 
-class TransferSession : public ::testing::Test {
+class TransferSession : public ScreenFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // SQL on the shared database, behind the screens' back.
-    void sql(const std::string& statement);
-    int count(const std::string& query);
     // Daily targets of a store on consecutive days from `first` ("YYYY-MM-DD"), valued 100, 101...
     void store_days(const std::string& branch, const std::string& store, const std::string& first,
                     int days);
@@ -83,12 +66,6 @@ protected:
     TfrmObjtVndAutomatico& open_transfer();
     TfrmObjtVndAutomatico& screen() const;
 
-    // One action of the person: a silent abort is swallowed, any other error shown to the person.
-    bool act(const std::function<void()>& action);
-    // The person clicking into a control; true when the focus is there afterwards.
-    bool focus(tk::Control& c);
-    // The person focusing the edit and typing the text over its content.
-    void type(tk::Edit& e, std::string_view text);
     void click(tk::Button& b);
     void select(tk::RadioButton& r);
     // The whole origin and both periods typed, field by field, as a person would.
@@ -107,7 +84,6 @@ protected:
     void reset_calls() { calls_.clear(); }
     // Runs right before each call is sent (another planner acting meanwhile).
     std::function<void(const std::string& method)> before_call;
-    void stop_server() { server_->stop(); }
 
     // The name of the focused control of the transfer screen ("" when none).
     std::string focused() const;
@@ -115,11 +91,6 @@ protected:
     ScriptedPerson person_;
 
 private:
-    std::filesystem::path dir_;
-    std::string db_url_;
-    std::unique_ptr<server::Server> server_;
-    std::unique_ptr<host::ModuleLoader> loader_;
-    host::LoadedModule* module_ = nullptr;
     std::vector<SentCall> calls_;
 };
 

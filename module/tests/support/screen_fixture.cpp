@@ -1,0 +1,109 @@
+#include "screen_fixture.hpp"
+
+#include "objv/server/database.hpp"
+
+#include <soci/soci.h>
+
+#include <unistd.h>
+
+namespace objv::test {
+
+// The person.
+
+bool QueuedPerson::confirm(const std::string& text, int) {
+    questions.push_back(text);
+    if (confirm_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return false;
+    }
+    const bool answer = confirm_answers.front();
+    confirm_answers.pop_front();
+    return answer;
+}
+
+void QueuedPerson::wait_shown(int kind) {
+    if (fail_wait_kind == kind)
+        throw tk::Error("A animação de espera não pôde ser mostrada.");
+    wait_kinds.push_back(kind);
+    wait_visible = true;
+}
+
+void QueuedPerson::wait_hidden() {
+    wait_visible = false;
+}
+
+// The session.
+
+void ScreenFixture::open_database(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    db_url_ = "sqlite:" + (dir_ / "objvenda.db").string();
+    server::init_database(db_url_, "");
+
+    host::dtmDBGeral().attach(server::open_session(db_url_), host::Dialect::SQLite);
+}
+
+void ScreenFixture::start_shell(host::Person& person) {
+    server::ServerOptions options;
+    options.db = db_url_;
+    options.threads = 2;
+    server_ = std::make_unique<server::Server>(options);
+
+    auto& config = host::shell_config();
+    config = host::ShellConfig{};
+    config.server_host = server_->host();
+    config.server_port = server_->port();
+    config.dialect = host::Dialect::SQLite;
+    config.database = db_url_;
+
+    host::set_person(&person);
+    tk::app().show_error = [&person](const std::string& text) {
+        person.show_message(host::MsgKind::Error, text);
+    };
+}
+
+void ScreenFixture::load_module() {
+    loader_ = std::make_unique<host::ModuleLoader>();
+    module_ = &loader_->load(OBJV_MODULE_FILE);
+}
+
+void ScreenFixture::TearDown() {
+    tk::app().reset();
+    loader_.reset();
+    host::call_hooks() = host::CallHooks{};
+    tk::app().show_error = nullptr;
+    host::set_person(nullptr);
+    server_.reset();
+    host::dtmDBGeral().detach();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void ScreenFixture::sql(const std::string& statement) {
+    host::dtmDBGeral().session() << statement;
+}
+
+int ScreenFixture::count(const std::string& query) {
+    int n = 0;
+    host::dtmDBGeral().session() << query, soci::into(n);
+    return n;
+}
+
+bool ScreenFixture::act(const std::function<void()>& action) {
+    return tk::app().dispatch(action);
+}
+
+bool ScreenFixture::focus(tk::Control& c) {
+    act([&] { c.form()->user_focus(c); });
+    return c.form()->active_control() == &c;
+}
+
+void ScreenFixture::type(tk::Edit& e, std::string_view text) {
+    act([&] {
+        if (e.form()->user_focus(e))
+            e.user_type(text);
+    });
+}
+
+} // namespace objv::test

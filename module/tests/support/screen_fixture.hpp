@@ -1,0 +1,77 @@
+// What every screen test session sets up the way the shell does: a temporary SQLite database,
+// the application server in-process on a free loopback port, the shell's shared session on the
+// same file, the module file loaded through the host's loader, and a person who answers the
+// questions from a queue and records the wait animation. Each session adds its own rows, its
+// own way of choosing in lookups and its own record of the server calls.
+#pragma once
+
+#include "objv/host/host.hpp"
+#include "objv/server/server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace objv::test {
+
+// The part of the scripted person both sessions share.
+class QueuedPerson : public host::Person {
+public:
+    bool confirm(const std::string& text, int help_context) override;
+    void wait_shown(int kind) override;
+    void wait_hidden() override;
+    void show_help(const std::string& help_file, int context) override {}
+
+    // Answers, consumed in order. A question without a queued answer fails the test.
+    std::deque<bool> confirm_answers;
+
+    std::vector<std::string> questions;
+    std::vector<int> wait_kinds;
+    bool wait_visible = false;
+    // A failure of the shell's animation of this kind (the person's side of a failed start).
+    std::optional<int> fail_wait_kind;
+};
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    // The steps of a session's SetUp, in this order, with its own rows and hooks in between.
+    // A fresh database in a temporary folder named after `prefix`, and the shell's session on it.
+    void open_database(const std::string& prefix);
+    // The server on that database, the shell's configuration pointing at it, and the person
+    // answering the dialogs and shown the errors.
+    void start_shell(host::Person& person);
+    void load_module();
+    void TearDown() override;
+
+    // SQL on the shared database, behind the screens' back.
+    void sql(const std::string& statement);
+    int count(const std::string& query);
+
+    // The module file as the session's loader loaded it.
+    host::LoadedModule& module() const { return *module_; }
+    // The application server stops: every further call fails as a lost connection does.
+    void stop_server() { server_->stop(); }
+
+    // One action of the person: a silent abort is swallowed, any other error shown to the person.
+    bool act(const std::function<void()>& action);
+    // The person clicking into a control; true when the focus is there afterwards.
+    bool focus(tk::Control& c);
+    // The person focusing the edit and typing the text over its content.
+    void type(tk::Edit& e, std::string_view text);
+
+private:
+    std::filesystem::path dir_;
+    std::string db_url_;
+    std::unique_ptr<server::Server> server_;
+    std::unique_ptr<host::ModuleLoader> loader_;
+    host::LoadedModule* module_ = nullptr;
+};
+
+} // namespace objv::test
