@@ -3,20 +3,11 @@
 #include "objv/toolkit/form.hpp"
 #include "objv/toolkit/page_control.hpp"
 
+#include "shared_helpers.hpp"
+
 #include <algorithm>
 
 namespace objv::tk {
-
-namespace {
-
-template <typename T> bool assign(T& member, T& value) {
-    if (member == value)
-        return false;
-    member = std::move(value);
-    return true;
-}
-
-} // namespace
 
 Control::Control(Form* form, std::string name, ControlKind kind, Control* parent)
     : form_(form), name_(std::move(name)), kind_(kind), parent_(parent) {

@@ -1,6 +1,7 @@
 #include "objv/toolkit/errors.hpp"
 #include "objv/toolkit/record_set.hpp"
 
+#include "shared_helpers.hpp"
 #include "unicode.hpp"
 #include "value_text.hpp"
 
@@ -10,17 +11,6 @@ namespace objv::tk {
 
 Field::Field(RecordSet* owner, std::string name, wire::FieldType type, int size)
     : owner_(owner), name_(std::move(name)), type_(type), size_(size) {}
-
-namespace {
-
-template <typename T> bool assign(T& member, T& value) {
-    if (member == value)
-        return false;
-    member = std::move(value);
-    return true;
-}
-
-} // namespace
 
 void Field::set_display_label(std::string v) {
     if (assign(display_label_, v))

@@ -5,26 +5,13 @@
 #include "objv/toolkit/errors.hpp"
 #include "objv/toolkit/form.hpp"
 
+#include "shared_helpers.hpp"
+
 namespace objv::tk {
 
 namespace {
 
 constexpr char32_t kBackspace = 8;
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool editing(const RecordSet* set) {
     return set && (set->state() == DataSetState::Edit || set->state() == DataSetState::Insert);

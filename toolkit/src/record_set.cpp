@@ -6,6 +6,7 @@
 #include "objv/toolkit/edit_mask.hpp"
 #include "objv/toolkit/errors.hpp"
 
+#include "shared_helpers.hpp"
 #include "value_text.hpp"
 
 #include <algorithm>
@@ -27,21 +28,6 @@ std::string_view state_name(DataSetState s) {
 }
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 const wire::Value kNull{};
 
