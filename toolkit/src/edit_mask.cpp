@@ -6,9 +6,38 @@
 
 #include "unicode.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace objv::tk {
 
+namespace {
+
+// Each literal in its position and the entered characters in the editable ones, blanks after
+// them: the stored text when literals are saved, and the text as shown. A template because the
+// slot type is the mask's own.
+template <typename Slot>
+std::u32string lay_out(const std::vector<Slot>& slots, std::u32string_view chars, char32_t blank) {
+    using Class = decltype(Slot::cls);
+    std::u32string out;
+    std::size_t k = 0;
+    for (const auto& slot : slots) {
+        if (slot.cls == Class::Literal)
+            out.push_back(slot.literal);
+        else
+            out.push_back(k < chars.size() ? chars[k++] : blank);
+    }
+    return out;
+}
+
+} // namespace
+
 EditMask::EditMask(std::string_view spec) : spec_(spec) {
+    // The mask characters of editable positions; any other is a literal.
+    static constexpr std::pair<char32_t, Class> kEditable[] = {
+        {U'a', Class::AlnumOpt}, {U'A', Class::AlnumReq},  {U'9', Class::DigitOpt},
+        {U'0', Class::DigitReq}, {U'l', Class::LetterOpt}, {U'L', Class::LetterReq}};
     const std::u32string s = utf8_to_u32(spec);
     Case case_mode = Case::Keep;
     std::size_t i = 0;
@@ -26,35 +55,20 @@ EditMask::EditMask(std::string_view spec) : spec_(spec) {
             ++i;
             continue;
         }
-        switch (c) {
-        case U'>':
+        if (c == U'>') {
             case_mode = Case::Upper;
             continue;
-        case U'<':
+        }
+        if (c == U'<') {
             case_mode = Case::Lower;
             continue;
-        case U'a':
-            slots_.push_back({Class::AlnumOpt, case_mode, 0});
-            continue;
-        case U'A':
-            slots_.push_back({Class::AlnumReq, case_mode, 0});
-            continue;
-        case U'9':
-            slots_.push_back({Class::DigitOpt, case_mode, 0});
-            continue;
-        case U'0':
-            slots_.push_back({Class::DigitReq, case_mode, 0});
-            continue;
-        case U'l':
-            slots_.push_back({Class::LetterOpt, case_mode, 0});
-            continue;
-        case U'L':
-            slots_.push_back({Class::LetterReq, case_mode, 0});
-            continue;
-        default:
-            slots_.push_back({Class::Literal, case_mode, c});
-            continue;
         }
+        const auto editable = std::find_if(std::begin(kEditable), std::end(kEditable),
+                                           [c](const auto& e) { return e.first == c; });
+        if (editable != std::end(kEditable))
+            slots_.push_back({editable->second, case_mode, 0});
+        else
+            slots_.push_back({Class::Literal, case_mode, c});
     }
     // Without the second field literals are stored, as the desktop toolkit's default.
     save_literals_ = true;
@@ -94,15 +108,7 @@ std::string EditMask::compose(std::u32string_view chars) const {
     // field reads as empty rather than as a row of blanks.
     if (!save_literals_ || chars.empty())
         return u32_to_utf8(chars);
-    std::u32string out;
-    std::size_t k = 0;
-    for (const auto& slot : slots_) {
-        if (slot.cls == Class::Literal)
-            out.push_back(slot.literal);
-        else
-            out.push_back(k < chars.size() ? chars[k++] : blank_);
-    }
-    return u32_to_utf8(out);
+    return u32_to_utf8(lay_out(slots_, chars, blank_));
 }
 
 std::optional<std::string> EditMask::type(std::string_view stored, char32_t ch) const {
@@ -167,15 +173,7 @@ std::string EditMask::display(std::string_view stored) const {
     if (empty())
         return std::string(stored);
     const std::u32string chars = entered(stored);
-    std::u32string out;
-    std::size_t k = 0;
-    for (const auto& slot : slots_) {
-        if (slot.cls == Class::Literal)
-            out.push_back(slot.literal);
-        else
-            out.push_back(k < chars.size() ? chars[k++] : blank_);
-    }
-    return u32_to_utf8(out);
+    return u32_to_utf8(lay_out(slots_, chars, blank_));
 }
 
 } // namespace objv::tk
