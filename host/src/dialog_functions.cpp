@@ -10,20 +10,6 @@ namespace objv::host {
 namespace {
 tk::Form* main_form = nullptr;
 bool wait_visible = false;
-
-std::vector<std::string> split_list(const std::string& list) {
-    std::vector<std::string> keys;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        auto end = list.find(';', start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            keys.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return keys;
-}
 } // namespace
 
 void MensErro(const std::string& text, bool) {

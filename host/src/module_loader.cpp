@@ -2,6 +2,7 @@
 // path, checked for their four entry points, started once and finished before they are unloaded.
 #include "objv/host/module_loader.hpp"
 
+#include "objv/host/functions.hpp"
 #include "objv/toolkit/errors.hpp"
 
 #include <dlfcn.h>
@@ -109,18 +110,9 @@ std::vector<std::string> LoadedModule::unit_names() const {
 
 ModuleLoader::ModuleLoader(std::vector<std::filesystem::path> search_path)
     : search_path_(std::move(search_path)) {
-    if (const char* env = std::getenv("OBJV_MODULE_PATH")) {
-        std::string list = env;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            auto end = list.find(':', start);
-            if (end == std::string::npos)
-                end = list.size();
-            if (end > start)
-                search_path_.emplace_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    if (const char* env = std::getenv("OBJV_MODULE_PATH"))
+        for (auto& folder : split_list(env, ':'))
+            search_path_.emplace_back(std::move(folder));
     if (auto here = program_folder(); !here.empty())
         search_path_.push_back(here);
 }

@@ -1,4 +1,4 @@
-// Text helpers of the host: blank tests and the left fill of codes and day numbers.
+// Text helpers of the host: blank tests, the left fill of codes and day numbers, and lists.
 #include "objv/host/functions.hpp"
 
 namespace objv::host {
@@ -31,6 +31,20 @@ std::string Ajusta(std::string_view text, int width) {
     if (static_cast<int>(out.size()) < width)
         out.insert(0, static_cast<std::size_t>(width) - out.size(), '0');
     return out;
+}
+
+std::vector<std::string> split_list(std::string_view list, char separator) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        auto end = list.find(separator, start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (end > start)
+            items.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
 }
 
 } // namespace objv::host

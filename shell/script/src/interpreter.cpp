@@ -25,20 +25,6 @@ int to_int(const std::string& word) {
     return n;
 }
 
-std::vector<std::string> split_keys(const std::string& list) {
-    std::vector<std::string> keys;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        auto end = list.find(';', start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            keys.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return keys;
-}
-
 // Why the person cannot get at a control at all ("" when they can).
 std::string unreachable(const tk::Control& c) {
     // A tab is clicked on its page control's tab row, shown whether or not its page is active.
@@ -244,7 +230,7 @@ void Interpreter::execute(const Command& c) {
                              a[0] == "none" ? std::nullopt : std::optional<int>(to_int(a[0])));
         return;
     case Verb::ChooseKeys:
-        person_.queue_keys(c.line, split_keys(a[0]));
+        person_.queue_keys(c.line, host::split_list(a[0]));
         return;
     case Verb::Dump:
         dump(c);

@@ -20,6 +20,9 @@ bool EmptyString(std::string_view text);
 // Blanks trimmed, then filled on the left with '0' to `width` characters; a blank text stays
 // empty; a text longer than the width is returned trimmed but whole.
 std::string Ajusta(std::string_view text, int width);
+// The items of a list joined by `separator` (the keys of PesquisaLista's list, the folders of a
+// search path), empty items skipped.
+std::vector<std::string> split_list(std::string_view list, char separator = ';');
 // The data packet of a successful call; throws tk::Error with the server's message otherwise.
 wire::DataPacket CheckResultServ(const RawResult& result, bool raise = true, int reserved = 0);
 
