@@ -5,17 +5,9 @@
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
 
-#include <charconv>
-
 namespace objv::shell::script {
 
 namespace {
-
-int to_int(const std::string& word) {
-    int n = 0;
-    std::from_chars(word.data(), word.data() + word.size(), n);
-    return n;
-}
 
 std::string shown_list(const std::vector<ScriptPerson::Shown>& shown) {
     if (shown.empty())

@@ -8,22 +8,15 @@
 #include "objv/shell/script/describe.hpp"
 #include "objv/shell/script/keys.hpp"
 #include "objv/shell/script/targets.hpp"
+#include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
 #include "objv/toolkit/toolkit.hpp"
 
 #include <soci/soci.h>
 
-#include <charconv>
-
 namespace objv::shell::script {
 
 namespace {
-
-int to_int(const std::string& word) {
-    int n = 0;
-    std::from_chars(word.data(), word.data() + word.size(), n);
-    return n;
-}
 
 // Why the person cannot get at a control at all ("" when they can).
 std::string unreachable(const tk::Control& c) {

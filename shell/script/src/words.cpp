@@ -1,5 +1,7 @@
 #include "objv/shell/script/words.hpp"
 
+#include <charconv>
+
 namespace objv::shell::script {
 
 namespace {
@@ -65,6 +67,12 @@ std::vector<std::string> split_words(std::string_view line) {
             throw SyntaxError("a closing double quote must end the word");
         words.push_back(std::move(word));
     }
+}
+
+int to_int(std::string_view word) {
+    int n = 0;
+    std::from_chars(word.data(), word.data() + word.size(), n);
+    return n;
 }
 
 std::string quote_text(std::string_view text) {

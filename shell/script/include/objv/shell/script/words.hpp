@@ -20,6 +20,8 @@ public:
 };
 
 std::vector<std::string> split_words(std::string_view line);
+// The whole number a word starts with; 0 when it starts with none.
+int to_int(std::string_view word);
 
 // The text in double quotes with the escapes above, so that split_words reads it back whole.
 std::string quote_text(std::string_view text);
