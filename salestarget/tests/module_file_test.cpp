@@ -24,6 +24,11 @@ TEST_F(ModuleFile, ExportsItsEntryPointsAndVariablesUndecorated) {
         SCOPED_TRACE(name);
         EXPECT_NE(module().symbol(name), nullptr);
     }
+    // The transfer unit's own flags are not among the names the shell can look up.
+    for (const char* name : {"boIdCriadoAutomatico", "boPrimeiraAtivacao"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(module().symbol(name), tk::Error);
+    }
     // The variables are the ones the module's code works on.
     EXPECT_EQ(module().variable<bool>("boIdCriado"), &boIdCriado);
     EXPECT_EQ(module().variable<TfrmObjtVenda*>("frmObjtVenda"), &frmObjtVenda);

@@ -7,8 +7,9 @@
 extern "C" {
 OBJV_MODULE_EXPORT TfrmObjtVndAutomatico* frmObjtVndAutomatico = nullptr;
 }
-bool boIdCriadoAutomatico = false;
-bool boPrimeiraAtivacao = false;
+// The unit's own flags: kept out of the module's exported names, which the shell may look up.
+[[gnu::visibility("hidden")]] bool boIdCriadoAutomatico = false;
+[[gnu::visibility("hidden")]] bool boPrimeiraAtivacao = false;
 std::string stFiliaisDestino;
 std::string stLojasDestino;
 

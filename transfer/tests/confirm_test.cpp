@@ -60,7 +60,7 @@ TEST_F(Confirm, TransferCopiesTheOriginAndYesResetsTheScreen) {
     EXPECT_EQ(store_21.front(), "2026-05-01=100");
 
     // Reset for another transfer: as after the first activation, the focus on the branch.
-    ASSERT_TRUE(boIdCriadoAutomatico);
+    ASSERT_TRUE(transfer_open());
     for (auto* e : std::initializer_list<tk::Edit*>{s.medFilialOrigem, s.edtFilialOrigem,
                                                     s.medLojaOrigem, s.edtLojaOrigem,
                                                     s.depPerOrigemInicial, s.depPerOrigemFinal,
@@ -85,14 +85,14 @@ TEST_F(Confirm, TransferCopiesTheOriginAndYesResetsTheScreen) {
     EXPECT_EQ(person_.take_messages(), std::vector<std::string>{});
     EXPECT_EQ(calls_of("getConfMetaVndLoja"), 1);
     EXPECT_EQ(stored("0001", "1").size(), 30u);
-    EXPECT_FALSE(boIdCriadoAutomatico);
+    EXPECT_FALSE(transfer_open());
 }
 
 TEST_F(Confirm, NoClosesTheScreenAndTheNextOpeningIsFresh) {
     ready();
     confirm(false);
     EXPECT_EQ(calls_of("getConfMetaVndLoja"), 1);
-    EXPECT_FALSE(boIdCriadoAutomatico);
+    EXPECT_FALSE(transfer_open());
     EXPECT_EQ(tk::app().find_form("frmObjtVndAutomatico"), nullptr);
 
     auto& again = open_transfer();
@@ -154,7 +154,7 @@ TEST_F(Confirm, ServerRefusingTheCopyAsksNothingAndLeavesTheEntries) {
         std::vector<std::string>{"Já existem dados gravados para o período destino informado"});
     EXPECT_TRUE(person_.questions.empty());
     EXPECT_FALSE(person_.wait_visible);
-    EXPECT_TRUE(boIdCriadoAutomatico);
+    EXPECT_TRUE(transfer_open());
     EXPECT_EQ(stored("0001", "12"), std::vector<std::string>{"2026-05-20=100"});
     EXPECT_TRUE(stored("0002", "21").empty());
     EXPECT_EQ(s.medFilialOrigem->text(), "0001");

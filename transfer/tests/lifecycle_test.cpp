@@ -100,7 +100,7 @@ TEST_F(TransferScreen, ClosingReleasesItAndTheNextOpeningStartsAfresh) {
     enter_periods("01/03/2026", "31/03/2026", "01/05/2026", "31/05/2026");
     select(*s.rdbLojaLista);
     act([&] { s.close(); });
-    EXPECT_FALSE(boIdCriadoAutomatico);
+    EXPECT_FALSE(transfer_open());
     EXPECT_EQ(tk::app().find_form("frmObjtVndAutomatico"), nullptr);
 
     auto& again = open_transfer();
@@ -142,7 +142,7 @@ TEST_F(TransferScreen, ConfirmWhileTheSalesTargetScreenIsClosedSendsNothingUntil
     EXPECT_EQ(person_.take_messages(), std::vector<std::string>{});
     EXPECT_EQ(calls_of("getConfMetaVndLoja"), 1);
     EXPECT_EQ(stored("0002", "21").size(), 31u);
-    EXPECT_FALSE(boIdCriadoAutomatico);
+    EXPECT_FALSE(transfer_open());
 }
 
 } // namespace

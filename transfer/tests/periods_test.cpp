@@ -103,7 +103,7 @@ TEST_F(Periods, ConfirmationChecksBothPeriodsAndTheirLikeness) {
                 EXPECT_EQ(m.find("período"), std::string::npos) << m;
         }
         person_.confirm_answers.clear();
-        if (boIdCriadoAutomatico)
+        if (transfer_open())
             act([&] { s.close(); });
     }
 }

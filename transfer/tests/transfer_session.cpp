@@ -157,9 +157,14 @@ TfrmObjtVndAutomatico& TransferSession::open_transfer() {
 }
 
 TfrmObjtVndAutomatico& TransferSession::screen() const {
-    if (!boIdCriadoAutomatico || !frmObjtVndAutomatico)
+    if (!transfer_open() || !frmObjtVndAutomatico)
         throw std::logic_error("the transfer screen is not open");
     return *frmObjtVndAutomatico;
+}
+
+bool TransferSession::transfer_open() const {
+    auto* f = tk::app().find_form("frmObjtVndAutomatico");
+    return f && f == frmObjtVndAutomatico;
 }
 
 void TransferSession::click(tk::Button& b) {

@@ -65,6 +65,9 @@ protected:
     TfrmObjtVenda& open_sales_target();
     TfrmObjtVndAutomatico& open_transfer();
     TfrmObjtVndAutomatico& screen() const;
+    // Whether the transfer screen is open: its created flag is the unit's own, so the session
+    // goes by the application's forms.
+    bool transfer_open() const;
 
     void click(tk::Button& b);
     void select(tk::RadioButton& r);
