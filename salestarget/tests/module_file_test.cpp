@@ -66,8 +66,12 @@ TEST_F(ModuleFile, UnitTableGivesStartUpOrderAndTheHooksRunTheUnitsSteps) {
     reinterpret_cast<void (*)()>(module().symbol("Initialize"))();
     EXPECT_FALSE(created);
     branch_copy = "0001";
+    stFiliaisDestino = "0001;0002";
+    stLojasDestino = "000112";
     reinterpret_cast<void (*)()>(module().symbol("Finalize"))();
     EXPECT_TRUE(branch_copy.empty());
+    EXPECT_TRUE(stFiliaisDestino.empty());
+    EXPECT_TRUE(stLojasDestino.empty());
 }
 
 TEST_F(ModuleFile, IniProcTwiceKeepsOneScreenAndOneConnection) {
