@@ -13,6 +13,8 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   xvfb xauth
+  libssl-dev openssl
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
