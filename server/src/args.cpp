@@ -53,6 +53,20 @@ bool Args::boolean(std::size_t i) const {
     return j.get<bool>();
 }
 
+double Args::number(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number())
+        fail(i, "esperado um número");
+    return j.get<double>();
+}
+
+long long Args::integer(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number_integer())
+        fail(i, "esperado um número inteiro");
+    return j.get<long long>();
+}
+
 wire::ChangeSet Args::change_set(std::size_t i) const {
     try {
         return wire::change_set_from_json(params_[i]);

@@ -26,6 +26,10 @@ public:
     wire::Date date(std::size_t i) const;
     // A JSON Boolean.
     bool boolean(std::size_t i) const;
+    // A JSON number.
+    double number(std::size_t i) const;
+    // A JSON number without a fraction.
+    long long integer(std::size_t i) const;
     wire::ChangeSet change_set(std::size_t i) const;
 
     // Throws InvalidCall: "Chamada inválida de M: argumento N (name): why."
