@@ -4,7 +4,7 @@ if(NOT OBJV_WITH_BENCH)
   return()
 endif()
 
-foreach(bench server_transfer_bench server_http_bench)
+foreach(bench server_transfer_bench server_http_bench server_plan_bench)
   add_executable(${bench} ${CMAKE_CURRENT_LIST_DIR}/${bench}.cpp)
   target_include_directories(${bench} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(${bench} PRIVATE objv::server objv::wire objv::httplib
