@@ -1,5 +1,7 @@
 #include "plan_amounts.hpp"
 
+#include "errors.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -42,6 +44,11 @@ std::vector<long long> distribute_cents(long long total_cents, std::span<const d
 
 long long uplifted_cents(long long value_cents, double uplift_percent) {
     return std::llround(static_cast<double>(value_cents) * (1.0 + uplift_percent / 100.0));
+}
+
+void check_uplift(double uplift_percent) {
+    if (!(uplift_percent >= -99.99 && uplift_percent <= 1000.0))
+        throw Refusal(msg::uplift_range);
 }
 
 long long to_cents(double amount) {

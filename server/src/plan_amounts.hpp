@@ -21,6 +21,9 @@ std::vector<long long> distribute_cents(long long total_cents, std::span<const d
 // (halves away from zero).
 long long uplifted_cents(long long value_cents, double uplift_percent);
 
+// check_uplift() — Throws Refusal unless -99.99 <= uplift_percent <= 1000.
+void check_uplift(double uplift_percent);
+
 // Amounts travel as numbers with two decimals; these convert without drifting a cent.
 long long to_cents(double amount);
 double from_cents(long long cents);

@@ -32,7 +32,6 @@ inline constexpr const char* no_store = "Nenhuma loja de destino encontrada.";
 inline constexpr const char* month_full =
     "Todos os dias abertos do mês já têm objetivo nas lojas escolhidas.";
 inline constexpr const char* nothing_to_write = "Nenhum objetivo a gravar para o mês escolhido.";
-inline constexpr const char* uplift_range = "Reajuste deve estar entre -99,99 e 1000 %.";
 inline constexpr const char* years_range = "Anos de histórico devem estar entre 1 e 10.";
 inline constexpr const char* total_negative = "Total da loja não pode ser negativo.";
 inline constexpr const char* weights =
@@ -138,13 +137,6 @@ long long count_stores(Connection& c, const std::string& cte, const Destination&
     return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", p);
 }
 
-// ROUND to cents; PostgreSQL rounds numerics only.
-std::string round_cents(Dialect d, std::string_view expr) {
-    if (d == Dialect::Sqlite)
-        return fmt::format("ROUND({}, 2)", expr);
-    return fmt::format("CAST(ROUND(CAST({} AS numeric), 2) AS double precision)", expr);
-}
-
 } // namespace
 
 MethodResult set_plan_historico(Call& call) {
@@ -160,8 +152,7 @@ MethodResult set_plan_historico(Call& call) {
     const bool replace = a.boolean(8), simulate = a.boolean(9);
     if (years < 1 || years > 10)
         throw Refusal(plan_msg::years_range);
-    if (!(uplift >= -99.99 && uplift <= 1000.0))
-        throw Refusal(plan_msg::uplift_range);
+    check_uplift(uplift);
 
     const days back{364 * years};
     const Dialect d = call.storage.dialect();
