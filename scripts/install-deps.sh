@@ -12,7 +12,7 @@ packages=(
   libcli11-dev libspdlog-dev libfmt-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
-  xvfb xauth
+  xvfb xauth xdotool qt6-translations-l10n
 )
 
 missing=()
