@@ -1,9 +1,7 @@
-// The destination stores of a copy or a plan, as the transfer screen chooses them.
-//
-// Every store of the listed branches (or of all branches with the flag "T"), narrowed to the
-// listed store keys (branch code followed by store code) or to none of them with the flag "T".
-// Lists are split on ";" and matched element by element, so choosing store "12" never reaches
-// store "1"; the elements are bound as one JSON array.
+// A set of stores chosen by branch and store lists: every store of the listed branches (or of
+// all branches), narrowed to the listed store keys (branch code followed by store code) or not
+// narrowed at all. Lists are split on ";" and matched element by element, so choosing store
+// "12" never reaches store "1"; the elements are bound as one JSON array.
 #pragma once
 
 #include "sql.hpp"
@@ -20,15 +18,14 @@ struct Destination {
     std::string store_list;
     bool all_stores = false;
 
-    // The four arguments from `first` on: branch list, all-branches flag, store list,
-    // all-stores flag.
+    // The four arguments from `first` on, as the transfer screen sends them: branch list,
+    // all-branches flag ("T"), store list, all-stores flag ("T").
     static Destination from_args(const Args& a, std::size_t first);
 };
 
-// "WITH DEST AS (...) " naming the destination stores (CDFILIAL, CDLOJA) once per statement.
+// "WITH DEST AS (...)" naming the chosen stores (CDFILIAL, CDLOJA) once per statement.
 std::string destination_cte(Dialect d, const Destination& dest);
-
-// Binds the lists destination_cte() refers to.
+// Binds the lists the text of destination_cte refers to.
 void bind_destination(Params& p, const Destination& dest);
 
 } // namespace objv::server

@@ -1,5 +1,8 @@
 // getTestaObj, getMetaVndLoja, getConfMetaVndLoja: copying the daily targets of one store and
-// period to many stores (see destination.hpp) and another period of the same length.
+// period to many stores and another period of the same length.
+//
+// The destination is a set of stores (destination.hpp): the flags "T" choose all branches or
+// all stores.
 #include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
