@@ -2,6 +2,8 @@
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
+#include "file_commands.hpp"
+
 #include <CLI/CLI.hpp>
 #include <spdlog/async.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -67,7 +69,14 @@ int main(int argc, char** argv) {
     app.add_option("--call-log", call_log,
                    "linhas de chamada: todas, ou falhas (as que deram certo só em nível debug)")
         ->check(CLI::IsMember({"todas", "falhas"}));
+    objv::server::FileCommands files;
+    objv::server::add_file_commands(app, files);
+    app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
+    if (files.export_cmd->parsed())
+        return objv::server::run_export(files);
+    if (files.import_cmd->parsed())
+        return objv::server::run_import(files);
 
     // Every thread started from here on (the log's included) inherits the blocked signals, so
     // only sigwait below sees SIGINT and SIGTERM, and the server stops from a normal thread.
