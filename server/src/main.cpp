@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
                    "threads das chamadas e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
     app.add_option("--io-threads", options.io_threads,
-                   "threads que leem e escrevem as conexões (padrão 2)")
+                   "threads que leem e escrevem as conexões (padrão: metade dos núcleos, de 2 a 8)")
         ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", options.max_connections,
                    "conexões atendidas ao mesmo tempo; as demais recebem 503 (padrão 512)")

@@ -13,8 +13,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace objv::server {
 
@@ -96,7 +98,10 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     http::ListenerOptions lo;
     lo.host = m.options.listen_host;
     lo.port = m.options.port;
-    lo.io_threads = m.options.io_threads;
+    lo.io_threads =
+        m.options.io_threads > 0
+            ? m.options.io_threads
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     lo.workers = m.options.threads;
     lo.limits.max_connections = m.options.max_connections;
     lo.tls_cert = m.options.tls_cert;

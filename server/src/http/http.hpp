@@ -137,8 +137,8 @@ struct Limits {
 
 struct ListenerOptions {
     std::string host = "127.0.0.1";
-    int port = 0; // 0: the kernel chooses; Listener::port() tells
-    int io_threads = 2;
+    int port = 0;       // 0: the kernel chooses; Listener::port() tells
+    int io_threads = 2; // each with a context of its own (see listener.cpp)
     int workers = 8;
     Limits limits;
     // PEM files; both or neither. With them every connection is TLS.

@@ -27,8 +27,9 @@ struct ServerOptions {
     // Workers for the calls, and as many database connections. Connections waiting between
     // calls hold none of them.
     int threads = 8;
-    // Threads that read and write the sockets of every connection.
-    int io_threads = 2;
+    // Threads that read and write the sockets of every connection; 0: half the machine's cores,
+    // from 2 to 8.
+    int io_threads = 0;
     // Open connections served at once; more are answered 503.
     std::size_t max_connections = 512;
     // PEM files of the certificate chain and of its private key: both or neither. With them
