@@ -61,6 +61,9 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
     dbnPadrao->set_data_source(dtsPadrao);
     // The screen code sits at the right end of the toolbar, clear of the buttons.
     lblCodTela->set_bounds({430, 8, 60, 13});
+    // Shown wider, the screen code and the navigator stay at the right.
+    lblCodTela->set_anchors(tk::AnchorTop | tk::AnchorRight);
+    dbnPadrao->set_anchors(tk::AnchorTop | tk::AnchorRight);
 
     auto ask_delete = [this] {
         return person().confirm_removal(host_catalogue_text("Excl"), help_context());

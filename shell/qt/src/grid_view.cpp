@@ -32,6 +32,9 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 5);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionsClickable(false);
+    // A title wider than its column takes a second line instead of being cut.
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter |
+                                                    Qt::Alignment(Qt::TextWordWrap));
 
     ellipsis_ = new QToolButton(table_->viewport());
     ellipsis_->setObjectName("ellipsis");
@@ -45,6 +48,8 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
     QObject::connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, ellipsis_, replace);
     QObject::connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, ellipsis_, replace);
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, ellipsis_, replace);
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, ellipsis_,
+                     [this] { fit_titles(); });
 
     hook().watch(table_->viewport());
     bind_source();
@@ -79,6 +84,22 @@ void GridView::reload(bool column_widths) {
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (int v = model_->view_column(static_cast<int>(i)); v >= 0)
             table_->setColumnWidth(v, columns[i].width);
+    fit_titles();
+}
+
+void GridView::fit_titles() {
+    // The header is as tall as its most wrapped title (Qt sizes it for one line).
+    QHeaderView* header = table_->horizontalHeader();
+    const QFontMetrics fm = header->fontMetrics();
+    int lines_height = fm.height();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString title = model_->headerData(c, Qt::Horizontal).toString();
+        const int width = std::max(8, header->sectionSize(c) - 8);
+        lines_height =
+            std::max(lines_height,
+                     fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title).height());
+    }
+    header->setMinimumHeight(lines_height + 6);
 }
 
 void GridView::on_record_event(tk::RecordSetEvent e) {

@@ -37,6 +37,7 @@ private:
     void bind_source();
     // The model again; with `column_widths` also the columns' own widths.
     void reload(bool column_widths);
+    void fit_titles();
     void on_record_event(tk::RecordSetEvent e);
     void show_current();
     void place_ellipsis();
