@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -17,8 +18,19 @@
 
 namespace objv::shell::qt {
 
+namespace {
+
+// A table view with room under its rows for the footer.
+class FooterTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    void set_footer_height(int h) { setViewportMargins(0, 0, 0, h); }
+};
+
+} // namespace
+
 GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
-    : ControlView(form, grid, new QTableView(host)), grid_(grid),
+    : ControlView(form, grid, new FooterTable(host)), grid_(grid),
       table_(static_cast<QTableView*>(widget())) {
     model_ = new GridModel(grid_, table_);
     table_->setModel(model_);
@@ -51,8 +63,30 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, ellipsis_,
                      [this] { fit_titles(); });
 
+    footer_ = new QLabel(table_);
+    footer_->setObjectName("footer");
+    footer_->setContentsMargins(4, 0, 4, 0);
+    footer_->hide();
+
     hook().watch(table_->viewport());
     bind_source();
+}
+
+void GridView::show_footer() {
+    const QString text = model_->footer_text();
+    auto* table = static_cast<FooterTable*>(table_);
+    if (text.isEmpty()) {
+        footer_->hide();
+        table->set_footer_height(0);
+        return;
+    }
+    footer_->setText(text);
+    const int h = footer_->fontMetrics().height() + 6;
+    table->set_footer_height(h);
+    // Under the rows, inside the table's frame.
+    const QRect inner = table_->contentsRect();
+    footer_->setGeometry(inner.left(), inner.bottom() + 1 - h, inner.width(), h);
+    footer_->show();
 }
 
 GridView::~GridView() = default;
@@ -78,6 +112,7 @@ void GridView::bind_source() {
 
 void GridView::reload(bool column_widths) {
     model_->reload();
+    show_footer();
     if (!column_widths)
         return; // the header keeps what the person made of the widths
     const auto& columns = grid_.columns();
@@ -103,9 +138,10 @@ void GridView::fit_titles() {
 }
 
 void GridView::on_record_event(tk::RecordSetEvent e) {
-    if (e == tk::RecordSetEvent::RowChanged)
+    if (e == tk::RecordSetEvent::RowChanged) {
         model_->refresh_current_row();
-    else
+        show_footer();
+    } else
         reload(false);
     show_current();
 }
@@ -348,6 +384,8 @@ bool GridView::mouse_press(QMouseEvent& e) {
 bool GridView::on_event(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::KeyPress)
         return key_press(*static_cast<QKeyEvent*>(event));
+    if (watched == table_ && event->type() == QEvent::Resize)
+        show_footer();
     if (watched == table_->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
