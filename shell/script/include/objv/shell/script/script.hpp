@@ -37,6 +37,7 @@ enum class Verb {
     ExpectCalls,
     Dump,
     Activate,
+    Help,
     Close,
     FailNext,
 };
