@@ -49,6 +49,14 @@ TEST_F(Keyboard, EnterMovesToTheNextFieldUnlessTheSettingIsOff) {
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
 }
 
+TEST_F(Keyboard, AltDownInAFieldOpensItsLookup) {
+    desktop.dialogs().choose_typing("Santos");
+    Desktop::key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(desktop.dialogs().seen().size(), 1u);
+    EXPECT_EQ(desktop.dialogs().seen()[0].kind, DialogKind::Lookup);
+    EXPECT_EQ(desktop.line(kScreen, "medFilial")->text(), "0003");
+}
+
 TEST_F(Keyboard, NavigatorAddPutsTheFocusOnTheNewRowsFirstEditableCell) {
     for (const char* typed : {"1", "12", "032026"}) {
         Desktop::type(typed);
