@@ -116,6 +116,14 @@ void TfrmPadraoGrid::build_menu() {
         *slots[i] = &item;
         link_command(static_cast<int>(i) + 1, item, command_button(static_cast<int>(i) + 1));
     }
+    // The print button in the menu too, so that the keyboard reaches it.
+    mnuImprimir = &add<tk::MenuItem>("mnuImprimir", mnuManutencao);
+    mnuImprimir->set_caption("Imprimir");
+    mnuImprimir->set_shortcut(tk::shortcut(tk::kCtrl, 'P'));
+    mnuImprimir->on_click = [this](tk::MenuItem&) {
+        if (sbtImprimir->effectively_enabled())
+            sbtImprimirClick();
+    };
 }
 
 void TfrmPadraoGrid::link_command(int i, tk::MenuItem& item, tk::Button& button) {
