@@ -271,9 +271,14 @@ void Interpreter::key(const Command& c) {
                 grid->user_key(k.ch);
             return;
         case Key::Kind::Tab:
-        case Key::Kind::BackTab:
-            target.form()->user_tab(k.kind == Key::Kind::BackTab);
+        case Key::Kind::BackTab: {
+            // In a grid, Tab moves between its columns first, as on the desktop.
+            const bool backward = k.kind == Key::Kind::BackTab;
+            if (grid && grid->user_tab(backward))
+                return;
+            target.form()->user_tab(backward);
             return;
+        }
         case Key::Kind::Enter:
             grid->user_post();
             return;
