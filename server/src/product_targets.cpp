@@ -13,8 +13,8 @@ namespace objv::server {
 
 namespace {
 
-const TableSpec& product_table() {
-    static const TableSpec spec{
+const TableWriter& product_table() {
+    static const TableWriter writer(TableSpec{
         "METAVNDPRODLOJA",
         {{"CDFILIAL", wire::FieldType::String, branch_size, true},
          {"CDLOJA", wire::FieldType::String, store_size, true},
@@ -28,8 +28,8 @@ const TableSpec& product_table() {
           {"CDPRODUTO"},
           msg::product_not_found}},
         msg::product_target_exists,
-    };
-    return spec;
+    });
+    return writer;
 }
 
 // The product targets packet declares the tree code with the size the screen's record set
@@ -64,12 +64,11 @@ MethodResult get_meta_vnd_prod_loja(Call& call) {
 
 MethodResult set_meta_vnd_prod_loja(Call& call) {
     Args a(call.method, call.params, {"alterações", "indicador"});
-    const auto changes = read_changes(product_table(), a.change_set(0), a, 0);
+    const auto changes = read_changes(product_table().spec(), a.change_set(0), a, 0);
     // The screen sends whether its grid was left without a row; nothing here depends on it,
     // but it stays visible in the log for whoever follows a session.
     call.note = a.boolean(1) ? "indicador=true" : "indicador=false";
-    call.storage.with_connection(
-        [&](Connection& c) { write_changes(c, product_table(), changes); });
+    write_changes(call.storage, product_table(), changes);
     return std::nullopt;
 }
 

@@ -20,6 +20,22 @@ Storage::~Storage() {
     connections_.clear();
 }
 
+void Storage::write(const GroupCommit::Change& change, Statements statements) {
+    with_connection([&](Connection& c) {
+        if (dialect_ == Dialect::Sqlite) {
+            group_.run(c, change);
+            return;
+        }
+        if (statements == Statements::Single) {
+            change(c);
+            return;
+        }
+        WriteTransaction tx(c);
+        change(c);
+        tx.commit();
+    });
+}
+
 void Storage::reconnect(std::size_t pos) noexcept {
     connections_[pos]->forget_statements();
     try {

@@ -110,6 +110,46 @@ TEST_P(ProductTargets, RefusedChangesNameTheRuleAndWriteNothing) {
     }
 }
 
+TEST_P(ProductTargets, TheMissingParentNamesTheRefusalAndTheNextWriteGoesThrough) {
+    using Op = wire::Change::Op;
+    put_product_target("0001", "12", "2026-03-01", "P111", 10);
+    const wire::Row stored = product_row("0001", "12", "2026-03-01", "P111", 10.0);
+    struct Case {
+        const char* what;
+        wire::Change change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"modify onto an unknown product",
+         {Op::Modify, stored, product_row("0001", "12", "2026-03-01", "P999", 10.0)},
+         "Produto não cadastrado."},
+        {"modify onto an unknown store",
+         {Op::Modify, stored, product_row("0001", "77", "2026-03-01", "P111", 10.0)},
+         "Loja não cadastrada."},
+        {"insert lacking both: the store is named first",
+         {Op::Insert, {}, product_row("0001", "77", "2026-03-01", "P999", 1.0)},
+         "Loja não cadastrada."},
+    };
+    int day = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire::RpcResponse r =
+            client().call("setMETAVNDPRODLOJA", set_params(product_changes({c.change}), false));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->message, c.message);
+        EXPECT_EQ(product_target("0001", "12", "2026-03-01", "P111"), 10.0);
+        // The refusal leaves nothing behind on the server's connection.
+        const std::string d = "2026-03-0" + std::to_string(day++);
+        r = client().call(
+            "setMETAVNDPRODLOJA",
+            set_params(
+                product_changes({{Op::Insert, {}, product_row("0001", "12", d, "P112", 2.0)}}),
+                false));
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        EXPECT_EQ(product_target("0001", "12", d, "P112"), 2.0);
+    }
+}
+
 TEST_P(ProductTargets, GetProdutoFiltersByCodeTreePrefixAndLevel) {
     struct Case {
         const char *code, *list_flag, *prefix, *level_flag;
