@@ -11,7 +11,9 @@ foreach(bench server_transfer_bench server_http_bench)
                                          benchmark::benchmark objv::warnings)
 endforeach()
 
-add_executable(server_insert_load ${CMAKE_CURRENT_LIST_DIR}/server_insert_load.cpp)
-target_include_directories(server_insert_load PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(server_insert_load PRIVATE objv::server objv::wire objv::httplib CLI11::CLI11
-                                                 objv::warnings)
+foreach(load server_insert_load server_pg_growth_load)
+  add_executable(${load} ${CMAKE_CURRENT_LIST_DIR}/${load}.cpp)
+  target_include_directories(${load} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(${load} PRIVATE objv::server objv::wire objv::httplib CLI11::CLI11
+                                        objv::soci objv::warnings)
+endforeach()
