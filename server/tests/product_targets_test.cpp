@@ -184,6 +184,36 @@ TEST_P(ProductTargets, GetProdutoFiltersByCodeTreePrefixAndLevel) {
     }
 }
 
+TEST_P(ProductTargets, ATreePrefixKeepsExactlyTheCodesThatStartWithIt) {
+    // Codes around the ends of each prefix's range, with accented and last characters.
+    const std::pair<const char*, const char*> products[] = {
+        {"X1", "7A"}, {"X2", "7Az"},         {"X3", "7B"},           {"X4", "7é"}, {"X5", "7éx"},
+        {"X6", "7ê"}, {"X7", "7\U0010FFFF"}, {"X8", "7\U0010FFFFa"}, {"X9", "8"},
+    };
+    for (auto [code, tree] : products) {
+        const std::string c = code, t = tree, level = "3";
+        sql() << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
+                 " VALUES (:C, :A, :C, :V)",
+            soci::use(c, "C"), soci::use(t, "A"), soci::use(level, "V");
+    }
+    struct Case {
+        const char* prefix;
+        std::vector<std::string> products;
+    };
+    const Case cases[] = {
+        {"7A", {"X1", "X2"}},
+        {"7é", {"X4", "X5"}},
+        {"7\U0010FFFF", {"X7", "X8"}},
+        {"7", {"X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const wire::DataPacket p =
+            packet_of(client().call("GetProduto", {"", "T", c.prefix, "T", "0001"}));
+        EXPECT_EQ(column(p, "CDPRODUTO"), c.products);
+    }
+}
+
 TEST_P(ProductTargets, GetRestProdFindsATargetOfThatProductStoreAndDay) {
     put_product_target("0001", "12", "2026-03-01", "P111", 10);
     struct Case {
