@@ -25,7 +25,7 @@ Storage::Storage(const std::string& url, std::size_t connections)
       pool_(std::max<std::size_t>(connections, 1)) {
     const std::size_t n = std::max<std::size_t>(connections, 1);
     for (std::size_t i = 0; i < n; ++i) {
-        open_pooled(pool_.at(i), url_, dialect_);
+        open(i);
         connections_.push_back(std::make_unique<Connection>(
             pool_.at(i), dialect_, dialect_ == Dialect::Sqlite ? &writers_ : nullptr));
     }
@@ -34,6 +34,16 @@ Storage::Storage(const std::string& url, std::size_t connections)
 // The prepared statements go before the sessions they were prepared on.
 Storage::~Storage() {
     connections_.clear();
+}
+
+void Storage::open(std::size_t pos) {
+    open_pooled(pool_.at(pos), url_, dialect_);
+    if (dialect_ != Dialect::Sqlite)
+        return;
+    // Opened after the first session, which switches the file to WAL.
+    if (!checkpointer_)
+        checkpointer_ = std::make_unique<WalCheckpointer>(url_);
+    checkpointer_->watch(pool_.at(pos));
 }
 
 void Storage::write(const GroupCommit::Change& change, Statements statements) {
@@ -56,7 +66,7 @@ void Storage::reconnect(std::size_t pos) noexcept {
     connections_[pos]->forget_statements();
     try {
         pool_.at(pos).close();
-        open_pooled(pool_.at(pos), url_, dialect_);
+        open(pos);
     } catch (...) {
         // Still unreachable: the next call reports the failure and tries again.
     }

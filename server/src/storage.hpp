@@ -3,6 +3,7 @@
 
 #include "connection.hpp"
 #include "group_commit.hpp"
+#include "wal_checkpointer.hpp"
 
 #include "objv/server/database.hpp"
 
@@ -62,8 +63,12 @@ private:
 
     void reconnect(std::size_t pos) noexcept;
 
+    void open(std::size_t pos);
+
     std::string url_;
     Dialect dialect_;
+    // SQLite only; declared before the pool, so that it outlives the sessions it watches.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     soci::connection_pool pool_;
     std::mutex writers_; // SQLite only: see WriteTransaction
     GroupCommit group_;  // SQLite only
