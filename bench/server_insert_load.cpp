@@ -33,29 +33,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// A database made for this run on the PostgreSQL cluster, dropped at the end.
-class PgDatabase {
-public:
-    explicit PgDatabase(const std::string& admin_url) : admin_(admin_url) {
-        name_ = "objv_bench_" + std::to_string(::getpid());
-        auto admin = objv::server::open_session(admin_);
-        *admin << "CREATE DATABASE " + name_;
-        auto slash = admin_.find('/', admin_.find("://") + 3);
-        url_ = admin_.substr(0, slash) + "/" + name_;
-    }
-    ~PgDatabase() {
-        try {
-            auto admin = objv::server::open_session(admin_);
-            *admin << "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)";
-        } catch (const std::exception&) {
-            // Left behind: it is named after the process id and can be dropped by hand.
-        }
-    }
-    const std::string& url() const { return url_; }
-
-private:
-    std::string admin_, name_, url_;
-};
+using objv::bench::PgDatabase;
 
 nlohmann::json insert_call(int store, int n) {
     const auto day = std::chrono::sys_days(std::chrono::year{2000} / 1 / 1) + std::chrono::days(n);
@@ -177,7 +155,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--pg or OBJV_TEST_PG is needed for PostgreSQL\n");
                 return 2;
             }
-            pg = std::make_unique<PgDatabase>(pg_admin);
+            pg = std::make_unique<PgDatabase>(pg_admin, "objv_bench");
             url = pg->url();
         }
         objv::server::init_database(url, "scale:stores=" + std::to_string(clients) + ",products=1");

@@ -25,28 +25,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-class PgDatabase {
-public:
-    PgDatabase(const std::string& admin_url, const std::string& suffix) : admin_(admin_url) {
-        name_ = "objv_growth_" + suffix + "_" + std::to_string(::getpid());
-        auto admin = objv::server::open_session(admin_);
-        *admin << "CREATE DATABASE " + name_;
-        auto slash = admin_.find('/', admin_.find("://") + 3);
-        url_ = admin_.substr(0, slash) + "/" + name_;
-    }
-    ~PgDatabase() {
-        try {
-            auto admin = objv::server::open_session(admin_);
-            *admin << "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)";
-        } catch (const std::exception&) {
-            // Left behind: it is named after the process id and can be dropped by hand.
-        }
-    }
-    const std::string& url() const { return url_; }
-
-private:
-    std::string admin_, name_, url_;
-};
+using objv::bench::PgDatabase;
 
 // Fills METAVNDLOJA with `days` consecutive days from `first` for the first `stores` stores (in
 // key order, store "1" of branch 0001 among them) and refreshes the statistics.
@@ -115,7 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        PgDatabase small_db(pg_admin, "small"), large_db(pg_admin, "large");
+        PgDatabase small_db(pg_admin, "objv_growth_small"), large_db(pg_admin, "objv_growth_large");
         long long small_rows = 0, large_rows = 0;
         for (const PgDatabase* db : {&small_db, &large_db})
             objv::server::init_database(db->url(), "scale:stores=1000,products=1");

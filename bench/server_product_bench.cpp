@@ -61,30 +61,16 @@ World& sqlite_world() {
 
 // A database of its own on the cluster named by OBJV_TEST_PG, dropped at exit.
 struct PgWorld {
-    std::string admin, name;
+    std::unique_ptr<objv::bench::PgDatabase> db;
     std::unique_ptr<World> world;
     PgWorld() {
         const char* env = std::getenv("OBJV_TEST_PG");
         if (!env)
             return;
-        admin = env;
-        name = "objv_products_" + std::to_string(::getpid());
-        *objv::server::open_session(admin) << "CREATE DATABASE " + name;
-        const auto slash = admin.find('/', admin.find("://") + 3);
-        world = std::make_unique<World>(admin.substr(0, slash) + "/" + name);
+        db = std::make_unique<objv::bench::PgDatabase>(env, "objv_products");
+        world = std::make_unique<World>(db->url());
         // Index-only scans need the visibility map.
         *objv::server::open_session(world->url) << "VACUUM ANALYZE PRODUTO";
-    }
-    ~PgWorld() {
-        if (!world)
-            return;
-        world.reset();
-        try {
-            *objv::server::open_session(admin)
-                << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
-        } catch (const std::exception&) {
-            // Left behind: it is named after the process id.
-        }
     }
 };
 
