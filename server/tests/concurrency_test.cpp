@@ -94,6 +94,43 @@ TEST_P(Concurrency, ClientsModifyingTheSameRowAtOnceExactlyOneSucceeds) {
     EXPECT_EQ(daily("0001", "12", "2026-03-01"), 200.0 + win);
 }
 
+TEST_P(Concurrency, WritersAtOnceEachGetTheirOwnOutcome) {
+    // Every third client is refused (a recorded day, or a store that does not exist); the
+    // others write days of their own. A refusal must never reach a neighbour's answer.
+    put_daily("0001", "12", "2026-03-01", 1);
+    // Round r writes in month 4 + r, client i on day 2 + i.
+    const auto day_of = [](int round, int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "2026-%02d-%02d", 4 + round, 2 + i);
+        return std::string(buf);
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto results = all_at_once(clients, [&](RpcClient& c, int i) {
+            const std::string store = i % 6 == 3 ? "99" : "12";
+            const std::string d = i % 6 == 0 ? fmt_day(1) : day_of(round, i);
+            return c.call(
+                "SetObjVenda",
+                one_change({wire::Change::Op::Insert, {}, daily_row("0001", store, d, 5.0)}));
+        });
+        for (int i = 0; i < clients; ++i) {
+            SCOPED_TRACE("client " + std::to_string(i));
+            const auto& r = results[static_cast<std::size_t>(i)];
+            if (i % 3 == 0) {
+                ASSERT_FALSE(r.ok());
+                EXPECT_EQ(r.error->message,
+                          i % 6 == 0 ? "Dia já cadastrado." : "Loja não cadastrada.");
+            } else {
+                ASSERT_TRUE(r.ok()) << error_of(r);
+                EXPECT_EQ(daily("0001", "12", day_of(round, i)), 5.0);
+            }
+        }
+    }
+    // The recorded day kept its value; each round stored its five good days.
+    EXPECT_EQ(daily("0001", "12", fmt_day(1)), 1.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 1 + 5 * 5);
+}
+
 TEST_P(Concurrency, TransfersToTheSameDestinationAtOnceCopyOnce) {
     put_daily("0001", "1", "2026-03-01", 10);
     put_daily("0001", "1", "2026-03-02", 20);
