@@ -1,5 +1,6 @@
 // objvenda: the desktop shell. Loads the sales-target module through the shared session (the
 // embedded application server when none is configured) and shows its screens in Qt windows.
+#include "objv/host/process_scope.hpp"
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;
     person.set_window(&window);
-    person.install();
+    host::ProcessScope scope;
+    scope.set_person(person);
 
     std::optional<sh::Session> session;
     try {
