@@ -4,13 +4,15 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
-#include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
 
 #include <cstdlib>
 #include <iostream>
@@ -93,6 +95,11 @@ int main(int argc, char** argv) {
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;
     person.set_window(&window);
+    // The person's choice of what Enter does is kept between sessions.
+    QSettings prefs(QStringLiteral("objvenda"), QStringLiteral("desktop"));
+    window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
+    QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
+                     [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
     host::ProcessScope scope;
     scope.set_person(person);
 
@@ -112,12 +119,15 @@ int main(int argc, char** argv) {
                                     QString::fromStdString(c.branch_name),
                                     QString::fromStdString(c.server_host))
                                .arg(c.server_port));
-    // The screens' bounds are laid out for a main window that fills the screen.
+    // The screens' bounds are laid out for a main window that fills the screen; without a
+    // window manager to maximise it, it takes the screen's available area itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.
-    objv::shell::qt::PersonActions::run([&] { session->open(); });
+    window.open_screen([&] { session->open(); });
 
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.
