@@ -33,5 +33,5 @@ add_library(objv::soci ALIAS objv_soci)
 
 find_package(benchmark QUIET)
 if(OBJV_WITH_QT)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test PrintSupport Pdf PdfWidgets)
 endif()

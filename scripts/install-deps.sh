@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   xvfb xauth
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev
 )
 
 missing=()

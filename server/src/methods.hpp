@@ -1,4 +1,5 @@
-// The eleven methods of the sales-target server, found by name.
+// The methods of the sales-target server, found by name: the eleven of the screens and the
+// reports' summary.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
 // forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
@@ -46,5 +47,8 @@ MethodResult get_rest_prod(Call& call);
 MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
+
+// The period's targets summed per store or per weekday, for the reports (summary.cpp).
+MethodResult get_resumo_obj_venda(Call& call);
 
 } // namespace objv::server

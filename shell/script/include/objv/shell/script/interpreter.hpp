@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
     std::map<std::string, int> calls_;
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
+    std::optional<host::ReportFile> last_report_; // the last report a screen had shown
 };
 
 } // namespace objv::shell::script
