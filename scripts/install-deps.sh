@@ -12,7 +12,8 @@ packages=(
   libcli11-dev libspdlog-dev libfmt-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
-  xvfb xauth
+  libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl
+  xvfb xauth xdotool qt6-translations-l10n
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev
 )
 

@@ -30,7 +30,7 @@ public:
 class ReportScreen : public ScreenFixture {
 protected:
     void SetUp() override {
-        open_database("objv-report-screen");
+        open_database();
         sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
         sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Vazia')");
         for (const char* store :
@@ -53,7 +53,7 @@ protected:
         auto& config = host::shell_config();
         config.branch_code = "0001";
         config.branch_name = "Matriz Centro";
-        reports_ = dir() / "relatorios";
+        reports_ = scratch_.path() / "relatorios";
         config.report_folder = reports_.string();
         host::shell_services().show_report = [this](const host::ReportFile& r) {
             shown_.push_back(r);
@@ -67,8 +67,6 @@ protected:
         host::shell_services().show_report = nullptr;
         ScreenFixture::TearDown();
     }
-
-    fs::path dir() const { return fs::path(host::shell_config().database.substr(7)).parent_path(); }
 
     // The person's choices, then the confirm button.
     void generate(const std::string& store, const std::string& first, const std::string& last,
@@ -94,6 +92,7 @@ protected:
         return n;
     }
 
+    report::test::TempDir scratch_;
     MessagePerson person_;
     fs::path reports_;
     std::vector<host::ReportFile> shown_;
@@ -203,8 +202,8 @@ TEST_F(ReportScreen, ChoicesThatCannotMakeAReportAreRefusedAndNothingIsWritten) 
 
 TEST_F(ReportScreen, AFailedServerOrFolderShowsWhyAndLeavesNoFile) {
     // The folder is a plain file.
-    std::ofstream(dir() / "not-a-folder") << "x";
-    host::shell_config().report_folder = (dir() / "not-a-folder").string();
+    std::ofstream(scratch_.path() / "not-a-folder") << "x";
+    host::shell_config().report_folder = (scratch_.path() / "not-a-folder").string();
     generate("12", "01/03/2026", "01/03/2026", s->rdbDiario);
     ASSERT_FALSE(person_.messages.empty());
     EXPECT_NE(person_.messages.back().find("not-a-folder"), std::string::npos)

@@ -2,6 +2,8 @@
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
+#include "file_commands.hpp"
+
 #include <CLI/CLI.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -50,7 +52,14 @@ int main(int argc, char** argv) {
                    "scale:stores=N,products=M");
     app.add_option("--threads", threads, "threads de atendimento e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
+    objv::server::FileCommands files;
+    objv::server::add_file_commands(app, files);
+    app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
+    if (files.export_cmd->parsed())
+        return objv::server::run_export(files);
+    if (files.import_cmd->parsed())
+        return objv::server::run_import(files);
 
     auto logger = spdlog::stderr_color_mt("objvenda-server");
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");

@@ -48,6 +48,10 @@ MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
 
+// Planning a month for many stores (planning.cpp).
+MethodResult set_plan_historico(Call& call);
+MethodResult set_plan_distribui(Call& call);
+
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).
 MethodResult get_resumo_obj_venda(Call& call);
 

@@ -3,13 +3,16 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
-#include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/report_preview.hpp"
+#include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
 
 #include <cstdlib>
 #include <iostream>
@@ -85,10 +88,18 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("objvenda"));
+    if (!objv::shell::qt::install_translations())
+        std::cerr << "objvenda: Qt's Portuguese translations are not installed "
+                     "(qt6-translations-l10n); Qt's own buttons stay in English\n";
 
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;
     person.set_window(&window);
+    // The person's choice of what Enter does is kept between sessions.
+    QSettings prefs(QStringLiteral("objvenda"), QStringLiteral("desktop"));
+    window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
+    QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
+                     [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
     person.install();
 
     std::optional<sh::Session> session;
@@ -109,12 +120,15 @@ int main(int argc, char** argv) {
                                     QString::fromStdString(c.branch_name),
                                     QString::fromStdString(c.server_host))
                                .arg(c.server_port));
-    // The screens' bounds are laid out for a main window that fills the screen.
+    // The screens' bounds are laid out for a main window that fills the screen; without a
+    // window manager to maximise it, it takes the screen's available area itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.
-    objv::shell::qt::PersonActions::run([&] { session->open(); });
+    window.open_screen([&] { session->open(); });
 
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -58,9 +59,17 @@ MainWindow::MainWindow() {
     setCentralWidget(mdi_);
 
     file_menu_ = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    enter_moves_ = file_menu_->addAction(QStringLiteral("&Enter passa ao próximo campo"));
+    enter_moves_->setCheckable(true);
+    enter_moves_->setChecked(enter_moves_focus_);
+    connect(enter_moves_, &QAction::toggled, this, [this](bool on) { set_enter_moves_focus(on); });
+    file_menu_->addSeparator();
     QAction* quit = file_menu_->addAction(QStringLiteral("&Sair"));
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    screens_menu_ = menuBar()->addMenu(QStringLiteral("&Telas"));
+    fill_screens_menu();
 
     window_menu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
     connect(window_menu_, &QMenu::aboutToShow, this, [this] { fill_window_menu(); });
@@ -74,7 +83,10 @@ MainWindow::MainWindow() {
     QAction* about = help_menu_->addAction(QStringLiteral("&Sobre o objvenda…"));
     connect(about, &QAction::triggered, this, [this] { show_about(); });
 
-    statusBar()->showMessage(QString());
+    // A permanent part of the status bar: menu hints and dialogs never clear it.
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    statusBar()->addPermanentWidget(status_, 1);
     resize(1320, 720);
 
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -161,7 +173,20 @@ QMdiSubWindow* MainWindow::window_of(const tk::Form* form) const {
 }
 
 void MainWindow::set_status_text(const QString& text) {
-    statusBar()->showMessage(text);
+    status_->setText(text);
+}
+
+QString MainWindow::status_text() const {
+    return status_->text();
+}
+
+void MainWindow::set_enter_moves_focus(bool on) {
+    enter_moves_focus_ = on;
+    if (enter_moves_->isChecked() != on)
+        enter_moves_->setChecked(on);
+    for (Child& c : children_)
+        if (c.view)
+            c.view->set_enter_moves_focus(on);
 }
 
 void MainWindow::add_form(tk::Form& form) {
@@ -170,19 +195,20 @@ void MainWindow::add_form(tk::Form& form) {
     auto* window = new FormWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* view = new FormView(form);
+    view->set_enter_moves_focus(enter_moves_focus_);
     window->setWidget(view);
     window->setWindowTitle(qstr(form.caption()));
     mdi_->addSubWindow(window);
     const auto& b = form.bounds();
     // The form's bounds are its window's, frame included.
-    window->setGeometry(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
-                        b.height > 0 ? b.height : view->sizeHint().height() + 30);
+    place_inside(*window, QRect(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
+                                b.height > 0 ? b.height : view->sizeHint().height() + 30));
     view->on_form_changed = [this, window, f = &form](tk::Prop p) {
         if (p == tk::Prop::Caption) {
             window->setWindowTitle(qstr(f->caption()));
         } else if (p == tk::Prop::Bounds) {
             const auto& nb = f->bounds();
-            window->setGeometry(nb.left, nb.top, nb.width, nb.height);
+            place_inside(*window, QRect(nb.left, nb.top, nb.width, nb.height));
         } else if (p == tk::Prop::Custom) {
             if (f->window_state() == tk::WindowState::Maximized)
                 window->showMaximized();
@@ -196,6 +222,17 @@ void MainWindow::add_form(tk::Form& form) {
     };
     auto watch = std::make_shared<DestroyWatch>(form, [this, f = &form] { form_released(f); });
     children_.push_back({&form, window, view, std::move(watch)});
+}
+
+void MainWindow::place_inside(QMdiSubWindow& window, QRect at) const {
+    // The form keeps its bounds; its window moves left and up as far as it takes to be seen
+    // whole in the area the main window has (it never moves past the top-left corner).
+    const QSize area = mdi_->viewport()->size();
+    if (area.width() > 0 && area.height() > 0) {
+        at.moveLeft(std::max(0, std::min(at.left(), area.width() - at.width())));
+        at.moveTop(std::max(0, std::min(at.top(), area.height() - at.height())));
+    }
+    window.setGeometry(at);
 }
 
 void MainWindow::form_activated(tk::Form& form) {
@@ -252,6 +289,21 @@ void MainWindow::form_released(tk::Form* form) {
         gone.window->deleteLater();
     }
     merge_menus();
+    // The window that comes forward in its place becomes the active screen, as any window
+    // brought forward: its activate rule runs and its menus join the menu bar.
+    QTimer::singleShot(0, this, [this] { activate_remaining(); });
+}
+
+void MainWindow::activate_remaining() {
+    if (tk::app().active_form() || PersonActions::running() || children_.empty())
+        return;
+    const Child* c = child_of(mdi_->activeSubWindow());
+    if (!c)
+        c = &children_.back();
+    if (!c->form || !c->window || !c->window->isVisible())
+        return;
+    tk::Form* form = c->form;
+    PersonActions::run([form] { tk::app().activate(*form); });
 }
 
 void MainWindow::sync_active() {
@@ -282,6 +334,10 @@ void MainWindow::fill_window_menu() {
     window_menu_->clear();
     window_menu_->addAction(QStringLiteral("&Cascata"), mdi_, &QMdiArea::cascadeSubWindows);
     window_menu_->addAction(QStringLiteral("&Lado a lado"), mdi_, &QMdiArea::tileSubWindows);
+    // Closing the active window is the person closing its screen (its close handling decides).
+    QAction* close =
+        window_menu_->addAction(QStringLiteral("&Fechar"), mdi_, &QMdiArea::closeActiveSubWindow);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     window_menu_->addSeparator();
     int n = 1;
     for (const Child& c : children_) {
@@ -295,6 +351,38 @@ void MainWindow::fill_window_menu() {
         connect(a, &QAction::triggered, this, [this, w] {
             if (w)
                 mdi_->setActiveSubWindow(w);
+        });
+    }
+}
+
+void MainWindow::open_screen(std::function<void()> open) {
+    const std::vector<tk::Form*> before = tk::app().forms();
+    PersonActions::run(open);
+    QString caption;
+    for (tk::Form* f : tk::app().forms())
+        if (std::find(before.begin(), before.end(), f) == before.end()) {
+            caption = qstr(f->caption());
+            break;
+        }
+    if (caption.isEmpty())
+        return; // nothing new opened (it was open already, or it failed)
+    for (const Screen& s : screens_)
+        if (s.caption == caption)
+            return;
+    screens_.push_back({caption, std::move(open)});
+    fill_screens_menu();
+}
+
+void MainWindow::fill_screens_menu() {
+    screens_menu_->clear();
+    screens_menu_->setEnabled(!screens_.empty());
+    int n = 1;
+    for (const Screen& s : screens_) {
+        QAction* a = screens_menu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(s.caption));
+        const auto open = s.open;
+        connect(a, &QAction::triggered, this, [open] {
+            if (!PersonActions::running())
+                PersonActions::run(open);
         });
     }
 }
