@@ -2,54 +2,25 @@
 // of months, the kind of report, and the checks of each.
 #include "Cli_vnd06801.hpp"
 
+#include "objv/host/screen_parts.hpp"
+
 #include <chrono>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
-using objv::wire::FieldType;
+
+using objv::host::add_code_name_fields;
+using objv::host::add_label;
+using objv::host::add_lookup;
+using objv::host::add_name_box;
+using objv::host::add_radio;
+using objv::host::first_row_text;
 
 namespace {
 
 constexpr int kEditHeight = 21;
 // A report covers at most a year: more would be a stack of paper nobody reads.
 constexpr int kMaxMonths = 12;
-
-tk::Label& add_label(TfrmRelObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
-                     const char* caption) {
-    auto& l = f.add<tk::Label>(name, parent);
-    l.set_bounds(b);
-    l.set_caption(caption);
-    return l;
-}
-
-host::TBtnPesquisa& add_lookup(TfrmRelObjtVenda& f, const char* name, tk::Control* parent,
-                               tk::Bounds b, const char* title, tk::DataSource* source,
-                               tk::Edit* associate) {
-    auto& btn = f.add<host::TBtnPesquisa>(name, parent);
-    btn.set_bounds(b);
-    btn.set_hint("Pesquisar");
-    btn.Title = title;
-    btn.DataSource = source;
-    btn.Associate = associate;
-    return btn;
-}
-
-tk::Edit& add_name_box(TfrmRelObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b) {
-    auto& e = f.add<tk::Edit>(name, parent);
-    e.set_bounds(b);
-    e.set_enabled(false);
-    e.set_color(tk::Color::BtnFace);
-    return e;
-}
-
-tk::RadioButton& add_radio(TfrmRelObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
-                           const char* caption, int tab_order) {
-    auto& r = f.add<tk::RadioButton>(name, parent);
-    r.set_bounds(b);
-    r.set_caption(caption);
-    r.set_tab_order(tab_order);
-    return r;
-}
 
 host::TDateEditPlus& add_month_editor(TfrmRelObjtVenda& f, const char* name, tk::Control* parent,
                                       tk::Bounds b, int tab_order) {
@@ -63,16 +34,6 @@ host::TDateEditPlus& add_month_editor(TfrmRelObjtVenda& f, const char* name, tk:
     d.NomeSemana = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
     d.SaveTime = false;
     return d;
-}
-
-void add_code_name_fields(host::TADOIBQuery& q, const char* code, int code_size, const char* name,
-                          int name_size) {
-    q.Query().add_field(code, FieldType::String, code_size).set_display_label("Código");
-    q.Query().add_field(name, FieldType::String, name_size).set_display_label("Nome");
-}
-
-std::string first_row_text(host::TADOIBQuery& q, const char* field) {
-    return q.IsEmpty() ? std::string() : q.Query().field(field).as_string();
 }
 
 int months_between(std::chrono::year_month a, std::chrono::year_month b) {
