@@ -5,6 +5,7 @@
 #include "objv/report/render.hpp"
 #include "objv/report/texts.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
