@@ -3,9 +3,13 @@
 // that choice.
 #include "Cli_vnd06802.hpp"
 
+#include "objv/host/screen_parts.hpp"
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 using objv::wire::FieldType;
+
+using objv::host::add_radio;
 
 namespace {
 
@@ -16,15 +20,6 @@ tk::GroupBox& add_choice_group(TfrmObjtVndAutomatico& f, const char* name, tk::C
     g.set_bounds(b);
     g.set_tab_order(tab_order);
     return g;
-}
-
-tk::RadioButton& add_radio(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
-                           tk::Bounds b, const char* caption, int tab_order) {
-    auto& r = f.add<tk::RadioButton>(name, parent);
-    r.set_caption(caption);
-    r.set_bounds(b);
-    r.set_tab_order(tab_order);
-    return r;
 }
 
 host::TBtnPesquisa& add_list_button(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,

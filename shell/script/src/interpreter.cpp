@@ -51,6 +51,11 @@ Interpreter::Interpreter(Session& session, Transcript& out)
         ++calls_[method];
         out_.line("call " + method + " " + host::format_args(args));
     };
+    // A report is "shown" as a line with where it was written and how long it is.
+    host::shell_services().show_report = [this](const host::ReportFile& report) {
+        last_report_ = report;
+        out_.line("report " + report.path + " " + std::to_string(report.page_count) + " page(s)");
+    };
     hooks.intercept =
         [this](const std::string& method,
                const std::vector<host::ServerArg>&) -> std::optional<host::RawResult> {
@@ -68,6 +73,7 @@ Interpreter::~Interpreter() {
     // Screens still open are released while this person still answers for them; the scope then
     // takes the person and the hooks away.
     tk::app().reset();
+    host::shell_services().show_report = nullptr;
 }
 
 void Interpreter::fail(int line, const std::string& text) {

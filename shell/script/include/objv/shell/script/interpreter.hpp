@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ private:
     std::map<std::string, int> calls_;
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
+    std::optional<host::ReportFile> last_report_; // the last report a screen had shown
     // The person and the call hooks, installed while the script runs; declared last, so that
     // they are taken away before what they use.
     host::ProcessScope scope_;

@@ -35,6 +35,7 @@ enum class Verb {
     ExpectRows,
     ExpectField,
     ExpectCalls,
+    ExpectPages,
     Dump,
     Activate,
     Close,
