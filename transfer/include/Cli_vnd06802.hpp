@@ -6,8 +6,10 @@
 // activate, close), origin.cpp, destination.cpp, periods.cpp, transfer.cpp (confirm and reset).
 #pragma once
 
+#include "destination_choice.hpp"
 #include "objv/host/host.hpp"
 
+#include <memory>
 #include <string>
 
 class TfrmObjtVndAutomatico : public objv::host::TfrmRotiGeral {
@@ -101,10 +103,11 @@ public:
 
 private:
     // Each concern builds its own controls and binds its own handlers.
-    void build_frame();       // frame.cpp
-    void build_origin();      // origin.cpp
-    void build_destination(); // destination.cpp
-    void build_periods();     // periods.cpp
+    void build_frame();                          // frame.cpp
+    void build_origin();                         // origin.cpp
+    void build_destination();                    // destination.cpp
+    void build_periods();                        // periods.cpp
+    std::unique_ptr<DestinationChoice> destino_; // builds and checks the destination controls
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
 };
