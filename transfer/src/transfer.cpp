@@ -40,6 +40,7 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
     Vd_CdLojaDestino(true);
     ConferePeriodoDest();
     ConsistePeriodos();
+    Vd_Reajuste(true);
 
     const auto origin_branch = medFilialOrigem->text();
     const auto origin_store = medLojaOrigem->text();
@@ -72,11 +73,13 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                     }
                 });
 
-    // The copy; its answer is not used.
-    call_server("getConfMetaVndLoja",
-                {dest_first, dest_last, dest.branch_list, dest.all_branches, dest.store_list,
-                 origin_store, dest.all_stores, origin_first, origin_last, origin_branch},
-                [](const objv::wire::DataPacket&) {});
+    // The copy; its answer is not used. An uplift goes last, only when one was typed.
+    std::vector<host::ServerArg> copy{
+        dest_first,   dest_last,       dest.branch_list, dest.all_branches, dest.store_list,
+        origin_store, dest.all_stores, origin_first,     origin_last,       origin_branch};
+    if (const auto uplift = Reajuste())
+        copy.emplace_back(*uplift);
+    call_server("getConfMetaVndLoja", std::move(copy), [](const objv::wire::DataPacket&) {});
 
     if (msgPadrao->ShowMsg("Transf_Comp", host::DialogType::Confirmation,
                            {host::DialogButton::Yes, host::DialogButton::No},
@@ -95,4 +98,5 @@ void TfrmObjtVndAutomatico::LimpaTela() {
     depPerOrigemFinal->clear();
     depPerDestinoInicial->clear();
     depPerDestinoFinal->clear();
+    edtReajuste->clear();
 }
