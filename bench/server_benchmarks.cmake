@@ -15,3 +15,8 @@ add_executable(server_insert_load ${CMAKE_CURRENT_LIST_DIR}/server_insert_load.c
 target_include_directories(server_insert_load PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(server_insert_load PRIVATE objv::server objv::wire objv::httplib CLI11::CLI11
                                                  objv::warnings)
+
+add_executable(server_files_bench ${CMAKE_CURRENT_LIST_DIR}/server_files_bench.cpp)
+target_include_directories(server_files_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(server_files_bench PRIVATE objv::server objv::soci objv::httplib CLI11::CLI11
+                                                 fmt::fmt objv::warnings)
