@@ -3,8 +3,8 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
-#include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
 #include <QApplication>
@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("objvenda"));
+    if (!objv::shell::qt::install_translations())
+        std::cerr << "objvenda: Qt's Portuguese translations are not installed "
+                     "(qt6-translations-l10n); Qt's own buttons stay in English\n";
 
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.
-    objv::shell::qt::PersonActions::run([&] { session->open(); });
+    window.open_screen([&] { session->open(); });
 
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.
