@@ -161,9 +161,15 @@ TEST_P(TargetFiles, CsvIsWhatABrazilianSpreadsheetOpens) {
                         "0001;12;01/03/2026;A999;3\r\n"
                         "0001;12;01/03/2026;P111;10,5\r\n"
                         "0002;1;31/03/2026;P211;0,25\r\n");
-    // One kind per CSV file.
-    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, true, true), path("b.csv")),
+    // One kind per CSV file; a refused or failed export leaves the file that was there.
+    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, true, true), path("d.csv")),
                  std::invalid_argument);
+    sql() << "DROP TABLE METAVNDPRODLOJA";
+    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, false, true), path("d.csv")),
+                 soci::soci_error);
+    std::ifstream again(path("d.csv"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), daily);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_P(TargetFiles, ExportTakesOnlyTheChosenBranchesStoresAndPeriod) {

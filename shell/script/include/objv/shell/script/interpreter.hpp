@@ -13,6 +13,7 @@
 #include "objv/shell/session.hpp"
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,6 +41,10 @@ public:
     // Prints the summary line "script: N passed, M failed".
     Outcome run(const std::vector<Command>& commands);
 
+    // Where the files of "export" and "import" with a relative name are (by default the
+    // current folder).
+    void set_file_folder(std::filesystem::path folder) { file_folder_ = std::move(folder); }
+
 private:
     void execute(const Command& c);
     void expect(const Command& c);
@@ -47,6 +52,7 @@ private:
     void grid(const Command& c);
     void click(const Command& c);
     void key(const Command& c);
+    void files(const Command& c); // export and import (file_commands.cpp)
 
     // One action of the person; failures found on the way are printed under `line`.
     void act(int line, const std::function<void()>& action);
@@ -63,6 +69,7 @@ private:
     std::map<std::string, int> calls_;
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
+    std::filesystem::path file_folder_;
 };
 
 } // namespace objv::shell::script

@@ -39,6 +39,8 @@ enum class Verb {
     Activate,
     Close,
     FailNext,
+    Export,
+    Import,
 };
 
 struct Command {
