@@ -27,6 +27,16 @@ FileActionResult export_target_file(const Session& session, const ExportChoice& 
     r.products = choice.products;
     r.branches = choice.branches;
     r.stores = choice.stores;
+    // A shell that works for one branch shows that branch only.
+    if (session.config().single_branch) {
+        if (!r.branches.empty() && r.branches != session.config().branch_code) {
+            FileActionResult refused;
+            refused.summary = "Nada foi exportado: esta estação trabalha só com a filial " +
+                              session.config().branch_code + ".";
+            return refused;
+        }
+        r.branches = session.config().branch_code;
+    }
     r.format = is_xlsx(choice.path) ? server::FileFormat::Xlsx : server::FileFormat::Csv;
     r.progress = progress;
     FileActionResult out;
@@ -53,8 +63,13 @@ FileActionResult import_target_file(const Session& session, const ImportChoice& 
     r.options.replace = choice.replace;
     r.options.progress = progress;
     r.dry_run = choice.dry_run;
-    // Per-branch rights come with sign-in; until then the shell may write every branch, as the
-    // screens do.
+    // A shell that works for one branch writes that branch only, as its screens do. Rights per
+    // person and branch come with sign-in; they belong in this same check.
+    const host::ShellConfig& config = session.config();
+    if (config.single_branch) {
+        const std::string branch = config.branch_code;
+        r.may_write = [branch](std::string_view b) { return b == branch; };
+    }
     FileActionResult out;
     try {
         server::ImportOutcome o = server::import_daily_targets(session.database_url(), r);
