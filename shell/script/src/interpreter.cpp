@@ -240,6 +240,10 @@ void Interpreter::execute(const Command& c) {
         act(c.line, [&f] { f.close(); });
         return;
     }
+    case Verb::Export:
+    case Verb::Import:
+        files(c);
+        return;
     case Verb::FailNext:
         refusals_[a[0]].push_back(a[1]);
         return;

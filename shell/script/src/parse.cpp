@@ -21,7 +21,7 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 30> table = {{
+constexpr std::array<Syntax, 32> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
@@ -54,6 +54,9 @@ constexpr std::array<Syntax, 30> table = {{
     {"activate", "", Verb::Activate, 1, 1, "activate FORM"},
     {"close", "", Verb::Close, 1, 1, "close FORM"},
     {"fail-next", "", Verb::FailNext, 2, 2, "fail-next METHOD TEXT"},
+    {"export", "", Verb::Export, 4, 6,
+     "export FILE daily|products|both dd/mm/yyyy dd/mm/yyyy [BRANCHES [STORES]]"},
+    {"import", "", Verb::Import, 1, 3, "import FILE [replace] [dry-run]"},
 }};
 
 std::optional<int> number(std::string_view word) {

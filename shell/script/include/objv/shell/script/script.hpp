@@ -40,6 +40,8 @@ enum class Verb {
     Activate,
     Close,
     FailNext,
+    Export,
+    Import,
 };
 
 struct Command {
