@@ -4,6 +4,7 @@
 #include "objv/host/connection.hpp"
 #include "objv/host/date_edit.hpp"
 #include "objv/host/functions.hpp"
+#include "objv/host/person.hpp"
 #include "objv/host/query.hpp"
 #include "objv/shell/script/describe.hpp"
 #include "objv/shell/script/keys.hpp"
@@ -233,6 +234,16 @@ void Interpreter::execute(const Command& c) {
     case Verb::Activate: {
         tk::Form& f = find_form(a[0]);
         act(c.line, [&f] { tk::app().activate(f); });
+        return;
+    }
+    case Verb::Help: {
+        // F1 on the active screen: its help page.
+        tk::Form* f = tk::app().active_form();
+        if (!f) {
+            fail(c.line, "help: no screen is open");
+            return;
+        }
+        act(c.line, [f] { host::person().show_help(f->help_file(), f->help_context()); });
         return;
     }
     case Verb::Close: {

@@ -21,7 +21,7 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 32> table = {{
+constexpr std::array<Syntax, 33> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
@@ -52,6 +52,7 @@ constexpr std::array<Syntax, 32> table = {{
     {"expect", "pages", Verb::ExpectPages, 1, 1, "expect pages N"},
     {"dump", "", Verb::Dump, 1, 1, "dump CONTROL|SET|focus"},
     {"activate", "", Verb::Activate, 1, 1, "activate FORM"},
+    {"help", "", Verb::Help, 0, 0, "help"},
     {"close", "", Verb::Close, 1, 1, "close FORM"},
     {"fail-next", "", Verb::FailNext, 2, 2, "fail-next METHOD TEXT"},
     {"export", "", Verb::Export, 4, 6,

@@ -38,6 +38,7 @@ enum class Verb {
     ExpectPages,
     Dump,
     Activate,
+    Help,
     Close,
     FailNext,
     Export,
