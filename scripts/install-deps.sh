@@ -12,6 +12,7 @@ packages=(
   libcli11-dev libspdlog-dev libfmt-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  libsodium-dev
   xvfb xauth
 )
 

@@ -88,7 +88,8 @@ void check_new_key(Connection& c, const TableSpec& spec, const wire::Row& row) {
         throw Refusal(spec.duplicate_message);
 }
 
-void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
+void write_one(Connection& c, const TableSpec& spec, const TableChange& ch,
+               const AuditStamp& stamp) {
     const Dialect d = c.dialect();
     std::string names, values, sets;
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
@@ -103,10 +104,12 @@ void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
         Params p;
         bind_row(p, spec, "N", ch.new_values, false);
         c.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", spec.table, names, values), p);
+        audit_target_change(c, stamp, audit_op::insert, {}, ch.new_values);
         return;
     }
     case wire::Change::Op::Modify: {
-        if (!same_key(spec, ch.old_values, ch.new_values))
+        const bool moved = !same_key(spec, ch.old_values, ch.new_values);
+        if (moved)
             check_new_key(c, spec, ch.new_values);
         Params p;
         bind_row(p, spec, "N", ch.new_values, false);
@@ -115,6 +118,13 @@ void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
                                   where_clause(d, spec, "O", true)),
                       p) != 1)
             throw Refusal(msg::stale_row);
+        // A row moved to another key reads, key by key, as removed here and added there.
+        if (moved) {
+            audit_target_change(c, stamp, audit_op::remove, ch.old_values, {});
+            audit_target_change(c, stamp, audit_op::insert, {}, ch.new_values);
+        } else {
+            audit_target_change(c, stamp, audit_op::modify, ch.old_values, ch.new_values);
+        }
         return;
     }
     case wire::Change::Op::Delete: {
@@ -123,6 +133,7 @@ void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
         if (c.execute(fmt::format("DELETE FROM {}{}", spec.table, where_clause(d, spec, "O", true)),
                       p) != 1)
             throw Refusal(msg::stale_row);
+        audit_target_change(c, stamp, audit_op::remove, ch.old_values, {});
         return;
     }
     }
@@ -157,11 +168,12 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
     return out;
 }
 
-void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes) {
+void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes,
+                   const AuditStamp& stamp) {
     WriteTransaction tx(c);
     for (const TableChange& ch : changes) {
         try {
-            write_one(c, spec, ch);
+            write_one(c, spec, ch, stamp);
         } catch (const soci::soci_error& e) {
             // Another client wrote the same key between our check and our write.
             if (is_constraint_violation(e))

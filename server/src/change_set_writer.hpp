@@ -6,6 +6,7 @@
 #pragma once
 
 #include "args.hpp"
+#include "audit.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -52,6 +53,8 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
                                       const Args& args, std::size_t arg);
 
 // Writes all changes in one transaction, or none: throws Refusal with the table's messages.
-void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes);
+// Each change is audited under `stamp` in the same transaction.
+void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes,
+                   const AuditStamp& stamp);
 
 } // namespace objv::server

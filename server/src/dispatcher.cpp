@@ -32,8 +32,9 @@ Outcome failed(const nlohmann::json& id, int code, const std::string& message, s
     return {wire::dump_wire(wire::make_error(id, code, message)), "", std::move(log_text), level};
 }
 
-Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn) {
-    Call call{r.method, r.params, storage, {}};
+Outcome run_method(Storage& storage, const CallContext& context, const wire::RpcRequest& r,
+                   MethodFn fn) {
+    Call call{r.method, r.params, storage, {}, context};
     Outcome out;
     try {
         const MethodResult result = fn(call);
@@ -61,7 +62,7 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn) {
     return out;
 }
 
-Outcome run(Storage& storage, std::string_view body) {
+Outcome run(Storage& storage, const CallContext& context, std::string_view body) {
     const nlohmann::json request = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (request.is_discarded())
         return failed(nullptr, wire::rpc_code::parse_error, "Chamada inválida: o corpo não é JSON.",
@@ -78,17 +79,20 @@ Outcome run(Storage& storage, std::string_view body) {
         return failed(r.id, wire::rpc_code::method_not_found,
                       "Método desconhecido: " + r.method + ".", "método desconhecido",
                       spdlog::level::warn);
-    return run_method(storage, r, fn);
+    return run_method(storage, context, r, fn);
 }
 
 } // namespace
 
-Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger)
-    : storage_(storage), logger_(std::move(logger)) {}
+Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger,
+                       CallContext context)
+    : storage_(storage), logger_(std::move(logger)), context_(std::move(context)) {}
 
-std::string Dispatcher::handle(std::string_view body) {
+std::string Dispatcher::handle(std::string_view body, const Identity* who) {
     const auto start = std::chrono::steady_clock::now();
-    Outcome out = run(storage_, body);
+    CallContext context = context_;
+    context.who = who;
+    Outcome out = run(storage_, context, body);
     if (logger_) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -2,6 +2,7 @@
 // mapping and the call's log line.
 #pragma once
 
+#include "identity.hpp"
 #include "storage.hpp"
 
 #include <memory>
@@ -16,16 +17,18 @@ namespace objv::server {
 
 class Dispatcher {
 public:
-    // `logger` may be null (no log lines).
-    Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger);
+    // `logger` may be null (no log lines). `context` gives every call its clock; its identity
+    // is replaced by the caller of each call.
+    Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, CallContext context = {});
 
     // Never throws: every failure becomes a JSON-RPC error reply, and nothing is written for
-    // a call that fails.
-    std::string handle(std::string_view body);
+    // a call that fails. `who` is the signed-in caller, null on a server without sign-in.
+    std::string handle(std::string_view body, const Identity* who = nullptr);
 
 private:
     Storage& storage_;
     std::shared_ptr<spdlog::logger> logger_;
+    CallContext context_;
 };
 
 } // namespace objv::server

@@ -2,12 +2,14 @@
 #include "objv/server/server.hpp"
 
 #include "dispatcher.hpp"
+#include "gatekeeper.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/wire/json.hpp"
+#include "objv/wire/sign_in.hpp"
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
@@ -51,6 +53,7 @@ struct Server::Impl {
     ServerOptions options;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<Gatekeeper> gatekeeper; // null without sign-in
     httplib::Server http;
     std::thread thread;
     int port = 0;
@@ -82,8 +85,33 @@ void Server::Impl::configure() {
 
     http.Post(
         std::string(wire::rpc_path), [this](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(dispatcher->handle(req.body), std::string(wire::json_content_type));
+            if (!gatekeeper) {
+                res.set_content(dispatcher->handle(req.body), std::string(wire::json_content_type));
+                return;
+            }
+            auto admission = gatekeeper->admit(req.get_header_value("Authorization"));
+            if (!admission.who) {
+                res.status = admission.refusal.status;
+                res.set_content(admission.refusal.body, std::string(wire::json_content_type));
+                return;
+            }
+            res.set_content(dispatcher->handle(req.body, &*admission.who),
+                            std::string(wire::json_content_type));
         });
+    if (gatekeeper) {
+        http.Post(std::string(wire::login_path),
+                  [this](const httplib::Request& req, httplib::Response& res) {
+                      HttpAnswer a = gatekeeper->sign_in(req.body, req.remote_addr);
+                      res.status = a.status;
+                      res.set_content(a.body, std::string(wire::json_content_type));
+                  });
+        http.Post(std::string(wire::logout_path),
+                  [this](const httplib::Request& req, httplib::Response& res) {
+                      HttpAnswer a = gatekeeper->sign_out(req.get_header_value("Authorization"));
+                      res.status = a.status;
+                      res.set_content(a.body, std::string(wire::json_content_type));
+                  });
+    }
     http.Get(std::string(wire::rpc_path), [](const httplib::Request&, httplib::Response& res) {
         json_reply(res, 405, wire::rpc_code::invalid_request,
                    "Chamada inválida: use POST com uma chamada JSON-RPC 2.0.");
@@ -116,11 +144,23 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
         throw std::invalid_argument("O número de threads deve ser pelo menos 1");
     if (m.options.db.empty())
         m.options.db = default_database_url();
+    const std::string warning = check_listen_policy(m.options.listen_host, m.options.sign_in,
+                                                    /*tls=*/false, m.options.allow_insecure);
+    if (!warning.empty() && m.options.logger)
+        m.options.logger->warn("{}", warning);
+    if (!m.options.clock)
+        m.options.clock = [] { return std::chrono::system_clock::now(); };
 
     m.storage =
         std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads));
     prepare_database(*m.storage, m.options);
-    m.dispatcher = std::make_unique<Dispatcher>(*m.storage, m.options.logger);
+    CallContext context;
+    context.clock = m.options.clock;
+    context.keep_transfer_batches = m.options.keep_transfer_batches;
+    m.dispatcher = std::make_unique<Dispatcher>(*m.storage, m.options.logger, context);
+    if (m.options.sign_in)
+        m.gatekeeper =
+            std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle, m.options.clock);
     m.configure();
 
     if (m.options.port == 0) {

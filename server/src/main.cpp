@@ -1,4 +1,6 @@
 // objvenda-server: the sales-target application server as a process.
+#include "admin_cli.hpp"
+
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
     bool init = false;
     std::string seed;
     int threads = 8;
+    bool sign_in = false;
+    bool allow_insecure = false;
+    int idle_minutes = 480;
     app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
     app.add_option("--db", db,
                    "banco de dados: sqlite:CAMINHO ou postgresql://USUARIO@SERVIDOR:PORTA/BANCO "
@@ -50,7 +55,17 @@ int main(int argc, char** argv) {
                    "scale:stores=N,products=M");
     app.add_option("--threads", threads, "threads de atendimento e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
+    app.add_flag("--sign-in", sign_in,
+                 "exige entrada de usuário em cada chamada (usuários: objvenda-server user)");
+    app.add_option("--session-idle", idle_minutes,
+                   "minutos sem uso que encerram uma sessão (padrão 480)")
+        ->check(CLI::Range(1, 60 * 24 * 30));
+    app.add_flag("--allow-insecure", allow_insecure,
+                 "permite escutar fora do loopback sem entrada de usuário e TLS");
+    objv::server::AdminCommands admin(app);
     CLI11_PARSE(app, argc, argv);
+    if (admin.chosen())
+        return admin.run();
 
     auto logger = spdlog::stderr_color_mt("objvenda-server");
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
@@ -64,6 +79,9 @@ int main(int argc, char** argv) {
     options.init = init;
     options.seed = seed;
     options.threads = threads;
+    options.sign_in = sign_in;
+    options.allow_insecure = allow_insecure;
+    options.session_idle = std::chrono::minutes(idle_minutes);
     options.logger = logger;
 
     // Every thread started from here on inherits the blocked signals, so only sigwait below

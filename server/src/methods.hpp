@@ -5,6 +5,7 @@
 // null) for the two methods whose result the screens drop.
 #pragma once
 
+#include "identity.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -22,6 +23,7 @@ struct Call {
     const nlohmann::json& params; // a JSON array
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
+    const CallContext& context; // the caller, and the server's clock
 };
 
 using MethodResult = std::optional<wire::DataPacket>;
@@ -46,5 +48,9 @@ MethodResult get_rest_prod(Call& call);
 MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
+
+// The audit trail of one store's targets, and undoing a transfer (history_methods.cpp).
+MethodResult get_hist_obj_venda(Call& call);
+MethodResult set_desfaz_transferencia(Call& call);
 
 } // namespace objv::server

@@ -5,12 +5,14 @@
 // with the flag "T"), narrowed to the listed store keys (branch code followed by store code) or
 // to none of them with the flag "T". Lists are split on ";" and matched element by element, so
 // choosing store "12" never reaches store "1"; the elements are bound as one JSON array.
+#include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "errors.hpp"
 #include "lists.hpp"
 #include "methods.hpp"
 #include "sql.hpp"
+#include "transfer_batches.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -55,6 +57,14 @@ const std::vector<wire::FieldDef>& target_fields() {
     return fields;
 }
 
+// A restricted caller's "all branches" is all of its own; every other branch it names, in the
+// branch list or in a store key, must be its own.
+void restrict_destination(const Identity* who, Destination& dest) {
+    restrict_branch_list(who, dest.all_branches, dest.branch_list);
+    if (!dest.all_stores)
+        require_store_keys(who, dest.store_list);
+}
+
 long long days_between(wire::Date a, wire::Date b) {
     return (std::chrono::sys_days(b) - std::chrono::sys_days(a)).count();
 }
@@ -66,7 +76,8 @@ MethodResult get_testa_obj(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "início do período destino",
             "final do período destino"});
-    const Destination dest{a.text(0, 0), a.text(1, 0) == "T", a.text(2, 0), a.text(3, 0) == "T"};
+    Destination dest{a.text(0, 0), a.text(1, 0) == "T", a.text(2, 0), a.text(3, 0) == "T"};
+    restrict_destination(call.context.who, dest);
     Params p;
     bind_destination(p, dest);
     p.date("D1", a.date(4)).date("D2", a.date(5));
@@ -85,8 +96,10 @@ MethodResult get_testa_obj(Call& call) {
 MethodResult get_meta_vnd_loja(Call& call) {
     Args a(call.method, call.params,
            {"filial origem", "loja origem", "início do período origem", "final do período origem"});
+    const std::string branch = a.text(0, branch_size);
+    require_branch(call.context.who, branch);
     Params p;
-    p.text("F", a.text(0, branch_size))
+    p.text("F", branch)
         .text("L", a.text(1, store_size))
         .date("D1", a.date(2))
         .date("D2", a.date(3));
@@ -105,10 +118,13 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             "indicador de todas as lojas", "início do período origem", "final do período origem",
             "filial origem"});
     const wire::Date dest_first = a.date(0), dest_last = a.date(1);
-    const Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
+    Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
     const std::string origin_store = a.text(5, store_size);
     const wire::Date origin_first = a.date(7), origin_last = a.date(8);
     const std::string origin_branch = a.text(9, branch_size);
+    require_write(call.context.who);
+    require_branch(call.context.who, origin_branch);
+    restrict_destination(call.context.who, dest);
 
     // The screen checked these already; the server does not trust a client to have.
     if (origin_last < origin_first)
@@ -128,6 +144,9 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             .date("O2", origin_last);
         return p;
     };
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
+    TransferBatch batch{new_batch_id(), origin_branch, origin_store, origin_first,
+                        origin_last,    dest_first,    dest_last,    0};
     const long long written = call.storage.with_connection([&](Connection& c) {
         WriteTransaction tx(c);
         if (c.fetch_count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
@@ -170,11 +189,20 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
                 throw Refusal(msg::destination_has_targets);
             throw;
         }
+        if (call.context.keep_transfer_batches) {
+            batch.rows = n;
+            Params dest_params;
+            bind_destination(dest_params, dest);
+            keep_transfer_batch(c, stamp, batch, cte, std::move(dest_params));
+        }
         tx.commit();
         return n;
     });
-    wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
-                            {{static_cast<std::int64_t>(written)}}};
+    // The batch goes back beside the count, for undoing this transfer.
+    wire::DataPacket result{
+        {{"QTREGISTROS", wire::FieldType::Integer, 0}, {"NRLOTE", wire::FieldType::String, 32}},
+        {{static_cast<std::int64_t>(written),
+          call.context.keep_transfer_batches ? wire::Value(batch.id) : wire::Value()}}};
     return result;
 }
 
