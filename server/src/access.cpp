@@ -65,7 +65,7 @@ void restrict_branch_list(const Identity* who, bool& all, std::string& list) {
         all = false;
         list.clear();
         for (const std::string& b : who->branches)
-            list += (list.empty() ? "" : ";") + b;
+            list += list.empty() ? b : ";" + b;
         return;
     }
     for (const std::string& b : split_list(list))

@@ -62,7 +62,7 @@ std::vector<std::string> list_users(const std::string& db) {
         for (const UserRecord& u : server::list_users(c)) {
             std::string branches;
             for (const std::string& b : u.branches)
-                branches += (branches.empty() ? "" : ";") + b;
+                branches += branches.empty() ? b : ";" + b;
             out.push_back(fmt::format("{}\t{}\t{}\t{}", u.name, role_name(u.role),
                                       u.active ? "ativo" : "desativado",
                                       u.role == Role::Admin ? "todas" : branches));
@@ -79,8 +79,11 @@ std::vector<std::string> audit_lines(const std::string& db, const std::string& b
         std::vector<std::string> out;
         for (const wire::Row& r : read_audit(c, branch, store, d1, d2).rows) {
             std::string line;
-            for (std::size_t i = 1; i < r.size(); ++i)
-                line += (i > 1 ? "\t" : "") + text_of(r[i]);
+            for (std::size_t i = 1; i < r.size(); ++i) {
+                if (i > 1)
+                    line += '\t';
+                line += text_of(r[i]);
+            }
             out.push_back(std::move(line));
         }
         return out;
