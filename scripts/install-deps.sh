@@ -13,7 +13,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libsodium-dev
-  xvfb xauth
+  xvfb xauth xdotool qt6-translations-l10n
 )
 
 missing=()

@@ -63,7 +63,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
     lblCodTela->set_bounds({430, 8, 60, 13});
 
     auto ask_delete = [this] {
-        return person().confirm(host_catalogue_text("Excl"), help_context());
+        return person().confirm_removal(host_catalogue_text("Excl"), help_context());
     };
     dbgPadrao->confirm_delete = [ask_delete](tk::Grid&) { return ask_delete(); };
     dbnPadrao->confirm_delete = [ask_delete](tk::Navigator&) { return ask_delete(); };
@@ -156,7 +156,7 @@ void TfrmPadraoGrid::run_command(int i) {
         break;
     case 3:
         if (open && !set->is_empty() &&
-            person().confirm(host_catalogue_text("Excl"), help_context()))
+            person().confirm_removal(host_catalogue_text("Excl"), help_context()))
             set->delete_record();
         break;
     case 4:

@@ -1,5 +1,6 @@
 #include "value_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,15 +44,55 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Drops the thousands dots of a Brazilian integer part ("1.725" of "1.725,50"): the first group
+// holds one to three digits, every later one exactly three. False when the dots group nothing.
+bool drop_group_dots(std::string& digits) {
+    std::string out;
+    std::size_t group = 0;
+    bool first = true;
+    std::size_t begin = 0;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+        out += digits[0];
+        begin = 1;
+    }
+    for (std::size_t i = begin; i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c == '.') {
+            if (group == 0 || group > 3 || (!first && group != 3))
+                return false;
+            first = false;
+            group = 0;
+            continue;
+        }
+        out += c;
+        ++group;
+    }
+    if (!first && group != 3)
+        return false;
+    digits = std::move(out);
+    return true;
+}
+
 } // namespace
 
 std::optional<double> parse_number(std::string_view text) {
     std::string s(trim(text));
     if (s.empty())
         return std::nullopt;
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
+    // A comma is the decimal separator and dots before it group thousands; without a comma one
+    // dot is the decimal point (the plain form of scripts and packets), several group thousands.
+    const auto comma = s.find(',');
+    const auto dots = static_cast<std::size_t>(std::count(s.begin(), s.end(), '.'));
+    if (comma != std::string::npos) {
+        if (s.find(',', comma + 1) != std::string::npos || s.find('.', comma) != std::string::npos)
+            return std::nullopt;
+        std::string whole = s.substr(0, comma);
+        if (dots > 0 && !drop_group_dots(whole))
+            return std::nullopt;
+        s = whole + '.' + s.substr(comma + 1);
+    } else if (dots > 1 && !drop_group_dots(s)) {
+        return std::nullopt;
+    }
     const char* first = s.data();
     if (*first == '+')
         ++first; // from_chars refuses a leading plus

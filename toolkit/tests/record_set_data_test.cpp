@@ -53,6 +53,10 @@ const TextWrite kTextWrites[] = {
     {"AMOUNT", "12,5", 12.5},
     {"AMOUNT", "12.5", 12.5},
     {"AMOUNT", " 7 ", 7.0},
+    {"AMOUNT", "1725,5", 1725.5},
+    {"AMOUNT", "1.725,50", 1725.5},
+    {"AMOUNT", "1.234.567", 1234567.0},
+    {"AMOUNT", "-12.345,6", -12345.6},
     {"AMOUNT", "", std::monostate{}},
     {"COUNT", "-4", std::int64_t{-4}},
     {"DAY", "29/02/2028", wire::Date{2028y, February, 29d}},
@@ -74,7 +78,8 @@ TEST(FieldText, SetAsStringConvertsToTheFieldType) {
 
 TEST(FieldText, RefusesTextsThatDoNotFit) {
     const std::pair<const char*, const char*> bad[] = {
-        {"AMOUNT", "1.2.3"},   {"AMOUNT", "abc"},     {"COUNT", "1.5"},
+        {"AMOUNT", "1.2.3"},   {"AMOUNT", "abc"},     {"COUNT", "1.5"},        {"AMOUNT", "1.72,5"},
+        {"AMOUNT", "17.25.5"}, {"AMOUNT", "1,725,5"}, {"AMOUNT", "1725,5.0"},  {"AMOUNT", ".725,5"},
         {"DAY", "31/04/2026"}, {"DAY", "2026/03/01"}, {"NAME", "elevenchars"},
     };
     RecordSet rs("cds");

@@ -5,6 +5,7 @@
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
 #include <QApplication>
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("objvenda"));
+    if (!objv::shell::qt::install_translations())
+        std::cerr << "objvenda: Qt's Portuguese translations are not installed "
+                     "(qt6-translations-l10n); Qt's own buttons stay in English\n";
 
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;

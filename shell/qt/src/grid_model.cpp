@@ -1,5 +1,6 @@
 #include "objv/shell/qt/grid_model.hpp"
 
+#include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/value_text.hpp"
 
 namespace objv::shell::qt {
@@ -110,7 +111,7 @@ std::string GridModel::cell_text(int row, int view_col) const {
             grid_->cell_editor())
             return *grid_->cell_editor();
         if (tk::Field* f = grid_->record_set()->find_field(column.field_name))
-            return f->as_string();
+            return display_text(f->value(), column.field_name);
         return {};
     }
     const int at = packet_column_[static_cast<std::size_t>(view_col)];
@@ -118,7 +119,7 @@ std::string GridModel::cell_text(int row, int view_col) const {
         return {};
     const auto& cells = rows_[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(at) < cells.size()
-               ? value_text(cells[static_cast<std::size_t>(at)])
+               ? display_text(cells[static_cast<std::size_t>(at)], column.field_name)
                : std::string();
 }
 

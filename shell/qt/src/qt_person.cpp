@@ -92,22 +92,29 @@ void QtPerson::show_message(host::MsgKind kind, const std::string& text) {
     run(box, {DialogKind::Message, kind, box.windowTitle(), box.text(), nullptr});
 }
 
-bool QtPerson::confirm(const std::string& text, int help_context) {
+bool QtPerson::ask(const std::string& text, bool default_yes) {
     QMessageBox box(window_);
     box.setObjectName("confirmation");
     box.setWindowTitle(title_of(host::MsgKind::Confirmation));
     box.setIcon(QMessageBox::Question);
     box.setText(qstr(text));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    if (help_context != 0)
-        box.setDetailedText(QStringLiteral("Contexto de ajuda %1").arg(help_context));
+    // The help context is the screen's F1 page, not a detail of the question.
     run(box, {DialogKind::Confirmation, host::MsgKind::Confirmation, box.windowTitle(), box.text(),
               nullptr});
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+bool QtPerson::confirm(const std::string& text, int) {
+    return ask(text, true);
+}
+
+bool QtPerson::confirm_removal(const std::string& text, int) {
+    return ask(text, false);
 }
 
 bool QtPerson::choose_row(const host::LookupRequest& request) {

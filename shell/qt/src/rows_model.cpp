@@ -1,5 +1,6 @@
 #include "objv/shell/qt/rows_model.hpp"
 
+#include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/value_text.hpp"
 
 namespace objv::shell::qt {
@@ -44,7 +45,8 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         const auto& cells = packet_.rows[row];
         const auto at = static_cast<std::size_t>(shown_[col]);
-        return at < cells.size() ? qstr(value_text(cells[at])) : QString();
+        return at < cells.size() ? qstr(display_text(cells[at], packet_.fields[at].name))
+                                 : QString();
     }
     case Qt::CheckStateRole:
         if (checkable_ && col == 0)
@@ -95,7 +97,7 @@ bool RowsModel::matches(int row, const QString& folded) const {
                     if (const auto* s = std::get_if<std::string>(&cells[i]))
                         joined += *s;
                     else
-                        joined += value_text(cells[i]);
+                        joined += display_text(cells[i], packet_.fields[i].name);
                 }
                 joined += '\n'; // no typed text spans two cells
             }

@@ -65,6 +65,10 @@ void DialogScript::answer_no() {
     });
 }
 
+void DialogScript::press_enter() {
+    answers_.push_back([](const ShownDialog& s) { QTest::keyClick(s.dialog, Qt::Key_Return); });
+}
+
 void DialogScript::choose_typing(const QString& filter) {
     answers_.push_back([filter](const ShownDialog& s) {
         auto* d = static_cast<LookupDialog*>(s.dialog);

@@ -35,6 +35,8 @@ public:
 
     void answer_yes();
     void answer_no();
+    // The next question, answered by pressing Enter (its default button).
+    void press_enter();
     // The next lookup: types the text into its filter, then presses Enter.
     void choose_typing(const QString& filter);
     void cancel_lookup();

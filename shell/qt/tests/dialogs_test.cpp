@@ -7,7 +7,9 @@
 #include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/toolkit/toolkit.hpp"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -133,6 +135,40 @@ TEST_F(DialogsTest, QuestionsAnswerYesOrNoAndMessagesShowTheirKind) {
     EXPECT_EQ(dialogs->seen()[2].title, "Informação");
     EXPECT_EQ(dialogs->seen()[3].title, "Erro");
     EXPECT_EQ(dialogs->errors(), std::vector<std::string>{"Filial não cadastrada."});
+}
+
+TEST_F(DialogsTest, EnterAnswersNoToAQuestionThatRemovesDataAndYesToOthers) {
+    const struct {
+        bool removal;
+        bool enter_answers;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removal ? "removal" : "plain question");
+        std::vector<QString> buttons;
+        person.set_dialog_driver([&](const ShownDialog& s) {
+            auto* box = static_cast<QMessageBox*>(s.dialog);
+            for (QAbstractButton* b : box->buttons())
+                buttons.push_back(b->text());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool yes = c.removal ? host::person().confirm_removal("Confirma exclusão?", 13006800)
+                                   : host::person().confirm("Deseja continuar?", 13006800);
+        EXPECT_EQ(yes, c.enter_answers);
+        // Sim and Não only: the help context is no detail of the question.
+        EXPECT_EQ(buttons, (std::vector<QString>{"&Sim", "&Não"}));
+    }
+}
+
+TEST_F(DialogsTest, QtsOwnTextsArePortuguese) {
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Cancelar");
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text(), "Fechar");
+    QMessageBox details;
+    details.setDetailedText("x");
+    bool translated = false;
+    for (QAbstractButton* b : details.buttons())
+        translated |= b->text().contains("detalhes");
+    EXPECT_TRUE(translated);
 }
 
 TEST_F(DialogsTest, WaitIndicatorShowsTheTextOfItsKindUntilHidden) {

@@ -91,7 +91,7 @@ TEST_F(GridTest, ShowsTheColumnsAndRowsOfItsRecordSet) {
     EXPECT_EQ(table->columnWidth(1), 120);
     ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(cell(0, 0), "01");
-    EXPECT_EQ(cell(1, 1), "1250.5");
+    EXPECT_EQ(cell(1, 1), "1.250,5");
     EXPECT_EQ(table->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE1));
     // The current cell stays highlighted while the focus is elsewhere.
     EXPECT_EQ(table->palette().color(QPalette::Inactive, QPalette::Highlight),

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace objv::shell::qt::testing {
@@ -123,7 +124,7 @@ TEST_F(SalesTargetScreen, LeavingTheFilterLoadsTheMonthIntoTheGrid) {
     EXPECT_EQ(grid->model()->index(14, 0).data().toString(), "15");
 }
 
-TEST_F(SalesTargetScreen, AppendedDailyRowIsStoredOnTheServer) {
+TEST_F(SalesTargetScreen, AppendedDailyRowTypedInBrazilianFormIsStoredOnTheServer) {
     fill_filter("1", "12", "032026");
     QTableView* grid = daily_grid()->table();
     ASSERT_EQ(grid->model()->rowCount(), 15);
@@ -136,7 +137,7 @@ TEST_F(SalesTargetScreen, AppendedDailyRowIsStoredOnTheServer) {
     if (grid->currentIndex().column() == 0)
         Desktop::key(Qt::Key_Tab);
     ASSERT_EQ(grid->currentIndex().column(), 1);
-    Desktop::type("1750");
+    Desktop::type("1.725,50");
     Desktop::key(Qt::Key_Return);
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
 
@@ -150,11 +151,14 @@ TEST_F(SalesTargetScreen, AppendedDailyRowIsStoredOnTheServer) {
     for (const auto& row : packet.rows)
         if (std::get<wire::Date>(row[static_cast<std::size_t>(date)]) == 2026y / March / 16) {
             stored = true;
-            EXPECT_EQ(value_text(row[static_cast<std::size_t>(value)]), "1750");
+            EXPECT_EQ(value_text(row[static_cast<std::size_t>(value)]), "1725.5");
         }
     EXPECT_TRUE(stored) << "day 16 is not on the server";
     EXPECT_EQ(packet.rows.size(), 16u);
-    EXPECT_EQ(grid->model()->index(15, 1).data().toString(), "1750");
+    EXPECT_EQ(grid->model()->index(15, 1).data().toString(), "1.725,50");
+    // The rows loaded from the server show their money in the same form.
+    EXPECT_THAT(grid->model()->index(0, 1).data().toString().toStdString(),
+                ::testing::MatchesRegex("[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}"));
 }
 
 TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {

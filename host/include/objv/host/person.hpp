@@ -35,6 +35,10 @@ public:
     virtual void show_message(MsgKind kind, const std::string& text) = 0;
     // A yes/no question; true for yes.
     virtual bool confirm(const std::string& text, int help_context) = 0;
+    // A question whose yes removes or replaces data: a person who only presses Enter answers no.
+    virtual bool confirm_removal(const std::string& text, int help_context) {
+        return confirm(text, help_context);
+    }
     // Single choice: returns true when the person chose a row, which is then the current row of
     // the request's record set. Never called with an empty set.
     virtual bool choose_row(const LookupRequest& request) = 0;

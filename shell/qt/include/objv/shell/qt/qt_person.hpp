@@ -48,6 +48,7 @@ public:
 
     void show_message(host::MsgKind kind, const std::string& text) override;
     bool confirm(const std::string& text, int help_context) override;
+    bool confirm_removal(const std::string& text, int help_context) override;
     bool choose_row(const host::LookupRequest& request) override;
     std::optional<std::vector<std::string>>
     choose_rows(const host::ChoiceRequest& request) override;
@@ -62,6 +63,7 @@ public:
 
 private:
     int run(QDialog& dialog, ShownDialog shown);
+    bool ask(const std::string& text, bool default_yes);
     QPointer<QWidget> window_;
     DialogDriver driver_;
     // Owned here, or by the window it stands over when that goes first.
