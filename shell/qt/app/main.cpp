@@ -1,6 +1,7 @@
 // objvenda: the desktop shell. Loads the sales-target module through the shared session (the
 // embedded application server when none is configured) and shows its screens in Qt windows.
 #include "objv/host/shell_state.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/person_actions.hpp"
@@ -102,6 +103,14 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("objvenda"),
                               QString::fromStdString(e.what()));
         return 1;
+    }
+    // A server that requires sign-in asks the person before the first screen opens (the profile
+    // may give the branch), and again whenever a session expires.
+    if (!session->embedded()) {
+        auto& sign_in = host::server_sign_in();
+        sign_in.ask = [&person](const std::string& reason) { return person.ask_credentials(reason); };
+        if (sign_in.required() && !sign_in.sign_in_interactively(""))
+            return 1;
     }
     window.set_about_text(about_text(*session));
     const auto& c = host::shell_config();

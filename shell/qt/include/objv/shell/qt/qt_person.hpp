@@ -8,6 +8,7 @@
 #pragma once
 
 #include "objv/host/person.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/shell/qt/wait_indicator.hpp"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ class QWidget;
 
 namespace objv::shell::qt {
 
-enum class DialogKind { Message, Confirmation, Lookup, Choice, Help };
+enum class DialogKind { Message, Confirmation, Lookup, Choice, Help, SignIn };
 
 struct ShownDialog {
     DialogKind kind;
@@ -55,6 +56,9 @@ public:
     void wait_shown(int kind) override;
     void wait_hidden() override;
     void show_help(const std::string& help_file, int context) override;
+    // User and password for the application server (SignInDialog); nullopt when cancelled. The
+    // last user given is offered again.
+    std::optional<host::Credentials> ask_credentials(const std::string& reason);
 
     WaitIndicator& wait_indicator();
 
@@ -69,6 +73,7 @@ private:
     // Owned here, or by the window it stands over when that goes first.
     QPointer<WaitIndicator> wait_;
     bool installed_ = false;
+    std::string last_user_;
 };
 
 } // namespace objv::shell::qt
