@@ -33,7 +33,9 @@ target_link_libraries(objv_soci INTERFACE ${SOCI_SQLITE3_LIB} ${SOCI_POSTGRESQL_
                                           ${CMAKE_DL_LIBS})
 add_library(objv::soci ALIAS objv_soci)
 
-find_package(benchmark QUIET)
+if(OBJV_WITH_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
 if(OBJV_WITH_QT)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 endif()

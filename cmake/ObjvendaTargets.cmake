@@ -1,4 +1,12 @@
-# One helper per kind of target, so that a folder's CMakeLists.txt stays a call or two.
+# One helper per kind of target, so that a folder's CMakeLists.txt stays a call or two:
+#   objv_library      a library of ours          objv_module       a module file the shells load
+#   objv_executable   a program                  objv_test         a GoogleTest program
+#   objv_script_tests a folder's script sessions objv_benchmark    a benchmark or load driver
+# Everything a helper links is named objv::NAME (or a package's own namespaced name). CMake
+# resolves such names when it generates the build and stops with an error when one is no target,
+# so a folder that is missing or misspelt fails the build instead of taking its tests away.
+
+include(GoogleTest)
 
 add_library(objv_warnings INTERFACE)
 target_compile_options(objv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
@@ -11,34 +19,129 @@ if(OBJV_SANITIZE)
 endif()
 add_library(objv::warnings ALIAS objv_warnings)
 
-# objv_library(NAME [SHARED|STATIC] SOURCES ... DEPS ... [INCLUDE dir])
-# Creates target objv_NAME with alias objv::NAME; the folder's include/ is public.
+# objv_library(NAME [SHARED|STATIC|OBJECT] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]
+#              [INCLUDE dir ...])
+# Target objv_NAME with alias objv::NAME, shared unless told otherwise. Its public headers are
+# the INCLUDE folders, or the folder's include/ when none is given. DEPS are public (a user of
+# the library gets them too), PRIVATE_DEPS only build it. An OBJECT library is linked into each
+# target that names it directly, whole (screen units inside a module file).
 function(objv_library name)
-  cmake_parse_arguments(A "SHARED;STATIC;MODULE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC;OBJECT" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE" ${ARGN})
   set(kind SHARED)
   if(A_STATIC)
     set(kind STATIC)
+  elseif(A_OBJECT)
+    set(kind OBJECT)
   endif()
   add_library(objv_${name} ${kind} ${A_SOURCES})
   add_library(objv::${name} ALIAS objv_${name})
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_include_directories(objv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(NOT A_INCLUDE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    set(A_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
+  target_include_directories(objv_${name} PUBLIC ${A_INCLUDE})
   target_link_libraries(objv_${name} PUBLIC ${A_DEPS} PRIVATE objv::warnings ${A_PRIVATE_DEPS})
 endfunction()
 
-# objv_test(NAME SOURCES ... DEPS ... [LABELS ...])
-# A GoogleTest program registered with CTest, one CTest entry per test case.
-function(objv_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+# objv_module(NAME SOURCES ... UNITS ... [DEPS ...])
+# The module file NAME.so (no "lib" prefix, beside the shells), alias objv::NAME: its own
+# SOURCES (the entry points) and its screen UNITS (objv_library OBJECT targets), all linked
+# whole. The folder's include/ and the units' headers are public for tests that load it.
+#   objv_module(PKG_VND06801 SOURCES src/Pkg_vnd06801.cpp UNITS objv::report)
+function(objv_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;UNITS;DEPS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  add_library(objv::${name} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_UNITS} objv::host objv::toolkit ${A_DEPS}
+                                PRIVATE objv::warnings)
+endfunction()
+
+# objv_executable(NAME SOURCES ... [DEPS ...] [MODULES ...])
+# A program in the build's bin/ folder; MODULES are module files it loads (built along).
+function(objv_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;MODULES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
-                                        objv::warnings)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} objv::warnings)
+  if(A_MODULES)
+    add_dependencies(${name} ${A_MODULES})
+  endif()
+endfunction()
+
+# objv_test(NAME SOURCES ... [DEPS ...] [LABEL label] [TIMEOUT seconds] [MODULES ...]
+#           [ENVIRONMENT VAR=value] [NO_MAIN])
+# A GoogleTest program, one CTest entry per test case, each with the LABEL, the TIMEOUT (300
+# unless told) and the variable of ENVIRONMENT (one label and one variable: the discovered tests'
+# properties lose the separators of a list). MODULES are module files the tests load (built
+# along; OBJV_MODULE_DIR names their folder). NO_MAIN: the program brings its own main().
+function(objv_test name)
+  cmake_parse_arguments(A "NO_MAIN" "TIMEOUT;LABEL;ENVIRONMENT" "SOURCES;DEPS;MODULES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set(main GTest::gtest_main)
+  if(A_NO_MAIN)
+    set(main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${main} objv::warnings)
+  if(A_MODULES)
+    add_dependencies(${name} ${A_MODULES})
+    list(GET A_MODULES 0 first)
+    target_compile_definitions(${name} PRIVATE OBJV_MODULE_DIR="$<TARGET_FILE_DIR:${first}>")
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+  # An empty property value would swallow the next property's name: pass only those given.
+  set(properties TIMEOUT ${A_TIMEOUT})
+  if(A_LABEL)
+    list(APPEND properties LABELS ${A_LABEL})
+  endif()
+  if(A_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
-include(GoogleTest)
+# objv_script_tests([DIR folder] [FILES NAME.ovs ...])
+# Every script session NAME.ovs in DIR (this folder when neither DIR nor FILES is given), and each
+# of FILES, becomes the CTest test script.NAME, labelled "scripts": objvenda-script runs it (its
+# "# options:" lines say how) and must exit 0, and its transcript must equal NAME.expected beside
+# it, trailing blanks aside. The transcript is kept in the build folder as NAME.actual for a look.
+#   objv_script_tests()                      # the *.ovs of this folder
+function(objv_script_tests)
+  cmake_parse_arguments(A "" "DIR" "FILES" ${ARGN})
+  if(NOT A_DIR AND NOT A_FILES)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(scripts ${A_FILES})
+  if(A_DIR)
+    file(GLOB found CONFIGURE_DEPENDS ${A_DIR}/*.ovs)
+    list(APPEND scripts ${found})
+  endif()
+  foreach(script ${scripts})
+    get_filename_component(script ${script} ABSOLUTE)
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME script.${name}
+             COMMAND ${CMAKE_COMMAND}
+                     -DSHELL=$<TARGET_FILE:objvenda-script>
+                     -DSCRIPT=${script}
+                     -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${name}.actual
+                     -P ${PROJECT_SOURCE_DIR}/cmake/run_script_test.cmake)
+    set_tests_properties(script.${name} PROPERTIES LABELS scripts TIMEOUT 120)
+  endforeach()
+endfunction()
+
+# objv_benchmark(NAME SOURCES ... [DEPS ...] [NO_BENCHMARK_LIB])
+# A Google Benchmark program, or with NO_BENCHMARK_LIB a load driver with a main of its own. (The
+# bench/ folder joins the build with OBJV_WITH_BENCH.)
+function(objv_benchmark name)
+  cmake_parse_arguments(A "NO_BENCHMARK_LIB" "" "SOURCES;DEPS" ${ARGN})
+  set(lib benchmark::benchmark)
+  if(A_NO_BENCHMARK_LIB)
+    set(lib)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${lib} objv::warnings)
+endfunction()

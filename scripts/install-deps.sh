@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql
   libsodium-dev
+  libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl
   xvfb xauth xdotool qt6-translations-l10n
 )
 

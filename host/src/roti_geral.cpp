@@ -24,6 +24,22 @@ TfrmRotiGeral::TfrmRotiGeral(std::string name, std::string class_name)
     // The screen code sits at the top right of the data area, clear of the group captions.
     lblCodTela->set_bounds({360, 1, 64, 13});
 
+    // The buttons' commands in a menu too, so that the keyboard reaches them (Ctrl+Enter
+    // confirms from any field).
+    mnuPrincipal = &add<tk::Menu>("mnuPrincipal");
+    mnuRotina = &add<tk::MenuItem>("mnuRotina", mnuPrincipal);
+    mnuRotina->set_caption("Rotina");
+    mnuConfirma = &add<tk::MenuItem>("mnuConfirma", mnuRotina);
+    mnuConfirma->set_caption("Confirmar");
+    mnuConfirma->set_shortcut(tk::shortcut(tk::kCtrl, '\r'));
+    mnuFechar = &add<tk::MenuItem>("mnuFechar", mnuRotina);
+    mnuFechar->set_caption("Fechar");
+    mnuConfirma->on_click = [this](tk::MenuItem&) {
+        if (sbtConfirma->effectively_enabled())
+            sbtConfirmaClick();
+    };
+    mnuFechar->on_click = [this](tk::MenuItem&) { close(); };
+
     sbtConfirma->on_click = [this](tk::Button&) { sbtConfirmaClick(); };
     sbtAjuda->on_click = [this](tk::Button&) { person().show_help(help_file(), help_context()); };
     sbtFechar->on_click = [this](tk::Button&) { close(); };

@@ -4,8 +4,6 @@
 
 #include "objv/host/module_loader.hpp"
 
-#define OBJV_MODULE_EXPORT __attribute__((visibility("default")))
-
 extern "C" {
 // Opens the sales-target screen (CriaObjtVenda); an error while it is created goes on to the host.
 OBJV_MODULE_EXPORT void IniProc();

@@ -5,6 +5,7 @@
 
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
+#include "objv/host/module_server.hpp"
 
 #include <iterator>
 
@@ -21,6 +22,16 @@ constexpr objv::host::PackageUnit units[] = {
 constexpr int unit_count = static_cast<int>(std::size(units));
 
 } // namespace
+
+// The transfer screen sends through the sales-target screen's connection. That screen may have
+// been closed and released while the transfer screen stayed open: its flag says so, and then
+// nothing is sent.
+objv::host::AppServer& objv::host::module_server() {
+    if (!boIdCriado || !frmObjtVenda || !frmObjtVenda->netObjVenda)
+        MensErro("A tela de Objetivo de Vendas foi fechada. Abra-a novamente para transferir.",
+                 true);
+    return frmObjtVenda->netObjVenda->Server();
+}
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 // shut-down steps.
 #include "Cli_vnd06800.hpp"
 
-#include "Pkg_vnd06800.hpp"
+#include "objv/host/module_loader.hpp"
 
 extern "C" {
 OBJV_MODULE_EXPORT TfrmObjtVenda* frmObjtVenda = nullptr;

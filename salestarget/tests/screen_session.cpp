@@ -43,7 +43,7 @@ std::vector<std::string> ScriptedPerson::take_messages() {
 // The session.
 
 void ScreenSession::SetUp() {
-    ASSERT_NO_FATAL_FAILURE(open_database("objv-salestarget"));
+    ASSERT_NO_FATAL_FAILURE(open_database());
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Norte')");
     sql("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '12', 'Loja Doze')");

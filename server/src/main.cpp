@@ -4,6 +4,8 @@
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
+#include "file_commands.hpp"
+
 #include <CLI/CLI.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -63,9 +65,16 @@ int main(int argc, char** argv) {
     app.add_flag("--allow-insecure", allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);
+    objv::server::FileCommands files;
+    objv::server::add_file_commands(app, files);
+    app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
     if (admin.chosen())
         return admin.run();
+    if (files.export_cmd->parsed())
+        return objv::server::run_export(files);
+    if (files.import_cmd->parsed())
+        return objv::server::run_import(files);
 
     auto logger = spdlog::stderr_color_mt("objvenda-server");
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");

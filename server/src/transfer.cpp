@@ -1,15 +1,13 @@
 // getTestaObj, getMetaVndLoja, getConfMetaVndLoja: copying the daily targets of one store and
 // period to many stores and another period of the same length.
 //
-// The destination is a set of stores: every store of the listed branches (or of all branches
-// with the flag "T"), narrowed to the listed store keys (branch code followed by store code) or
-// to none of them with the flag "T". Lists are split on ";" and matched element by element, so
-// choosing store "12" never reaches store "1"; the elements are bound as one JSON array.
+// The destination is a set of stores (destination.hpp): the flags "T" choose all branches or
+// all stores.
 #include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
+#include "destination.hpp"
 #include "errors.hpp"
-#include "lists.hpp"
 #include "methods.hpp"
 #include "sql.hpp"
 #include "transfer_batches.hpp"
@@ -21,35 +19,6 @@
 namespace objv::server {
 
 namespace {
-
-struct Destination {
-    std::string branch_list;
-    bool all_branches = false;
-    std::string store_list;
-    bool all_stores = false;
-};
-
-// "WITH DEST AS (...)" naming the destination stores (CDFILIAL, CDLOJA) once per statement.
-std::string destination_cte(Dialect d, const Destination& dest) {
-    // Branch codes have four characters, so a store key splits at a fixed place and the lookup
-    // can use the primary key of LOJA.
-    const std::string stores =
-        dest.all_stores ? std::string("LOJA L")
-                        : fmt::format("({}) K JOIN LOJA L ON L.CDFILIAL = substr(K.ITEM, 1, 4)"
-                                      " AND L.CDLOJA = substr(K.ITEM, 5)",
-                                      list_items(d, ":LOJAS"));
-    const std::string branches =
-        dest.all_branches ? std::string()
-                          : fmt::format(" WHERE L.CDFILIAL IN ({})", list_items(d, ":FILIAIS"));
-    return fmt::format("WITH DEST AS (SELECT L.CDFILIAL, L.CDLOJA FROM {}{}) ", stores, branches);
-}
-
-void bind_destination(Params& p, const Destination& dest) {
-    if (!dest.all_stores)
-        p.text("LOJAS", list_as_json(dest.store_list));
-    if (!dest.all_branches)
-        p.text("FILIAIS", list_as_json(dest.branch_list));
-}
 
 const std::vector<wire::FieldDef>& target_fields() {
     static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date,

@@ -2,7 +2,7 @@
 // application server, then another transfer (reset) or the end (close).
 #include "Cli_vnd06802.hpp"
 
-#include "Cli_vnd06800.hpp"
+#include "objv/host/module_server.hpp"
 
 #include <functional>
 
@@ -38,21 +38,11 @@ objv::wire::Date date_of(const host::TDateEditPlus& editor) {
     return *d;
 }
 
-// The server object of the sales-target screen's connection. That screen may have been closed
-// and released while this one stayed open: its flag says so, and then nothing is sent.
-host::AppServer& sales_target_server() {
-    if (!boIdCriado || !frmObjtVenda || !frmObjtVenda->netObjVenda)
-        host::MensErro("A tela de Objetivo de Vendas foi fechada. Abra-a novamente para "
-                       "transferir.",
-                       true);
-    return frmObjtVenda->netObjVenda->Server();
-}
-
 // One call behind the wait animation: the answer through CheckResultServ, then `use` on it while
 // the animation still shows; it is hidden on every way out.
 void call_server(const std::string& method, std::vector<host::ServerArg> args,
                  const std::function<void(const objv::wire::DataPacket&)>& use) {
-    auto& server = sales_target_server();
+    auto& server = host::module_server();
     host::ShowAvi avi(kLoadingAnimation);
     const auto packet = host::CheckResultServ(server.call(method, std::move(args)), true, 0);
     use(packet);

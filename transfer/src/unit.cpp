@@ -2,7 +2,7 @@
 // and shut-down steps.
 #include "Cli_vnd06802.hpp"
 
-#include "Pkg_vnd06800.hpp"
+#include "objv/host/module_loader.hpp"
 
 extern "C" {
 OBJV_MODULE_EXPORT TfrmObjtVndAutomatico* frmObjtVndAutomatico = nullptr;

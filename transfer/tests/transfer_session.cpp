@@ -93,7 +93,7 @@ std::string SentCall::text(std::size_t i) const {
 // The session.
 
 void TransferSession::SetUp() {
-    ASSERT_NO_FATAL_FAILURE(open_database("objv-transfer"));
+    ASSERT_NO_FATAL_FAILURE(open_database());
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0002', 'Filial Norte')");
     sql("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0003', 'Filial Sul')"); // no store

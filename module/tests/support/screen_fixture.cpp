@@ -4,8 +4,6 @@
 
 #include <soci/soci.h>
 
-#include <unistd.h>
-
 namespace objv::test {
 
 // The person.
@@ -34,19 +32,16 @@ void QueuedPerson::wait_hidden() {
 
 // The session.
 
-void ScreenFixture::open_database(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    db_url_ = "sqlite:" + (dir_ / "objvenda.db").string();
-    server::init_database(db_url_, "");
+void ScreenFixture::open_database() {
+    db_.emplace(server::Dialect::Sqlite);
+    server::init_database(db_->url(), "");
 
-    host::dtmDBGeral().attach(server::open_session(db_url_), host::Dialect::SQLite);
+    host::dtmDBGeral().attach(server::open_session(db_->url()), host::Dialect::SQLite);
 }
 
 void ScreenFixture::start_shell(host::Person& person) {
     server::ServerOptions options;
-    options.db = db_url_;
+    options.db = db_->url();
     options.threads = 2;
     server_ = std::make_unique<server::Server>(options);
 
@@ -55,7 +50,7 @@ void ScreenFixture::start_shell(host::Person& person) {
     config.server_host = server_->host();
     config.server_port = server_->port();
     config.dialect = host::Dialect::SQLite;
-    config.database = db_url_;
+    config.database = db_->url();
 
     host::set_person(&person);
     tk::app().show_error = [&person](const std::string& text) {
@@ -76,8 +71,7 @@ void ScreenFixture::TearDown() {
     host::set_person(nullptr);
     server_.reset();
     host::dtmDBGeral().detach();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    db_.reset();
 }
 
 void ScreenFixture::sql(const std::string& statement) {

@@ -7,11 +7,11 @@
 
 #include "objv/host/host.hpp"
 #include "objv/server/server.hpp"
+#include "support/test_database.hpp"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,8 +42,8 @@ public:
 class ScreenFixture : public ::testing::Test {
 protected:
     // The steps of a session's SetUp, in this order, with its own rows and hooks in between.
-    // A fresh database in a temporary folder named after `prefix`, and the shell's session on it.
-    void open_database(const std::string& prefix);
+    // A fresh SQLite database of the session's own, and the shell's session on it.
+    void open_database();
     // The server on that database, the shell's configuration pointing at it, and the person
     // answering the dialogs and shown the errors.
     void start_shell(host::Person& person);
@@ -67,8 +67,7 @@ protected:
     void type(tk::Edit& e, std::string_view text);
 
 private:
-    std::filesystem::path dir_;
-    std::string db_url_;
+    std::optional<server::testing::TestDatabase> db_;
     std::unique_ptr<server::Server> server_;
     std::unique_ptr<host::ModuleLoader> loader_;
     host::LoadedModule* module_ = nullptr;

@@ -4,8 +4,6 @@
 
 namespace objv::server::testing {
 
-namespace {
-
 // SOCI runs a "sql << ..." statement when the whole expression ends, after temporaries are
 // gone: every bound value here is a named variable.
 void insert_chain(soci::session& sql) {
@@ -48,6 +46,8 @@ void insert_chain(soci::session& sql) {
             soci::use(a), soci::use(b), soci::use(c), soci::use(d);
     }
 }
+
+namespace {
 
 std::vector<wire::FieldDef> daily_fields() {
     return {{"CDFILIAL", wire::FieldType::String, 4},

@@ -52,6 +52,9 @@ protected:
     std::unique_ptr<RpcClient> client_;
 };
 
+// Fills a database with the schema and no rows with the chain above.
+void insert_chain(soci::session& sql);
+
 std::string backend_test_name(const ::testing::TestParamInfo<Dialect>& info);
 
 // The fields of the daily record set, and one of its rows.

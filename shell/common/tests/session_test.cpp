@@ -144,7 +144,6 @@ TEST_F(ShellSession, MissingModuleIsAnErrorNamingIt) {
     }
 }
 
-#ifdef OBJV_MODULE_DIR
 TEST_F(ShellSession, LoadsTheModuleFromTheGivenFolderOnce) {
     SessionOptions o = options("");
     o.module_path = {OBJV_MODULE_DIR};
@@ -154,7 +153,6 @@ TEST_F(ShellSession, LoadsTheModuleFromTheGivenFolderOnce) {
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(first.name(), main_module_name);
 }
-#endif
 
 TEST_F(ShellSession, BadDatabaseLeavesNothingSetUp) {
     SessionOptions o;

@@ -4,7 +4,6 @@
 #include "objv/host/sign_in.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
-#include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
@@ -124,7 +123,7 @@ int main(int argc, char** argv) {
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.
-    objv::shell::qt::PersonActions::run([&] { session->open(); });
+    window.open_screen([&] { session->open(); });
 
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.

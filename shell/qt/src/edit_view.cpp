@@ -1,6 +1,7 @@
 #include "objv/shell/qt/edit_view.hpp"
 
 #include "objv/shell/qt/appearance.hpp"
+#include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/key_codes.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/edit_mask.hpp"
@@ -144,12 +145,20 @@ bool EditView::key_press(QKeyEvent& e) {
     case Qt::Key_Home:
     case Qt::Key_End:
         return false; // the caret and the selection are the widget's
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As in the back-office systems planners know: Enter goes on to the next field.
+        if (form_view().enter_moves_focus() && mods == Qt::NoModifier) {
+            tk::Form* form = edit_.form();
+            act([form] { form->user_tab(false); });
+            return true;
+        }
+        e.ignore();
+        return false;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
     case Qt::Key_Escape:
         e.ignore();
         return false;

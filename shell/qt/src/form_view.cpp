@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -192,17 +193,21 @@ void FormView::person_focused(ControlView& view, Qt::FocusReason reason) {
         return;
     tk::Form& form = *form_;
     tk::Control& target = view.control();
+    // Only a click or a mnemonic is the person moving the focus here (Tab goes through the
+    // model: focusNextPrevChild). Qt moves it too when a window is restored, maximised, tiled or
+    // brought forward, with any reason, Tab included: that runs no focus rule (each form keeps
+    // its control), only the activate rule of a window that comes forward.
+    const bool person_moved = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+    const bool returning = tk::app().active_form() != &form;
+    if (!person_moved && !returning) {
+        // The Qt focus goes back where the model has it, once Qt has finished moving it.
+        QTimer::singleShot(0, this, [this] { sync_focus(); });
+        return;
+    }
     PersonActions::run([&] {
-        const bool returning = tk::app().active_form() != &form;
         if (returning)
             tk::app().activate(form);
-        // Coming back to a window is no focus move of its own: each form keeps its control.
-        const bool window_switch = reason == Qt::ActiveWindowFocusReason ||
-                                   reason == Qt::PopupFocusReason ||
-                                   (returning && reason == Qt::OtherFocusReason);
-        if (window_switch)
-            return;
-        if (form.active_control() != &target)
+        if (person_moved && form.active_control() != &target)
             form.user_focus(target);
     });
 }

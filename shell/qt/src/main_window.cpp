@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -58,9 +59,17 @@ MainWindow::MainWindow() {
     setCentralWidget(mdi_);
 
     file_menu_ = menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    enter_moves_ = file_menu_->addAction(QStringLiteral("&Enter passa ao próximo campo"));
+    enter_moves_->setCheckable(true);
+    enter_moves_->setChecked(enter_moves_focus_);
+    connect(enter_moves_, &QAction::toggled, this, [this](bool on) { set_enter_moves_focus(on); });
+    file_menu_->addSeparator();
     QAction* quit = file_menu_->addAction(QStringLiteral("&Sair"));
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    screens_menu_ = menuBar()->addMenu(QStringLiteral("&Telas"));
+    fill_screens_menu();
 
     window_menu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
     connect(window_menu_, &QMenu::aboutToShow, this, [this] { fill_window_menu(); });
@@ -74,7 +83,10 @@ MainWindow::MainWindow() {
     QAction* about = help_menu_->addAction(QStringLiteral("&Sobre o objvenda…"));
     connect(about, &QAction::triggered, this, [this] { show_about(); });
 
-    statusBar()->showMessage(QString());
+    // A permanent part of the status bar: menu hints and dialogs never clear it.
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    statusBar()->addPermanentWidget(status_, 1);
     resize(1320, 720);
 
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -161,7 +173,20 @@ QMdiSubWindow* MainWindow::window_of(const tk::Form* form) const {
 }
 
 void MainWindow::set_status_text(const QString& text) {
-    statusBar()->showMessage(text);
+    status_->setText(text);
+}
+
+QString MainWindow::status_text() const {
+    return status_->text();
+}
+
+void MainWindow::set_enter_moves_focus(bool on) {
+    enter_moves_focus_ = on;
+    if (enter_moves_->isChecked() != on)
+        enter_moves_->setChecked(on);
+    for (Child& c : children_)
+        if (c.view)
+            c.view->set_enter_moves_focus(on);
 }
 
 void MainWindow::add_form(tk::Form& form) {
@@ -170,6 +195,7 @@ void MainWindow::add_form(tk::Form& form) {
     auto* window = new FormWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* view = new FormView(form);
+    view->set_enter_moves_focus(enter_moves_focus_);
     window->setWidget(view);
     window->setWindowTitle(qstr(form.caption()));
     mdi_->addSubWindow(window);
@@ -252,6 +278,21 @@ void MainWindow::form_released(tk::Form* form) {
         gone.window->deleteLater();
     }
     merge_menus();
+    // The window that comes forward in its place becomes the active screen, as any window
+    // brought forward: its activate rule runs and its menus join the menu bar.
+    QTimer::singleShot(0, this, [this] { activate_remaining(); });
+}
+
+void MainWindow::activate_remaining() {
+    if (tk::app().active_form() || PersonActions::running() || children_.empty())
+        return;
+    const Child* c = child_of(mdi_->activeSubWindow());
+    if (!c)
+        c = &children_.back();
+    if (!c->form || !c->window || !c->window->isVisible())
+        return;
+    tk::Form* form = c->form;
+    PersonActions::run([form] { tk::app().activate(*form); });
 }
 
 void MainWindow::sync_active() {
@@ -295,6 +336,38 @@ void MainWindow::fill_window_menu() {
         connect(a, &QAction::triggered, this, [this, w] {
             if (w)
                 mdi_->setActiveSubWindow(w);
+        });
+    }
+}
+
+void MainWindow::open_screen(std::function<void()> open) {
+    const std::vector<tk::Form*> before = tk::app().forms();
+    PersonActions::run(open);
+    QString caption;
+    for (tk::Form* f : tk::app().forms())
+        if (std::find(before.begin(), before.end(), f) == before.end()) {
+            caption = qstr(f->caption());
+            break;
+        }
+    if (caption.isEmpty())
+        return; // nothing new opened (it was open already, or it failed)
+    for (const Screen& s : screens_)
+        if (s.caption == caption)
+            return;
+    screens_.push_back({caption, std::move(open)});
+    fill_screens_menu();
+}
+
+void MainWindow::fill_screens_menu() {
+    screens_menu_->clear();
+    screens_menu_->setEnabled(!screens_.empty());
+    int n = 1;
+    for (const Screen& s : screens_) {
+        QAction* a = screens_menu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(s.caption));
+        const auto open = s.open;
+        connect(a, &QAction::triggered, this, [open] {
+            if (!PersonActions::running())
+                PersonActions::run(open);
         });
     }
 }

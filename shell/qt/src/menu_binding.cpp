@@ -18,7 +18,30 @@ bool has_items(const tk::Control& c) {
 }
 } // namespace
 
+QString with_mnemonic(const QString& caption, QString& taken) {
+    if (caption.contains(u'&'))
+        return caption;
+    auto free_at = [&](qsizetype i) {
+        const QChar c = caption.at(i);
+        return c.isLetterOrNumber() && !taken.contains(c.toUpper());
+    };
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < caption.size() && at < 0; ++i)
+        if ((i == 0 || caption.at(i - 1).isSpace()) && free_at(i))
+            at = i;
+    for (qsizetype i = 0; i < caption.size() && at < 0; ++i)
+        if (free_at(i))
+            at = i;
+    if (at < 0)
+        return caption;
+    taken += caption.at(at).toUpper();
+    QString out = caption;
+    out.insert(at, u'&');
+    return out;
+}
+
 MenuBinding::MenuBinding(tk::Form& form, QWidget* owner) {
+    QString top_taken = QString::fromLatin1(shell_menu_letters);
     for (const auto& c : form.controls()) {
         if (c->kind() != tk::ControlKind::Menu)
             continue;
@@ -29,7 +52,8 @@ MenuBinding::MenuBinding(tk::Form& form, QWidget* owner) {
             auto* menu = new QMenu(qstr(item->caption()), owner);
             menu->setObjectName(qstr(item->name()));
             top_.emplace_back(menu);
-            entries_.push_back({item, menu->menuAction()});
+            entries_.push_back({item, menu->menuAction(), top_taken});
+            with_mnemonic(qstr(item->caption()), top_taken);
             add_items(*item, menu);
         }
     }
@@ -54,24 +78,27 @@ MenuBinding::~MenuBinding() {
 }
 
 void MenuBinding::add_items(tk::Control& parent, QMenu* menu) {
+    QString taken;
     for (tk::Control* child : parent.children()) {
         auto* item = dynamic_cast<tk::MenuItem*>(child);
         if (!item)
             continue;
         if (item->is_separator()) {
-            entries_.push_back({item, menu->addSeparator()});
+            entries_.push_back({item, menu->addSeparator(), {}});
             continue;
         }
+        const QString before = taken;
+        with_mnemonic(qstr(item->caption()), taken);
         if (has_items(*item)) {
             QMenu* sub = menu->addMenu(qstr(item->caption()));
             sub->setObjectName(qstr(item->name()));
-            entries_.push_back({item, sub->menuAction()});
+            entries_.push_back({item, sub->menuAction(), before});
             add_items(*item, sub);
             continue;
         }
         QAction* action = menu->addAction(qstr(item->caption()));
         action->setObjectName(qstr(item->name()));
-        entries_.push_back({item, action});
+        entries_.push_back({item, action, before});
         QObject::connect(action, &QAction::triggered, action, [this, item] {
             if (detached_ || PersonActions::running())
                 return;
@@ -83,8 +110,10 @@ void MenuBinding::add_items(tk::Control& parent, QMenu* menu) {
 void MenuBinding::refresh(Entry& e) {
     if (!e.action)
         return;
-    if (!e.item->is_separator())
-        e.action->setText(qstr(e.item->caption()));
+    if (!e.item->is_separator()) {
+        QString taken = e.taken;
+        e.action->setText(with_mnemonic(qstr(e.item->caption()), taken));
+    }
     e.action->setVisible(e.item->visible());
     e.action->setEnabled(e.item->effectively_enabled());
     e.action->setStatusTip(qstr(e.item->hint()));

@@ -2,6 +2,7 @@
 
 #include "objv/shell/qt/glyphs.hpp"
 #include "objv/shell/qt/value_text.hpp"
+#include "objv/toolkit/form.hpp"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -48,12 +49,41 @@ NavigatorView::NavigatorView(FormView& form, tk::Navigator& nav, QWidget* host)
         buttons_.emplace_back(info.button, b);
         const tk::NavButton which = info.button;
         QObject::connect(b, &QToolButton::clicked, b, [this, which] {
-            act([this, which] { nav_.user_click(which); });
+            act([this, which] {
+                nav_.user_click(which);
+                if (which == tk::NavButton::Insert)
+                    focus_new_row();
+            });
             if (!detached())
                 refresh();
         });
     }
     bind();
+}
+
+void NavigatorView::focus_new_row() {
+    // The grid that shows the navigator's rows takes the focus on the new row's first cell the
+    // person can type into, as if the person had clicked it.
+    tk::Form* form = nav_.form();
+    tk::RecordSet* set = nav_.data_source() ? nav_.data_source()->record_set() : nullptr;
+    if (!form || !set || set->state() != tk::DataSetState::Insert)
+        return;
+    for (const auto& c : form->controls()) {
+        auto* grid = dynamic_cast<tk::Grid*>(c.get());
+        if (!grid || grid->data_source() != nav_.data_source() || !grid->effectively_visible())
+            continue;
+        if (form->active_control() != grid && !form->user_focus(*grid))
+            return;
+        const auto& columns = grid->columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const tk::Field* f = set->find_field(columns[i].field_name);
+            if (columns[i].visible && !columns[i].read_only && f && !f->read_only()) {
+                grid->set_selected_index(static_cast<int>(i));
+                break;
+            }
+        }
+        return;
+    }
 }
 
 QSize NavigatorView::natural_size() const {

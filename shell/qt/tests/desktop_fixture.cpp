@@ -47,7 +47,7 @@ Desktop::~Desktop() {
 }
 
 void Desktop::open() {
-    PersonActions::run([this] { session_->open(); });
+    window_->open_screen([this] { session_->open(); });
     settle();
 }
 

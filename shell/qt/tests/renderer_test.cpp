@@ -339,8 +339,11 @@ TEST_F(RendererTest, MenuItemsAreMergedWithTheirShortcutsAndStates) {
     EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     bool merged = false;
     for (QAction* a : window->menuBar()->actions())
-        merged = merged || a->text() == "Manutenção";
+        merged = merged || a->text() == "&Manutenção";
     EXPECT_TRUE(merged);
+    // Each item gets a letter of its own: the first free initial, else the first free letter.
+    EXPECT_EQ(window->findChild<QAction*>("mnuIncluir")->text(), "&Incluir");
+    EXPECT_EQ(action->text(), "&Transferência");
 
     QTest::keyClick(focus(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(transfers, 1);

@@ -90,6 +90,11 @@ public:
     tk::Button* sbtConfirma = nullptr;
     tk::Button* sbtAjuda = nullptr;
     tk::Button* sbtFechar = nullptr;
+    // The same commands as menu items: "Rotina" with "Confirmar" (Ctrl+Enter) and "Fechar".
+    tk::Menu* mnuPrincipal = nullptr;
+    tk::MenuItem* mnuRotina = nullptr;
+    tk::MenuItem* mnuConfirma = nullptr;
+    tk::MenuItem* mnuFechar = nullptr;
     virtual void sbtConfirmaClick() {}
 };
 

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// Marks a name a module file exports for the loader and the shells (entry points, module
+// variables); everything else of a module stays inside it.
+#define OBJV_MODULE_EXPORT __attribute__((visibility("default")))
+
 namespace objv::host {
 
 struct PackageUnit {

@@ -45,6 +45,10 @@ public:
     // The person put the Qt focus on a control's widget.
     void person_focused(ControlView& view, Qt::FocusReason reason);
 
+    // Whether Enter in an edit moves the focus on as Tab does (grids keep Enter as post).
+    bool enter_moves_focus() const { return enter_moves_focus_; }
+    void set_enter_moves_focus(bool on) { enter_moves_focus_ = on; }
+
     // The form's menu bar as top-level menus, to be merged into the main window's menu bar.
     std::vector<QMenu*> menus() const;
     // Runs when the form's menus were rebuilt.
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<MenuBinding> menus_;
     std::vector<tk::Subscription> subs_;
     bool building_ = false;
+    bool enter_moves_focus_ = true;
 };
 
 } // namespace objv::shell::qt

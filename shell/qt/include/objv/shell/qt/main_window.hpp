@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -34,8 +35,19 @@ public:
     QMdiSubWindow* window_of(const tk::Form* form) const;
     // The text of the "about" box (the configuration in use).
     void set_about_text(const QString& text) { about_text_ = text; }
+    // The status text (branch, server): it stays while menus and dialogs come and go.
     void set_status_text(const QString& text);
+    QString status_text() const;
     QMenu* window_menu() const { return window_menu_; }
+    // Opens a module's screen through `open` (the module's entry, which runs its factory) as the
+    // person's action, and lists it in the "Telas" menu under the caption of the screen it
+    // opened, so that a closed screen can be opened again.
+    void open_screen(std::function<void()> open);
+    QMenu* screens_menu() const { return screens_menu_; }
+    // Enter in an edit moves to the next field (on by default); the "Arquivo" menu turns it off.
+    bool enter_moves_focus() const { return enter_moves_focus_; }
+    void set_enter_moves_focus(bool on);
+    QAction* enter_moves_action() const { return enter_moves_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,9 +64,11 @@ private:
     void form_activated(tk::Form& form);
     void form_released(tk::Form* form);
     void sync_active();
+    void activate_remaining();
     void focus_first_control();
     void merge_menus();
     void fill_window_menu();
+    void fill_screens_menu();
     void show_about();
     void show_help();
     const Child* child_of(const tk::Form* form) const;
@@ -63,10 +77,19 @@ private:
 
     QMdiArea* mdi_;
     QMenu* file_menu_;
+    QMenu* screens_menu_;
     QMenu* window_menu_;
     QMenu* help_menu_;
+    QLabel* status_;
+    QAction* enter_moves_;
+    bool enter_moves_focus_ = true;
     std::vector<QAction*> merged_;
     std::vector<Child> children_;
+    struct Screen {
+        QString caption;
+        std::function<void()> open;
+    };
+    std::vector<Screen> screens_;
     QString about_text_;
     bool busy_cursor_ = false;
     std::vector<tk::Subscription> subs_;

@@ -1,12 +1,14 @@
 // A form's menu bar as Qt menus and actions: captions, enabled and visible states, hints and
 // shortcuts follow the menu items; choosing an action (or pressing its shortcut) is the person
-// choosing the item.
+// choosing the item. Each caption shows a mnemonic (Alt+letter) of its own among its siblings:
+// the first letter of its words not taken yet, else any letter of it.
 #pragma once
 
 #include "objv/toolkit/form.hpp"
 #include "objv/toolkit/menu.hpp"
 
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -16,6 +18,15 @@ class QMenu;
 class QWidget;
 
 namespace objv::shell::qt {
+
+// The mnemonics of the shell's own menus ("&Arquivo", "&Telas", "&Janela", "Aj&uda"): the
+// screens' top-level menus take other letters.
+inline constexpr const char* shell_menu_letters = "ATJU";
+
+// The caption with an '&' before the letter chosen for it; `taken` holds the letters (upper
+// case) already used among its siblings and gets the new one. A caption that has an '&' of its
+// own keeps it.
+QString with_mnemonic(const QString& caption, QString& taken);
 
 class MenuBinding {
 public:
@@ -34,6 +45,7 @@ private:
     struct Entry {
         tk::MenuItem* item;
         QPointer<QAction> action;
+        QString taken; // the letters its siblings took before it
     };
     void add_items(tk::Control& parent, QMenu* menu);
     void refresh(Entry& e);

@@ -3,6 +3,7 @@
 
 #include "objv/shell/qt/control_view.hpp"
 #include "objv/toolkit/grid.hpp"
+#include "objv/toolkit/record_set.hpp"
 
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
 private:
     void bind();
     void refresh();
+    void focus_new_row();
     tk::Navigator& nav_;
     std::vector<std::pair<tk::NavButton, QToolButton*>> buttons_;
     tk::Subscription source_sub_;

@@ -1,6 +1,8 @@
-# Runs one script case: objvenda-script SCRIPT, exit code 0, and the transcript equal to the
-# expected one beside the script when there is one (the script's "# options:" lines are read by
-# objvenda-script itself). The transcript is kept in ACTUAL for a look.
+# Runs one script session: objvenda-script SCRIPT must exit 0 and its transcript must equal
+# NAME.expected beside NAME.ovs, trailing blanks aside (the script's "# options:" lines are read by
+# objvenda-script itself). The transcript is kept in ACTUAL for a look, and for a new expected
+# transcript once it has been read and found right.
+#   cmake -DSHELL=objvenda-script -DSCRIPT=NAME.ovs -DACTUAL=NAME.actual -P run_script_test.cmake
 execute_process(COMMAND ${SHELL} ${SCRIPT}
                 OUTPUT_VARIABLE transcript
                 ERROR_VARIABLE errors
@@ -16,7 +18,9 @@ endfunction()
 
 string(REGEX REPLACE "\\.ovs$" ".expected" expected_file ${SCRIPT})
 set(problems)
-if(EXISTS ${expected_file})
+if(NOT EXISTS ${expected_file})
+  list(APPEND problems "${expected_file} is missing: every script session has its expected transcript")
+else()
   file(READ ${expected_file} expected)
   normalise(expected "${expected}")
   normalise(actual "${transcript}")

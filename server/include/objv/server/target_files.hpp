@@ -1,0 +1,66 @@
+// Targets in and out of spreadsheet files, straight on the database (objvenda-server export and
+// import, and the shells on their database).
+//
+// Export streams the chosen rows page by page in key order into a CSV or XLSX writer, so memory
+// stays flat however many rows there are. Import reads and checks the whole file first
+// (objv/sheets/daily_import.hpp) and writes only a file without problems, in one transaction:
+// all lines or none.
+#pragma once
+
+#include "objv/sheets/daily_import.hpp"
+#include "objv/sheets/writers.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace objv::server {
+
+enum class FileFormat { Csv, Xlsx };
+
+struct ExportRequest {
+    // Branch codes joined by ";"; empty means every branch.
+    std::string branches;
+    // Store keys (branch code followed by store code) joined by ";"; empty means every store of
+    // the chosen branches.
+    std::string stores;
+    sheets::Date first;
+    sheets::Date last;
+    bool daily = true;
+    bool products = false;
+    FileFormat format = FileFormat::Csv;
+};
+
+struct ExportSummary {
+    std::uint64_t daily_rows = 0;
+    std::uint64_t product_rows = 0;
+};
+
+// Writes the file at `path`. A CSV file holds one kind: asking for both is refused. Throws
+// std::invalid_argument for a bad request, sheets::WriteError, std::runtime_error or
+// soci::soci_error.
+ExportSummary export_targets(const std::string& db_url, const ExportRequest& request,
+                             const std::string& path);
+// The CSV of one kind into a sink (a file, an HTTP body), `request.format` aside.
+ExportSummary export_csv(const std::string& db_url, const ExportRequest& request,
+                         sheets::ByteSink sink);
+
+struct ImportRequest {
+    std::string path;
+    sheets::ImportOptions options;
+    // Check only: nothing is written even when the file is accepted.
+    bool dry_run = false;
+    // Whether the person importing may write targets of a branch; every branch when unset.
+    std::function<bool(std::string_view branch)> may_write;
+};
+
+struct ImportOutcome {
+    sheets::DailyImport checked; // rows and problems
+    std::uint64_t written = 0;   // rows written (0 on a dry run or a refused file)
+};
+
+// Throws sheets::FileError for a file that cannot be read, soci::soci_error for the database.
+ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request);
+
+} // namespace objv::server

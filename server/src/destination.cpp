@@ -1,0 +1,30 @@
+#include "destination.hpp"
+
+#include "lists.hpp"
+
+#include <fmt/format.h>
+
+namespace objv::server {
+
+std::string destination_cte(Dialect d, const Destination& dest) {
+    // Branch codes have four characters, so a store key splits at a fixed place and the lookup
+    // can use the primary key of LOJA.
+    const std::string stores =
+        dest.all_stores ? std::string("LOJA L")
+                        : fmt::format("({}) K JOIN LOJA L ON L.CDFILIAL = substr(K.ITEM, 1, 4)"
+                                      " AND L.CDLOJA = substr(K.ITEM, 5)",
+                                      list_items(d, ":LOJAS"));
+    const std::string branches =
+        dest.all_branches ? std::string()
+                          : fmt::format(" WHERE L.CDFILIAL IN ({})", list_items(d, ":FILIAIS"));
+    return fmt::format("WITH DEST AS (SELECT L.CDFILIAL, L.CDLOJA FROM {}{}) ", stores, branches);
+}
+
+void bind_destination(Params& p, const Destination& dest) {
+    if (!dest.all_stores)
+        p.text("LOJAS", list_as_json(dest.store_list));
+    if (!dest.all_branches)
+        p.text("FILIAIS", list_as_json(dest.branch_list));
+}
+
+} // namespace objv::server
