@@ -15,6 +15,7 @@ if "$server" --listen 0.0.0.0:0 --db "$db" --init 2>"$dir/refused"; then fail "l
 grep -q "Recusado escutar em 0.0.0.0 sem entrada de usuários e sem TLS" "$dir/refused" \
   || fail "no refusal: $(cat "$dir/refused")"
 
+: >"$dir/log" # there before the server writes to it: the first look may come sooner
 "$server" --listen 127.0.0.1:0 --db "$db" --init --seed demo --sign-in --threads 2 2>"$dir/log" &
 pid=$!
 port=

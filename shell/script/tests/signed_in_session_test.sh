@@ -10,6 +10,7 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 db="sqlite:$dir/objvenda.db"
 fail() { echo "FAIL: $*"; cat "$dir/log"; exit 1; }
 
+: >"$dir/log" # there before the server writes to it: the first look may come sooner
 "$server" --listen 127.0.0.1:0 --db "$db" --init --seed demo --sign-in --threads 2 2>"$dir/log" &
 pid=$!
 port=
