@@ -23,6 +23,7 @@ public:
     objv::host::TButtonFlat* sbtAutomatico = nullptr;
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
+    objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -69,6 +70,8 @@ public:
     void sbtImprimirClick() override;
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
+    // History (history.cpp).
+    void mnuHistoricoClick();
 
     // Filter panel (filter.cpp).
     void panFiltroEnter();
