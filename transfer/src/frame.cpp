@@ -49,6 +49,7 @@ TfrmObjtVndAutomatico::TfrmObjtVndAutomatico()
     build_origin();
     build_destination();
     build_periods();
+    build_undo();
 }
 
 TfrmObjtVndAutomatico::~TfrmObjtVndAutomatico() {

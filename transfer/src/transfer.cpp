@@ -90,11 +90,11 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                     }
                 });
 
-    // The copy; its answer is not used.
+    // The copy; its answer tells the batch that undoes it.
     call_server("getConfMetaVndLoja",
                 {dest_first, dest_last, dest.branch_list, dest.all_branches, dest.store_list,
                  origin_store, dest.all_stores, origin_first, origin_last, origin_branch},
-                [](const objv::wire::DataPacket&) {});
+                [this](const objv::wire::DataPacket& p) { remember_batch(p); });
 
     if (msgPadrao->ShowMsg("Transf_Comp", host::DialogType::Confirmation,
                            {host::DialogButton::Yes, host::DialogButton::No},
