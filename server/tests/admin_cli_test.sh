@@ -3,6 +3,7 @@
 # user add|passwd|disable|list (passwords from standard input), audit and undo; and the refusal
 # to listen beyond loopback in the clear.
 set -euo pipefail
+. "$(dirname "$0")/start_server.sh"
 server=${1:?path to objvenda-server}
 dir=$(mktemp -d)
 pid=
@@ -15,16 +16,8 @@ if "$server" --listen 0.0.0.0:0 --db "$db" --init 2>"$dir/refused"; then fail "l
 grep -q "Recusado escutar em 0.0.0.0 sem entrada de usuários e sem TLS" "$dir/refused" \
   || fail "no refusal: $(cat "$dir/refused")"
 
-: >"$dir/log" # there before the server writes to it: the first look may come sooner
-"$server" --listen 127.0.0.1:0 --db "$db" --init --seed demo --sign-in --threads 2 2>"$dir/log" &
-pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's|.*ouvindo em http://127\.0\.0\.1:\([0-9]*\),.*|\1|p' "$dir/log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the server did not start"
+start_server "$dir/log" --db "$db" --init --seed demo --sign-in --threads 2 \
+  || fail "the server did not start"
 
 # POST PATH BODY [TOKEN]: the whole HTTP reply.
 post() {

@@ -3,6 +3,7 @@
 # with "config user" (password from the environment) and works on that branch only; a wrong
 # password is a clear failure.
 set -euo pipefail
+. "$(dirname "$0")/../../../server/tests/start_server.sh"
 server=${1:?objvenda-server} script_shell=${2:?objvenda-script} script=${3:?session script}
 dir=$(mktemp -d)
 pid=
@@ -10,16 +11,8 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 db="sqlite:$dir/objvenda.db"
 fail() { echo "FAIL: $*"; cat "$dir/log"; exit 1; }
 
-: >"$dir/log" # there before the server writes to it: the first look may come sooner
-"$server" --listen 127.0.0.1:0 --db "$db" --init --seed demo --sign-in --threads 2 2>"$dir/log" &
-pid=$!
-port=
-for _ in $(seq 1 100); do
-  port=$(sed -n 's|.*ouvindo em http://127\.0\.0\.1:\([0-9]*\),.*|\1|p' "$dir/log")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the server did not start"
+start_server "$dir/log" --db "$db" --init --seed demo --sign-in --threads 2 \
+  || fail "the server did not start"
 printf 'senha-da-ana\n' | "$server" user add ana --role planejador --branches 0002 --db "$db" >/dev/null
 
 OBJV_PASSWORD=senha-da-ana "$script_shell" --server "127.0.0.1:$port" --db "$db" "$script" \
