@@ -15,6 +15,8 @@ packages=(
   libsodium-dev
   libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl
   xvfb xauth xdotool qt6-translations-l10n
+  libssl-dev openssl
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

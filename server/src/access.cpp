@@ -80,4 +80,10 @@ void require_store_keys(const Identity* who, std::string_view keys) {
         require_branch(who, key.substr(0, 4));
 }
 
+void restrict_destination(const Identity* who, Destination& dest) {
+    restrict_branch_list(who, dest.all_branches, dest.branch_list);
+    if (!dest.all_stores)
+        require_store_keys(who, dest.store_list);
+}
+
 } // namespace objv::server

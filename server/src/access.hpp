@@ -6,6 +6,7 @@
 #pragma once
 
 #include "change_set_writer.hpp"
+#include "destination.hpp"
 #include "identity.hpp"
 
 #include <string>
@@ -32,5 +33,8 @@ void restrict_branch_list(const Identity* who, bool& all, std::string& list);
 // Every store key ("BBBBSSS", branch code then store code) must lie in one of the caller's
 // branches.
 void require_store_keys(const Identity* who, std::string_view keys);
+// A set of stores (a transfer's or a plan's): the branch list restricted as above, and every
+// listed store key checked.
+void restrict_destination(const Identity* who, Destination& dest);
 
 } // namespace objv::server

@@ -10,14 +10,21 @@ namespace objv::server {
 
 Args::Args(std::string_view method, const nlohmann::json& params,
            std::initializer_list<const char*> names)
+    : Args(method, params, names, 0) {}
+
+Args::Args(std::string_view method, const nlohmann::json& params,
+           std::initializer_list<const char*> names, std::size_t optional)
     : method_(method), params_(params), names_(names) {
-    if (params_.size() != names_.size()) {
+    const std::size_t most = names_.size(), least = most - optional;
+    if (params_.size() < least || params_.size() > most) {
         std::string list;
         for (const char* n : names_)
             list += (list.empty() ? "" : ", ") + std::string(n);
+        const std::string expected =
+            optional == 0 ? std::to_string(most) : fmt::format("{} a {}", least, most);
         throw InvalidCall(
             fmt::format("Chamada inválida de {}: esperados {} argumentos ({}), recebidos {}.",
-                        method_, names_.size(), list, params_.size()));
+                        method_, expected, list, params_.size()));
     }
 }
 
@@ -33,6 +40,8 @@ std::string Args::text(std::size_t i, std::size_t max_chars) const {
     const std::string& s = j.get_ref<const std::string&>();
     if (max_chars != 0 && utf8_length(s) > max_chars)
         fail(i, fmt::format("texto com mais de {} caracteres", max_chars));
+    if (has_control_character(s))
+        fail(i, "texto com caractere de controle");
     return s;
 }
 
@@ -53,6 +62,20 @@ bool Args::boolean(std::size_t i) const {
     return j.get<bool>();
 }
 
+double Args::number(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number())
+        fail(i, "esperado um número");
+    return j.get<double>();
+}
+
+long long Args::integer(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number_integer())
+        fail(i, "esperado um número inteiro");
+    return j.get<long long>();
+}
+
 wire::ChangeSet Args::change_set(std::size_t i) const {
     try {
         return wire::change_set_from_json(params_[i]);
@@ -66,6 +89,19 @@ std::size_t utf8_length(std::string_view s) {
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80; // count every byte that is not a continuation byte
     return n;
+}
+
+bool has_control_character(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        // U+0080-U+009F are C2 80 - C2 9F in UTF-8.
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(s[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
 }
 
 } // namespace objv::server

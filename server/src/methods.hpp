@@ -23,7 +23,7 @@ struct Call {
     const nlohmann::json& params; // a JSON array
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
-    const CallContext& context; // the caller, and the server's clock
+    const CallContext& context; // the caller (as the HTTP layer's gate established it), the clock
 };
 
 using MethodResult = std::optional<wire::DataPacket>;
@@ -52,5 +52,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call);
 // The audit trail of one store's targets, and undoing a transfer (history_methods.cpp).
 MethodResult get_hist_obj_venda(Call& call);
 MethodResult set_desfaz_transferencia(Call& call);
+// Planning a month for many stores (planning.cpp).
+MethodResult set_plan_historico(Call& call);
+MethodResult set_plan_distribui(Call& call);
 
 } // namespace objv::server

@@ -9,6 +9,7 @@
 #include "destination.hpp"
 #include "errors.hpp"
 #include "methods.hpp"
+#include "plan_amounts.hpp"
 #include "sql.hpp"
 #include "transfer_batches.hpp"
 
@@ -26,14 +27,6 @@ const std::vector<wire::FieldDef>& target_fields() {
     return fields;
 }
 
-// A restricted caller's "all branches" is all of its own; every other branch it names, in the
-// branch list or in a store key, must be its own.
-void restrict_destination(const Identity* who, Destination& dest) {
-    restrict_branch_list(who, dest.all_branches, dest.branch_list);
-    if (!dest.all_stores)
-        require_store_keys(who, dest.store_list);
-}
-
 long long days_between(wire::Date a, wire::Date b) {
     return (std::chrono::sys_days(b) - std::chrono::sys_days(a)).count();
 }
@@ -45,7 +38,7 @@ MethodResult get_testa_obj(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "início do período destino",
             "final do período destino"});
-    Destination dest{a.text(0, 0), a.text(1, 0) == "T", a.text(2, 0), a.text(3, 0) == "T"};
+    Destination dest = Destination::from_args(a, 0);
     restrict_destination(call.context.who, dest);
     Params p;
     bind_destination(p, dest);
@@ -85,7 +78,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
            {"início do período destino", "final do período destino", "lista de filiais",
             "indicador de todas as filiais", "lista de lojas", "loja origem",
             "indicador de todas as lojas", "início do período origem", "final do período origem",
-            "filial origem"});
+            "filial origem", "reajuste (%)"},
+           1);
     const wire::Date dest_first = a.date(0), dest_last = a.date(1);
     Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
     const std::string origin_store = a.text(5, store_size);
@@ -94,6 +88,11 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
     require_write(call.context.who);
     require_branch(call.context.who, origin_branch);
     restrict_destination(call.context.who, dest);
+    // An optional uplift scales every copied value; without it the values are copied as stored.
+    const bool scaled = a.has(10);
+    const double uplift = scaled ? a.number(10) : 0.0;
+    if (scaled)
+        check_uplift(uplift);
 
     // The screen checked these already; the server does not trust a client to have.
     if (origin_last < origin_first)
@@ -142,15 +141,19 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         Params copy = origin_params();
         bind_destination(copy, dest);
         copy.integer("DIAS", days_between(origin_first, dest_first));
+        if (scaled)
+            copy.real("FATOR", 1.0 + uplift / 100.0);
         long long n = 0;
         try {
             n = c.execute(fmt::format("{}INSERT INTO METAVNDLOJA"
                                       " (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                                      " SELECT D.CDFILIAL, D.CDLOJA, {}, M.VRMETAVNDLOJ"
+                                      " SELECT D.CDFILIAL, D.CDLOJA, {}, {}"
                                       " FROM METAVNDLOJA M CROSS JOIN DEST D"
                                       " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
                                       " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
-                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS")),
+                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS"),
+                                      scaled ? round_cents(d, "M.VRMETAVNDLOJ * :FATOR")
+                                             : std::string("M.VRMETAVNDLOJ")),
                           std::move(copy));
         } catch (const soci::soci_error& e) {
             // Another transfer filled a destination after our check.

@@ -92,6 +92,19 @@ const std::vector<MethodCase>& method_cases() {
              const std::string dest = "2026-0" + std::to_string(3 + n) + "-10";
              return json{dest, dest, b, "F", "", "1", "T", "2026-03-10", "2026-03-10", b};
          }},
+        {"setPlanDistribui", true,
+         [](auto& b, int n) {
+             return json{b,
+                         "F",
+                         "",
+                         "T",
+                         "2026-0" + std::to_string(6 + n) + "-01",
+                         310.0,
+                         "1;1;1;1;1;1;1",
+                         "",
+                         false,
+                         false};
+         }},
         {"getHistObjVenda", false,
          [](auto& b, int) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
