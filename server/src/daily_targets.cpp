@@ -15,8 +15,8 @@ namespace objv::server {
 
 namespace {
 
-const TableSpec& daily_table() {
-    static const TableSpec spec{
+const TableWriter& daily_table() {
+    static const TableWriter writer(TableSpec{
         "METAVNDLOJA",
         {{"CDFILIAL", wire::FieldType::String, branch_size, true},
          {"CDLOJA", wire::FieldType::String, store_size, true},
@@ -26,8 +26,8 @@ const TableSpec& daily_table() {
           {"CDFILIAL", "CDLOJA"},
           msg::store_not_found}},
         msg::day_exists,
-    };
-    return spec;
+    });
+    return writer;
 }
 
 // Branch, store and a date range: the arguments of the two range reads.
@@ -75,11 +75,9 @@ MethodResult get_obj_venda(Call& call) {
 
 MethodResult set_obj_venda(Call& call) {
     Args a(call.method, call.params, {"alterações"});
-    const auto changes = read_changes(daily_table(), a.change_set(0), a, 0);
+    const auto changes = read_changes(daily_table().spec(), a.change_set(0), a, 0);
     require_changes(call.context.who, changes);
-    const AuditStamp stamp = audit_stamp(call.context, call.method);
-    call.storage.with_connection(
-        [&](Connection& c) { write_changes(c, daily_table(), changes, stamp); });
+    write_changes(call.storage, daily_table(), changes, audit_stamp(call.context, call.method));
     return std::nullopt;
 }
 

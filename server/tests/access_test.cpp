@@ -105,6 +105,8 @@ const std::vector<MethodCase>& method_cases() {
                          false,
                          false};
          }},
+        {"getResumoObjVenda", false,
+         [](auto& b, int) { return json{b, "1", "2026-03-01", "2026-03-31"}; }},
         {"getHistObjVenda", false,
          [](auto& b, int) {
              return json{b, "1", "2026-03-01", "2026-03-31"};

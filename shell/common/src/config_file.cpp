@@ -64,6 +64,8 @@ Settings parse_config_text(std::string_view text, const std::string& origin) {
                 s.product_picture = value;
             } else if (key == "ca_file") {
                 s.ca_file = value;
+            } else if (key == "reports") {
+                s.report_folder = value;
             } else {
                 throw ConfigError("chave desconhecida \"" + key + "\"");
             }

@@ -34,6 +34,7 @@ Settings merged(Settings lower_settings, const Settings& higher) {
     take(lower_settings.single_branch, higher.single_branch);
     take(lower_settings.product_picture, higher.product_picture);
     take(lower_settings.ca_file, higher.ca_file);
+    take(lower_settings.report_folder, higher.report_folder);
     return lower_settings;
 }
 
@@ -129,6 +130,7 @@ host::ShellConfig to_shell_config(const Settings& settings) {
     config.branch_name = settings.branch_name.value_or("");
     config.single_branch = settings.single_branch.value_or(false);
     config.product_picture = settings.product_picture.value_or("");
+    config.report_folder = settings.report_folder.value_or("");
     return config;
 }
 
