@@ -10,14 +10,21 @@ namespace objv::server {
 
 Args::Args(std::string_view method, const nlohmann::json& params,
            std::initializer_list<const char*> names)
+    : Args(method, params, names, 0) {}
+
+Args::Args(std::string_view method, const nlohmann::json& params,
+           std::initializer_list<const char*> names, std::size_t optional)
     : method_(method), params_(params), names_(names) {
-    if (params_.size() != names_.size()) {
+    const std::size_t most = names_.size(), least = most - optional;
+    if (params_.size() < least || params_.size() > most) {
         std::string list;
         for (const char* n : names_)
             list += (list.empty() ? "" : ", ") + std::string(n);
+        const std::string expected =
+            optional == 0 ? std::to_string(most) : fmt::format("{} a {}", least, most);
         throw InvalidCall(
             fmt::format("Chamada inválida de {}: esperados {} argumentos ({}), recebidos {}.",
-                        method_, names_.size(), list, params_.size()));
+                        method_, expected, list, params_.size()));
     }
 }
 
@@ -51,6 +58,20 @@ bool Args::boolean(std::size_t i) const {
     if (!j.is_boolean())
         fail(i, "esperado um valor lógico (true ou false)");
     return j.get<bool>();
+}
+
+double Args::number(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number())
+        fail(i, "esperado um número");
+    return j.get<double>();
+}
+
+long long Args::integer(std::size_t i) const {
+    const nlohmann::json& j = params_[i];
+    if (!j.is_number_integer())
+        fail(i, "esperado um número inteiro");
+    return j.get<long long>();
 }
 
 wire::ChangeSet Args::change_set(std::size_t i) const {

@@ -19,6 +19,12 @@ public:
     // InvalidCall when the count differs.
     Args(std::string_view method, const nlohmann::json& params,
          std::initializer_list<const char*> names);
+    // The same, where the last `optional` names may be left out by the caller.
+    Args(std::string_view method, const nlohmann::json& params,
+         std::initializer_list<const char*> names, std::size_t optional);
+
+    // True when the caller sent argument i (always, but for optional ones).
+    bool has(std::size_t i) const { return i < params_.size(); }
 
     // A JSON string of at most `max_chars` characters (0: any length).
     std::string text(std::size_t i, std::size_t max_chars) const;
@@ -26,6 +32,10 @@ public:
     wire::Date date(std::size_t i) const;
     // A JSON Boolean.
     bool boolean(std::size_t i) const;
+    // A JSON number.
+    double number(std::size_t i) const;
+    // A JSON number without a fraction.
+    long long integer(std::size_t i) const;
     wire::ChangeSet change_set(std::size_t i) const;
 
     // Throws InvalidCall: "Chamada inválida de M: argumento N (name): why."

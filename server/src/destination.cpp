@@ -1,10 +1,16 @@
 #include "destination.hpp"
 
+#include "args.hpp"
 #include "lists.hpp"
 
 #include <fmt/format.h>
 
 namespace objv::server {
+
+Destination Destination::from_args(const Args& a, std::size_t first) {
+    return Destination{a.text(first, 0), a.text(first + 1, 0) == "T", a.text(first + 2, 0),
+                       a.text(first + 3, 0) == "T"};
+}
 
 std::string destination_cte(Dialect d, const Destination& dest) {
     // Branch codes have four characters, so a store key splits at a fixed place and the lookup

@@ -10,11 +10,17 @@
 
 namespace objv::server {
 
+class Args;
+
 struct Destination {
     std::string branch_list;
     bool all_branches = false;
     std::string store_list;
     bool all_stores = false;
+
+    // The four arguments from `first` on, as the transfer screen sends them: branch list,
+    // all-branches flag ("T"), store list, all-stores flag ("T").
+    static Destination from_args(const Args& a, std::size_t first);
 };
 
 // "WITH DEST AS (...)" naming the chosen stores (CDFILIAL, CDLOJA) once per statement.

@@ -35,6 +35,7 @@ inline constexpr const char* origin_reversed =
     "Final do período origem não pode ser menor que início do período origem.";
 inline constexpr const char* destination_reversed =
     "Final do período destino não pode ser menor que início do período destino.";
+inline constexpr const char* uplift_range = "Reajuste deve estar entre -99,99 e 1000 %.";
 } // namespace msg
 
 } // namespace objv::server

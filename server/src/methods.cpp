@@ -6,7 +6,7 @@
 namespace objv::server {
 
 MethodFn find_method(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, MethodFn>, 11> table = {{
+    static constexpr std::array<std::pair<std::string_view, MethodFn>, 13> table = {{
         {"getObjVenda", &get_obj_venda},
         {"SetObjVenda", &set_obj_venda},
         {"getSugereDia", &get_sugere_dia},
@@ -18,6 +18,8 @@ MethodFn find_method(std::string_view name) {
         {"getTestaObj", &get_testa_obj},
         {"getMetaVndLoja", &get_meta_vnd_loja},
         {"getConfMetaVndLoja", &get_conf_meta_vnd_loja},
+        {"setPlanHistorico", &set_plan_historico},
+        {"setPlanDistribui", &set_plan_distribui},
     }};
     for (const auto& [n, fn] : table)
         if (n == name)

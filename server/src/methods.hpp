@@ -47,4 +47,8 @@ MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
 
+// Planning a month for many stores (planning.cpp).
+MethodResult set_plan_historico(Call& call);
+MethodResult set_plan_distribui(Call& call);
+
 } // namespace objv::server

@@ -113,6 +113,13 @@ std::string list_items(Dialect d, std::string_view param) {
     return fmt::format("SELECT DISTINCT json_array_elements_text(CAST({} AS json)) AS ITEM", param);
 }
 
+std::string round_cents(Dialect d, std::string_view expr) {
+    // PostgreSQL rounds numerics only.
+    if (d == Dialect::Sqlite)
+        return fmt::format("ROUND({}, 2)", expr);
+    return fmt::format("CAST(ROUND(CAST({} AS numeric), 2) AS double precision)", expr);
+}
+
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param) {
     if (d == Dialect::Sqlite)
         return fmt::format("date(julianday({}) + {})", column, days_param);

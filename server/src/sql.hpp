@@ -68,6 +68,8 @@ inline bool is_constraint_violation(const soci::soci_error& e) {
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs);
 // A subquery of one column ITEM, one row per text of the JSON array bound as `param`.
 std::string list_items(Dialect d, std::string_view param);
+// `expr` rounded to cents (halves away from zero), as a double precision value.
+std::string round_cents(Dialect d, std::string_view expr);
 // The date in `column` moved by the whole number of days bound as `days_param`.
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param);
 

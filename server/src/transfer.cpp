@@ -8,6 +8,7 @@
 #include "destination.hpp"
 #include "errors.hpp"
 #include "methods.hpp"
+#include "plan_amounts.hpp"
 #include "sql.hpp"
 
 #include "objv/wire/json.hpp"
@@ -35,7 +36,7 @@ MethodResult get_testa_obj(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "início do período destino",
             "final do período destino"});
-    const Destination dest{a.text(0, 0), a.text(1, 0) == "T", a.text(2, 0), a.text(3, 0) == "T"};
+    const Destination dest = Destination::from_args(a, 0);
     Params p;
     bind_destination(p, dest);
     p.date("D1", a.date(4)).date("D2", a.date(5));
@@ -72,12 +73,18 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
            {"início do período destino", "final do período destino", "lista de filiais",
             "indicador de todas as filiais", "lista de lojas", "loja origem",
             "indicador de todas as lojas", "início do período origem", "final do período origem",
-            "filial origem"});
+            "filial origem", "reajuste (%)"},
+           1);
     const wire::Date dest_first = a.date(0), dest_last = a.date(1);
     const Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
     const std::string origin_store = a.text(5, store_size);
     const wire::Date origin_first = a.date(7), origin_last = a.date(8);
     const std::string origin_branch = a.text(9, branch_size);
+    // An optional uplift scales every copied value; without it the values are copied as stored.
+    const bool scaled = a.has(10);
+    const double uplift = scaled ? a.number(10) : 0.0;
+    if (scaled)
+        check_uplift(uplift);
 
     // The screen checked these already; the server does not trust a client to have.
     if (origin_last < origin_first)
@@ -123,15 +130,19 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         Params copy = origin_params();
         bind_destination(copy, dest);
         copy.integer("DIAS", days_between(origin_first, dest_first));
+        if (scaled)
+            copy.real("FATOR", 1.0 + uplift / 100.0);
         long long n = 0;
         try {
             n = c.execute(fmt::format("{}INSERT INTO METAVNDLOJA"
                                       " (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                                      " SELECT D.CDFILIAL, D.CDLOJA, {}, M.VRMETAVNDLOJ"
+                                      " SELECT D.CDFILIAL, D.CDLOJA, {}, {}"
                                       " FROM METAVNDLOJA M CROSS JOIN DEST D"
                                       " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
                                       " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
-                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS")),
+                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS"),
+                                      scaled ? round_cents(d, "M.VRMETAVNDLOJ * :FATOR")
+                                             : std::string("M.VRMETAVNDLOJ")),
                           std::move(copy));
         } catch (const soci::soci_error& e) {
             // Another transfer filled a destination after our check.

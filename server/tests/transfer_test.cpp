@@ -1,6 +1,8 @@
 // getTestaObj, getMetaVndLoja and getConfMetaVndLoja over HTTP, on both backends.
 #include "support/server_fixture.hpp"
 
+#include <gmock/gmock.h>
+
 using namespace objv;
 using namespace objv::server::testing;
 using nlohmann::json;
@@ -191,3 +193,25 @@ TEST_P(Transfer, RefusedTransfersWriteNothing) {
 }
 
 OBJV_ON_BOTH_BACKENDS(Transfer);
+
+TEST_P(Transfer, AnUpliftScalesTheCopiedValuesToTheCentAndIsChecked) {
+    put_daily("0001", "1", "2026-03-01", 1725.5);
+    put_daily("0001", "1", "2026-03-02", 19.99);
+    json params = transfer_params({"0001", "", "000112", ""}, "2026-04-01", "2026-04-02", "0001",
+                                  "1", "2026-03-01", "2026-03-02");
+    for (double bad : {-100.0, 1000.5}) {
+        json with_bad = params;
+        with_bad.push_back(bad);
+        EXPECT_EQ(error_of(client().call("getConfMetaVndLoja", with_bad)),
+                  "Reajuste deve estar entre -99,99 e 1000 %.");
+    }
+    params.push_back(10);
+    EXPECT_EQ(rows_written(packet_of(client().call("getConfMetaVndLoja", params))), 2);
+    EXPECT_EQ(daily("0001", "12", "2026-04-01"), 1898.05);
+    EXPECT_EQ(daily("0001", "12", "2026-04-02"), 21.99); // 21.989
+    params.push_back(1);
+    EXPECT_THAT(error_of(client().call("getConfMetaVndLoja", params)),
+                ::testing::AllOf(::testing::StartsWith("Chamada inválida de getConfMetaVndLoja: "
+                                                       "esperados 10 a 11 argumentos"),
+                                 ::testing::EndsWith("reajuste (%)), recebidos 12.")));
+}

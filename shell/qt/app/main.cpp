@@ -7,8 +7,11 @@
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
 
 #include <cstdlib>
 #include <iostream>
@@ -91,6 +94,11 @@ int main(int argc, char** argv) {
     objv::shell::qt::QtPerson person;
     objv::shell::qt::MainWindow window;
     person.set_window(&window);
+    // The person's choice of what Enter does is kept between sessions.
+    QSettings prefs(QStringLiteral("objvenda"), QStringLiteral("desktop"));
+    window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
+    QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
+                     [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
     person.install();
 
     std::optional<sh::Session> session;
@@ -109,7 +117,10 @@ int main(int argc, char** argv) {
                                     QString::fromStdString(c.branch_name),
                                     QString::fromStdString(c.server_host))
                                .arg(c.server_port));
-    // The screens' bounds are laid out for a main window that fills the screen.
+    // The screens' bounds are laid out for a main window that fills the screen; without a
+    // window manager to maximise it, it takes the screen's available area itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
 
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is

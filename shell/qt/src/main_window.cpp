@@ -201,14 +201,14 @@ void MainWindow::add_form(tk::Form& form) {
     mdi_->addSubWindow(window);
     const auto& b = form.bounds();
     // The form's bounds are its window's, frame included.
-    window->setGeometry(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
-                        b.height > 0 ? b.height : view->sizeHint().height() + 30);
+    place_inside(*window, QRect(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
+                                b.height > 0 ? b.height : view->sizeHint().height() + 30));
     view->on_form_changed = [this, window, f = &form](tk::Prop p) {
         if (p == tk::Prop::Caption) {
             window->setWindowTitle(qstr(f->caption()));
         } else if (p == tk::Prop::Bounds) {
             const auto& nb = f->bounds();
-            window->setGeometry(nb.left, nb.top, nb.width, nb.height);
+            place_inside(*window, QRect(nb.left, nb.top, nb.width, nb.height));
         } else if (p == tk::Prop::Custom) {
             if (f->window_state() == tk::WindowState::Maximized)
                 window->showMaximized();
@@ -222,6 +222,17 @@ void MainWindow::add_form(tk::Form& form) {
     };
     auto watch = std::make_shared<DestroyWatch>(form, [this, f = &form] { form_released(f); });
     children_.push_back({&form, window, view, std::move(watch)});
+}
+
+void MainWindow::place_inside(QMdiSubWindow& window, QRect at) const {
+    // The form keeps its bounds; its window moves left and up as far as it takes to be seen
+    // whole in the area the main window has (it never moves past the top-left corner).
+    const QSize area = mdi_->viewport()->size();
+    if (area.width() > 0 && area.height() > 0) {
+        at.moveLeft(std::max(0, std::min(at.left(), area.width() - at.width())));
+        at.moveTop(std::max(0, std::min(at.top(), area.height() - at.height())));
+    }
+    window.setGeometry(at);
 }
 
 void MainWindow::form_activated(tk::Form& form) {
@@ -323,6 +334,10 @@ void MainWindow::fill_window_menu() {
     window_menu_->clear();
     window_menu_->addAction(QStringLiteral("&Cascata"), mdi_, &QMdiArea::cascadeSubWindows);
     window_menu_->addAction(QStringLiteral("&Lado a lado"), mdi_, &QMdiArea::tileSubWindows);
+    // Closing the active window is the person closing its screen (its close handling decides).
+    QAction* close =
+        window_menu_->addAction(QStringLiteral("&Fechar"), mdi_, &QMdiArea::closeActiveSubWindow);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     window_menu_->addSeparator();
     int n = 1;
     for (const Child& c : children_) {

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,7 @@ private:
     void form_activated(tk::Form& form);
     void form_released(tk::Form* form);
     void sync_active();
+    void place_inside(QMdiSubWindow& window, QRect at) const;
     void activate_remaining();
     void focus_first_control();
     void merge_menus();

@@ -1,0 +1,171 @@
+// setPlanHistorico and setPlanDistribui over HTTP, on both backends.
+#include "support/server_fixture.hpp"
+
+using namespace objv;
+using namespace objv::server::testing;
+using nlohmann::json;
+
+namespace {
+
+class Planning : public ServerTest {
+protected:
+    // The stored month of a store as "DD=value" texts, in date order.
+    std::vector<std::string> month(const std::string& branch, const std::string& store) {
+        std::vector<std::string> out;
+        soci::rowset<soci::row> rs =
+            (sql().prepare << "SELECT CAST(DTMETAVNDLOJ AS varchar(10)), VRMETAVNDLOJ"
+                              " FROM METAVNDLOJA WHERE CDFILIAL = :F AND CDLOJA = :L AND"
+                              " DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"
+                              " ORDER BY DTMETAVNDLOJ",
+             soci::use(branch), soci::use(store));
+        for (const soci::row& r : rs) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s=%.2f", r.get<std::string>(0).substr(8, 2).c_str(),
+                          r.get<double>(1));
+            out.push_back(buf);
+        }
+        return out;
+    }
+    long long month_cents(const std::string& branch, const std::string& store) {
+        return count("SELECT CAST(ROUND(SUM(VRMETAVNDLOJ) * 100) AS integer) FROM METAVNDLOJA"
+                     " WHERE CDFILIAL = '" +
+                     branch + "' AND CDLOJA = '" + store +
+                     "' AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'");
+    }
+};
+
+// Branch list, all branches, store list, all stores, then the method's own arguments.
+json history(const char* branches, const char* stores, double uplift, const char* closed,
+             bool replace, bool simulate) {
+    return {branches, "",      stores,  stores[0] ? "" : "T", "2026-03-15", 1, uplift,
+            closed,   replace, simulate};
+}
+
+json distribute(const char* stores, double total, const char* weights, const char* closed,
+                bool replace, bool simulate) {
+    return {"0001", "", stores, "", "2026-03-10", total, weights, closed, replace, simulate};
+}
+
+std::int64_t total_of(const wire::DataPacket& p, const char* name) {
+    for (std::size_t i = 0; i < p.fields.size(); ++i)
+        if (p.fields[i].name == name && !p.rows.empty())
+            return std::get<std::int64_t>(p.rows[0][i]);
+    return -1;
+}
+
+} // namespace
+
+TEST_P(Planning, HistoryGivesEachStoreItsOwnWeekdaysUpliftedAndSkipsClosedAndTakenDays) {
+    // 364 days before Sunday 2026-03-01 is Sunday 2025-03-02.
+    put_daily("0001", "1", "2025-03-02", 100);
+    put_daily("0001", "1", "2025-03-03", 200); // to 2026-03-02, a closed day
+    put_daily("0001", "1", "2025-04-01", 310); // to 2026-03-31, already planned
+    put_daily("0001", "1", "2025-03-01", 7);   // before the history month
+    put_daily("0001", "12", "2025-03-10", 50.1);
+    put_daily("0002", "1", "2025-03-02", 80); // another branch, not chosen
+    put_daily("0001", "1", "2026-03-31", 999);
+
+    const wire::DataPacket p =
+        packet_of(client().call("setPlanHistorico", history("0001", "", 10, "2", false, false)));
+    EXPECT_EQ(month("0001", "1"), (std::vector<std::string>{"01=110.00", "31=999.00"}));
+    EXPECT_EQ(month("0001", "12"), (std::vector<std::string>{"09=55.11"}));
+    EXPECT_TRUE(month("0002", "1").empty());
+    EXPECT_EQ(total_of(p, "QTREGISTROS"), 2);
+    EXPECT_EQ(total_of(p, "QTLOJAS"), 2);
+    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 1); // store "2"
+    // The answer shows the first store's month as it now stands.
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0][1], wire::Value{std::string("1")});
+    EXPECT_EQ(p.rows[0][2], wire::Value{date("2026-03-01")});
+    EXPECT_EQ(p.rows[1][3], wire::Value{999.0});
+
+    // Replacing redoes the month from history, the taken day included.
+    packet_of(client().call("setPlanHistorico", history("0001", "00011", 0, "", true, false)));
+    EXPECT_EQ(month("0001", "1"),
+              (std::vector<std::string>{"01=100.00", "02=200.00", "31=310.00"}));
+    EXPECT_EQ(month("0001", "12"), (std::vector<std::string>{"09=55.11"})); // not chosen
+}
+
+TEST_P(Planning, RefusalsAndSimulationsWriteNothing) {
+    put_daily("0001", "1", "2025-03-02", 100);
+    put_daily("0001", "1", "2026-03-01", 5);
+    const long long before = count("SELECT COUNT(*) FROM METAVNDLOJA");
+
+    struct Case {
+        const char* what;
+        const char* method;
+        json params;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"branch without stores", "setPlanHistorico", history("0003", "", 0, "", false, false),
+         "Nenhuma loja de destino encontrada."},
+        {"no history", "setPlanHistorico", history("0002", "", 0, "", false, false),
+         "Nenhuma das 2 lojas escolhidas tem objetivos no mês de 1 ano(s) antes."},
+        {"month already full", "setPlanHistorico", history("0001", "00011", 0, "", false, false),
+         "Todos os dias abertos do mês já têm objetivo nas lojas escolhidas."},
+        {"uplift too low", "setPlanHistorico", history("0001", "", -100, "", false, false),
+         "Reajuste deve estar entre -99,99 e 1000 %."},
+        {"uplift too high", "setPlanHistorico", history("0001", "", 1000.01, "", false, false),
+         "Reajuste deve estar entre -99,99 e 1000 %."},
+        {"a day outside the month", "setPlanHistorico", history("0001", "", 0, "32", false, false),
+         "Chamada inválida de setPlanHistorico: argumento 8 (dias fechados): dia fechado inválido: "
+         "\"32\"."},
+        {"negative total", "setPlanDistribui", distribute("00011", -1, "", "", false, false),
+         "Total da loja não pode ser negativo."},
+        {"six weights", "setPlanDistribui",
+         distribute("00011", 10, "1;1;1;1;1;1", "", false, false),
+         "Pesos devem ser sete números não negativos, de segunda a domingo."},
+        {"every day closed", "setPlanDistribui",
+         distribute("00012", 10, "",
+                    "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;"
+                    "30;31",
+                    true, false),
+         "Nenhum objetivo a gravar para o mês escolhido."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(error_of(client().call(c.method, c.params)), c.error);
+    }
+    const wire::DataPacket sim =
+        packet_of(client().call("setPlanHistorico", history("0001", "", 0, "", true, true)));
+    EXPECT_EQ(total_of(sim, "QTREGISTROS"), 1);
+    EXPECT_EQ(sim.rows.size(), 1u);
+    packet_of(client().call("setPlanDistribui", distribute("00012", 10, "", "", false, true)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), before);
+    EXPECT_EQ(month("0001", "1"), (std::vector<std::string>{"01=5.00"}));
+}
+
+TEST_P(Planning, DistributedTotalsMeetTheCentOverOpenDaysByWeekday) {
+    // Store "1" sold last March twice as much on Saturdays; store "12" has no history.
+    for (int d = 2; d <= 31; ++d) // 2025-03-02 .. 2025-03-31, Sunday first
+        put_daily("0001", "1", "2025-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d),
+                  d % 7 == 1 ? 200 : 100);
+    put_daily("0001", "1", "2025-04-01", 100);
+    put_daily("0001", "12", "2026-03-05", 300);
+
+    const wire::DataPacket p = packet_of(client().call(
+        "setPlanDistribui", distribute("00011;000112", 1000, "", "1;21", false, false)));
+    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 1);
+    EXPECT_EQ(month_cents("0001", "1"), 100000);
+    EXPECT_EQ(month_cents("0001", "12"), 100000); // 300 kept, 700 spread over the rest
+    const auto one = month("0001", "1");
+    EXPECT_EQ(one.size(), 29u); // 31 days, two closed
+    // Saturdays weigh twice the other days, as they sold: 3 × 2 + 26 × 1 units of 31.25.
+    EXPECT_EQ(one[0], "02=31.25");
+    EXPECT_EQ(one[4], "06=31.25");
+    EXPECT_EQ(one[5], "07=62.50");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12'"
+                    " AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"),
+              29);
+
+    // Given weights close Sundays; replacing removes what was there.
+    packet_of(client().call("setPlanDistribui",
+                            distribute("000112", 1234.56, "1;1;1;1;1;2;0", "", true, false)));
+    EXPECT_EQ(month_cents("0001", "12"), 123456);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12'"
+                    " AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"),
+              31 - 5); // March 2026 has five Sundays
+}
+
+OBJV_ON_BOTH_BACKENDS(Planning);
