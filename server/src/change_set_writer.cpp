@@ -22,8 +22,12 @@ wire::Value column_value(const ColumnSpec& c, const wire::Value& v, const Args& 
             args.fail(arg, fmt::format("{}: falta o valor de {}", where, c.name));
         return v;
     }
-    if (auto* s = std::get_if<std::string>(&v); s && c.size && utf8_length(*s) > c.size)
-        args.fail(arg, fmt::format("{}: {} com mais de {} caracteres", where, c.name, c.size));
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (c.size && utf8_length(*s) > c.size)
+            args.fail(arg, fmt::format("{}: {} com mais de {} caracteres", where, c.name, c.size));
+        if (has_control_character(*s))
+            args.fail(arg, fmt::format("{}: {} com caractere de controle", where, c.name));
+    }
     if (auto* i = std::get_if<std::int64_t>(&v); i && c.type == wire::FieldType::Float)
         return static_cast<double>(*i);
     return v;

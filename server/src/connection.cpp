@@ -37,6 +37,17 @@ struct Column {
         }
     }
 
+    // Into `out`, reusing the text it holds when it is already a text.
+    void fill(wire::Value& out, const std::string& name) const {
+        if (ind != soci::i_null && type == wire::FieldType::String) {
+            if (auto* s = std::get_if<std::string>(&out)) {
+                s->assign(text);
+                return;
+            }
+        }
+        out = value(name);
+    }
+
     wire::Value value(const std::string& name) const {
         if (ind == soci::i_null)
             return std::monostate{};
@@ -196,6 +207,21 @@ wire::DataPacket Connection::fetch_packet(const std::string& query, const Params
             packet.rows.push_back(std::move(row));
         }
         return packet;
+    });
+}
+
+void Connection::for_each_row(const std::string& query, const Params& params,
+                              const std::vector<wire::FieldDef>& fields,
+                              const std::function<void(const wire::Row&)>& fn) {
+    run(query, params, fields, [&](PreparedStatement& ps) {
+        soci::statement& st = ps.statement();
+        st.execute(false);
+        wire::Row row(fields.size());
+        while (st.fetch()) {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                ps.columns()[c].fill(row[c], fields[c].name);
+            fn(row);
+        }
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include <soci/soci.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,11 @@ public:
     // order: texts and dates into String and Date fields, numbers into Float and Integer ones.
     wire::DataPacket fetch_packet(const std::string& query, const Params& params,
                                   const std::vector<wire::FieldDef>& fields);
+    // The same, handing each row to `fn` as it is read instead of collecting them: the row is
+    // one object refilled for every row, valid during the call only.
+    void for_each_row(const std::string& query, const Params& params,
+                      const std::vector<wire::FieldDef>& fields,
+                      const std::function<void(const wire::Row&)>& fn);
     // Runs a statement; returns the number of rows it changed.
     long long execute(const std::string& query, const Params& params);
     // Runs a query whose first column of the first row is an integer (0 for no row or null).

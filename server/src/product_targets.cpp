@@ -36,10 +36,6 @@ const TableWriter& product_table() {
     return writer;
 }
 
-// The product targets packet declares the tree code with the size the screen's record set
-// gives it.
-const wire::FieldDef target_tree{"CDARVPROD", wire::FieldType::String, 10};
-
 bool all(const std::string& flag) {
     return flag == "T";
 }
@@ -102,7 +98,7 @@ MethodResult get_meta_vnd_prod_loja(Call& call) {
             " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
             " ORDER BY M.DTMETAVNDLOJ, P.CDARVPROD, M.CDPRODUTO",
             std::move(p),
-            {field::branch, field::store, field::date, field::product, field::quantity, target_tree,
+            {field::branch, field::store, field::date, field::product, field::quantity, field::tree,
              field::product_name});
     });
 }

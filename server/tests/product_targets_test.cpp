@@ -49,6 +49,23 @@ TEST_P(ProductTargets, ReadsTheRangeWithTreeCodeAndNameInTreeOrder) {
     EXPECT_EQ(p.rows, rows);
 }
 
+// The tree code is as wide in the packet as in the table and in the change sets (20): a client
+// that sizes its field by the packet holds a full-length code.
+TEST_P(ProductTargets, ThePacketDeclaresTheTreeCodeAsWideAsItsColumn) {
+    const std::string tree(20, '7');
+    sql() << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
+             " VALUES ('LONGO', '" +
+                 tree + "', 'Código longo', '3')";
+    put_product_target("0001", "12", "2026-03-01", "LONGO", 4);
+    const wire::DataPacket p =
+        packet_of(client().call("getMETAVNDPRODLOJA", {"0001", "2026-03-01", "12", "2026-03-31"}));
+    const int column = p.field_index("CDARVPROD");
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(p.fields[static_cast<std::size_t>(column)].size, 20);
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0][static_cast<std::size_t>(column)], wire::Value(tree));
+}
+
 TEST_P(ProductTargets, InsertModifyAndDeleteAreStoredWhateverTheFlag) {
     using Op = wire::Change::Op;
     const wire::Row first = product_row("0001", "12", "2026-03-01", "P111", 10.0);

@@ -2,6 +2,7 @@
 
 #include "cell_text.hpp"
 #include "sheet_rows.hpp"
+#include "system_reason.hpp"
 
 #include <algorithm>
 #include <array>
@@ -108,6 +109,8 @@ public:
             return;
         ++result_.lines;
         line(row);
+        if (options_.progress && result_.lines % 10000 == 0)
+            options_.progress(result_.lines);
     }
 
     DailyImport finish() {
@@ -332,7 +335,8 @@ struct FileCloser {
 bool is_workbook(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f)
-        throw FileError("Não foi possível abrir o arquivo " + path + ": " + std::strerror(errno));
+        throw FileError("Não foi possível abrir o arquivo " + path + ": " +
+                        detail::system_reason(errno));
     char magic[4] = {};
     const bool zip = std::fread(magic, 1, 4, f.get()) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
     const std::string lower = lower_ascii(path);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "objv/host/host.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/server/server.hpp"
 #include "support/test_database.hpp"
 
@@ -48,6 +49,8 @@ protected:
     // answering the dialogs and shown the errors.
     void start_shell(host::Person& person);
     void load_module();
+    // Another module file (the reports'), loaded by the same loader.
+    host::LoadedModule& load_module_file(const std::filesystem::path& file);
     void TearDown() override;
 
     // SQL on the shared database, behind the screens' back.
@@ -68,6 +71,8 @@ protected:
 
 private:
     std::optional<server::testing::TestDatabase> db_;
+    // The database, configuration, call hooks and person the session installs.
+    std::optional<host::ProcessScope> scope_;
     std::unique_ptr<server::Server> server_;
     std::unique_ptr<host::ModuleLoader> loader_;
     host::LoadedModule* module_ = nullptr;
