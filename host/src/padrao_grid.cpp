@@ -130,7 +130,7 @@ tk::MenuItem& TfrmPadraoGrid::command_item(int i) {
     std::array<tk::MenuItem*, 7> items = {mnuIncluir,   mnuAlterar, mnuExcluir, mnuVerificar,
                                           mnuLocalizar, mnuGravar,  mnuCancelar};
     if (i < 1 || i > 7 || !items[static_cast<std::size_t>(i - 1)])
-        throw tk::Error("record command " + std::to_string(i) + " does not exist");
+        throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *items[static_cast<std::size_t>(i - 1)];
 }
 
@@ -138,7 +138,7 @@ tk::Button& TfrmPadraoGrid::command_button(int i) {
     std::array<tk::Button*, 7> buttons = {sbtIncluir,   sbtAlterar, sbtExcluir, sbtVerificar,
                                           sbtLocalizar, sbtGravar,  sbtCancelar};
     if (i < 1 || i > 7 || !buttons[static_cast<std::size_t>(i - 1)])
-        throw tk::Error("record command " + std::to_string(i) + " does not exist");
+        throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *buttons[static_cast<std::size_t>(i - 1)];
 }
 

@@ -3,6 +3,8 @@
 
 #include "objv/toolkit/errors.hpp"
 
+#include <utility>
+
 namespace objv::host {
 
 namespace {
@@ -23,8 +25,8 @@ std::string_view msg_kind_name(MsgKind k) {
     return "error";
 }
 
-void set_person(Person* p) {
-    current_person = p;
+Person* set_person(Person* p) {
+    return std::exchange(current_person, p);
 }
 
 Person& person() {

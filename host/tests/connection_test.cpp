@@ -2,6 +2,7 @@
 // kind of argument, the server's refusals, an unreachable server, and the call hooks.
 #include "objv/host/connection.hpp"
 #include "objv/host/functions.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 #include "objv/toolkit/errors.hpp"
@@ -54,6 +55,7 @@ wire::ChangeSet daily_insert(const std::string& day, double value) {
 class Connection : public ::testing::Test {
 protected:
     Connection() {
+        scope.set_call_hooks({});
         srv::init_database(db.url(), "");
         {
             auto sql = srv::open_session(db.url());
@@ -74,9 +76,9 @@ protected:
         };
         port = server->port();
     }
-    ~Connection() override { call_hooks() = {}; }
 
     srv::testing::TestDatabase db{srv::Dialect::Sqlite};
+    ProcessScope scope; // the call hooks a test sets are cleared at its end
     std::unique_ptr<srv::Server> server;
     tk::Form form{"frmTeste", "TfrmTeste"};
     TNetConnection& net = form.add<TNetConnection>("netObjVenda");

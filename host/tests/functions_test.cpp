@@ -3,6 +3,7 @@
 #include "support/test_person.hpp"
 
 #include "objv/host/host.hpp"
+#include "objv/host/process_scope.hpp"
 
 #include <gtest/gtest.h>
 
@@ -224,10 +225,11 @@ TEST(Controls, IndiceColFindsTheColumnOfAField) {
 
 class ShellState : public ::testing::Test {
 protected:
-    ~ShellState() override {
-        shell_config() = {};
-        shell_services() = {};
+    ShellState() {
+        scope.set_config({});
+        scope.set_services({});
     }
+    ProcessScope scope;
 };
 
 TEST_F(ShellState, FunctionsReportTheShellsConfiguration) {

@@ -1,5 +1,6 @@
 // The multi-dialect query on a real database: the screens' own texts, parameters always bound
 // (a cleared one as null, a quote never reaching the SQL), rows read as texts.
+#include "objv/host/process_scope.hpp"
 #include "objv/host/query.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
@@ -50,7 +51,7 @@ protected:
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '02', 'Loja Praça')");
         exec_sql(sql,
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '07', 'Loja Norte')");
-        dtmDBGeral().attach(std::move(session), host_dialect());
+        scope.attach_database(std::move(session), host_dialect());
         qryFilial.SQL = qryFilial.SQL_ORACLE = filial_sql;
         qryFilial.Query().add_field("CDFILIAL", wire::FieldType::String, 4);
         qryFilial.Query().add_field("NMFILIAL", wire::FieldType::String, 30);
@@ -58,7 +59,6 @@ protected:
         qryLoja.Query().add_field("CDLOJA", wire::FieldType::String, 10);
         qryLoja.Query().add_field("NMLOJA", wire::FieldType::String, 50);
     }
-    void TearDown() override { dtmDBGeral().detach(); }
 
     Dialect host_dialect() const {
         return GetParam() == srv::Dialect::Sqlite ? Dialect::SQLite : Dialect::PostgreSQL;
@@ -80,6 +80,7 @@ protected:
     }
 
     srv::testing::TestDatabase db{GetParam()};
+    ProcessScope scope; // the shared database, detached before the test's database goes
     tk::Form form{"frmTeste", "TfrmTeste"};
     TADOIBQuery& qryFilial = form.add<TADOIBQuery>("qryFilial");
     TADOIBQuery& qryLoja = form.add<TADOIBQuery>("qryLoja");
@@ -210,10 +211,10 @@ class QueryOnSqlite : public ::testing::Test {
 protected:
     QueryOnSqlite() {
         srv::init_database(db.url(), "");
-        dtmDBGeral().attach(srv::open_session(db.url()), Dialect::SQLite);
+        scope.attach_database(srv::open_session(db.url()), Dialect::SQLite);
     }
-    ~QueryOnSqlite() override { dtmDBGeral().detach(); }
     srv::testing::TestDatabase db{srv::Dialect::Sqlite};
+    ProcessScope scope;
     tk::Form form{"frmTeste", "TfrmTeste"};
 };
 

@@ -5,6 +5,7 @@
 // null) for the two methods whose result the screens drop.
 #pragma once
 
+#include "http/http.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -22,6 +23,7 @@ struct Call {
     const nlohmann::json& params; // a JSON array
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
+    const http::Identity& who; // the caller, as the HTTP layer's gate established it
 };
 
 using MethodResult = std::optional<wire::DataPacket>;

@@ -107,6 +107,9 @@ private:
     void build_periods();     // periods.cpp
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
+    // While a failed branch check takes the person to the branch field: the store cannot be
+    // judged before the branch is given, so leaving the store field checks nothing then.
+    bool to_branch_for_check_ = false;
 };
 
 // Module variables of the unit. frmObjtVndAutomatico is exported undecorated by the module;

@@ -2,6 +2,8 @@
 // the names and the store in step with the codes, and the two origin checks.
 #include "Cli_vnd06802.hpp"
 
+#include <utility>
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 using objv::wire::FieldType;
@@ -57,6 +59,19 @@ void add_code_name_fields(host::TADOIBQuery& q, const char* code, int code_size,
     q.Query().add_field(code, FieldType::String, code_size).set_display_label("Código");
     q.Query().add_field(name, FieldType::String, name_size).set_display_label("Nome");
 }
+
+// Raises a flag for a scope; it comes down again however the scope ends.
+class RaisedFor {
+public:
+    explicit RaisedFor(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+    ~RaisedFor() { flag_ = was_; }
+    RaisedFor(const RaisedFor&) = delete;
+    RaisedFor& operator=(const RaisedFor&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
 
 // The first row's text of a field, or an empty text when the query found nothing.
 std::string first_row_text(host::TADOIBQuery& q, const char* field) {
@@ -173,6 +188,10 @@ void TfrmObjtVndAutomatico::medFilialOrigemExit() {
 }
 
 void TfrmObjtVndAutomatico::medLojaOrigemExit() {
+    // The branch check's message already says what to do first; a store message on top would
+    // keep the focus away from the branch.
+    if (to_branch_for_check_)
+        return;
     // An empty store passes here; the group's exit asks for it.
     Vd_CdLojaOrigem(false);
 }
@@ -201,7 +220,10 @@ void TfrmObjtVndAutomatico::Vd_CdFilialOrigem(bool flag) {
                 abort_with("COD_NAO_CAD_FILIAL");
         }
     } catch (...) {
-        set_focus(*medFilialOrigem);
+        {
+            RaisedFor guard(to_branch_for_check_);
+            set_focus(*medFilialOrigem);
+        }
         throw;
     }
 }

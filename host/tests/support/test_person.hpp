@@ -2,6 +2,7 @@
 #pragma once
 
 #include "objv/host/person.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/toolkit/record_set.hpp"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ namespace objv::host::testing {
 
 class TestPerson : public Person {
 public:
-    TestPerson() { set_person(this); }
-    ~TestPerson() override { set_person(nullptr); }
+    TestPerson() { scope_.set_person(*this); }
 
     // What was shown, in order.
     std::vector<std::pair<MsgKind, std::string>> messages;
@@ -80,6 +80,9 @@ public:
             out.push_back(m.second);
         return out;
     }
+
+private:
+    ProcessScope scope_; // this person, while it lives
 };
 
 } // namespace objv::host::testing

@@ -36,7 +36,8 @@ void ScreenFixture::open_database() {
     db_.emplace(server::Dialect::Sqlite);
     server::init_database(db_->url(), "");
 
-    host::dtmDBGeral().attach(server::open_session(db_->url()), host::Dialect::SQLite);
+    scope_.emplace();
+    scope_->attach_database(server::open_session(db_->url()), host::Dialect::SQLite);
 }
 
 void ScreenFixture::start_shell(host::Person& person) {
@@ -45,17 +46,15 @@ void ScreenFixture::start_shell(host::Person& person) {
     options.threads = 2;
     server_ = std::make_unique<server::Server>(options);
 
-    auto& config = host::shell_config();
-    config = host::ShellConfig{};
+    host::ShellConfig config;
     config.server_host = server_->host();
     config.server_port = server_->port();
     config.dialect = host::Dialect::SQLite;
     config.database = db_->url();
-
-    host::set_person(&person);
-    tk::app().show_error = [&person](const std::string& text) {
-        person.show_message(host::MsgKind::Error, text);
-    };
+    scope_->set_config(std::move(config));
+    // The session's own hooks go in afterwards; the scope's end clears them.
+    scope_->set_call_hooks({});
+    scope_->set_person(person);
 }
 
 void ScreenFixture::load_module() {
@@ -66,11 +65,8 @@ void ScreenFixture::load_module() {
 void ScreenFixture::TearDown() {
     tk::app().reset();
     loader_.reset();
-    host::call_hooks() = host::CallHooks{};
-    tk::app().show_error = nullptr;
-    host::set_person(nullptr);
+    scope_.reset();
     server_.reset();
-    host::dtmDBGeral().detach();
     db_.reset();
 }
 

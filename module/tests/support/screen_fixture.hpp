@@ -6,6 +6,7 @@
 #pragma once
 
 #include "objv/host/host.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/server/server.hpp"
 #include "support/test_database.hpp"
 
@@ -68,6 +69,8 @@ protected:
 
 private:
     std::optional<server::testing::TestDatabase> db_;
+    // The database, configuration, call hooks and person the session installs.
+    std::optional<host::ProcessScope> scope_;
     std::unique_ptr<server::Server> server_;
     std::unique_ptr<host::ModuleLoader> loader_;
     host::LoadedModule* module_ = nullptr;

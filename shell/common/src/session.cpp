@@ -62,15 +62,17 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
                            server::redact_database_url(database_url_));
         }
 
-        host::dtmDBGeral().attach(server::open_session(database_url_), config.dialect);
-        database_attached_ = true;
-        host::shell_config() = config;
+        scope_.emplace();
+        scope_->attach_database(server::open_session(database_url_), config.dialect);
+        scope_->set_config(config);
 
-        host::shell_services().load_module = [this](const std::string& name) { open(name); };
-        host::shell_services().refresh_local_cache = [this](const std::vector<std::string>& t) {
+        host::ShellServices services;
+        services.load_module = [this](const std::string& name) { open(name); };
+        services.refresh_local_cache = [this](const std::vector<std::string>& t) {
             // This shell holds no local copies: the lookups read the database itself.
             logger_->info("local cache refresh asked for: {}", joined(t));
         };
+        scope_->set_services(std::move(services));
         loader_ = std::make_unique<host::ModuleLoader>(options.module_path);
     } catch (...) {
         teardown();
@@ -89,12 +91,8 @@ void Session::teardown() noexcept {
     } catch (...) {
     }
     loader_.reset();
-    host::shell_services() = host::ShellServices{};
     server_.reset();
-    if (database_attached_) {
-        host::dtmDBGeral().detach();
-        database_attached_ = false;
-    }
+    scope_.reset();
 }
 
 const host::ShellConfig& Session::config() const {

@@ -1,5 +1,6 @@
 // objvenda: the desktop shell. Loads the sales-target module through the shared session (the
 // embedded application server when none is configured) and shows its screens in Qt windows.
+#include "objv/host/process_scope.hpp"
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
     QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
                      [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
-    person.install();
+    host::ProcessScope scope;
+    scope.set_person(person);
 
     std::optional<sh::Session> session;
     try {

@@ -289,6 +289,11 @@ bool GridView::key_press(QKeyEvent& e) {
     default:
         break;
     }
+    // Ctrl+A selects the open cell's text, so that the keys typed next replace it.
+    if (ctrl && !alt && key == Qt::Key_A) {
+        grid_action([](tk::Grid& g) { g.select_cell_text(); });
+        return true;
+    }
     if (ctrl || alt) {
         if (const int code = shortcut_code(e)) {
             tk::Form* form = grid_.form();

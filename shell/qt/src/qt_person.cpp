@@ -14,24 +14,12 @@ namespace objv::shell::qt {
 QtPerson::QtPerson(QWidget* window) : window_(window) {}
 
 QtPerson::~QtPerson() {
-    if (installed_) {
-        host::set_person(nullptr);
-        tk::app().show_error = nullptr;
-    }
     delete wait_.data();
 }
 
 void QtPerson::set_window(QWidget* window) {
     window_ = window;
     delete wait_.data();
-}
-
-void QtPerson::install() {
-    installed_ = true;
-    host::set_person(this);
-    tk::app().show_error = [this](const std::string& text) {
-        show_message(host::MsgKind::Error, text);
-    };
 }
 
 QString QtPerson::title_of(host::MsgKind kind) {

@@ -20,7 +20,7 @@ Desktop::Desktop(const std::function<void(SessionOptions&)>& tweak) {
         throw std::runtime_error("no temporary folder for the test database");
     window_ = std::make_unique<MainWindow>();
     person_.set_window(window_.get());
-    person_.install();
+    scope_.set_person(person_);
     dialogs_ = std::make_unique<DialogScript>(person_);
 
     SessionOptions options;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog_script.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
@@ -53,6 +54,7 @@ public:
 private:
     QTemporaryDir dir_;
     QtPerson person_;
+    host::ProcessScope scope_; // the person, while the desktop lives
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<DialogScript> dialogs_;
     std::optional<Session> session_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialog_script.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/toolkit/application.hpp"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         window = std::make_unique<MainWindow>();
         person.set_window(window.get());
-        person.install();
+        scope.set_person(person);
         dialogs = std::make_unique<DialogScript>(person);
         window->show();
         window->activateWindow();
@@ -58,6 +59,7 @@ protected:
     }
 
     QtPerson person;
+    host::ProcessScope scope;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<DialogScript> dialogs;
 };

@@ -45,16 +45,13 @@ void bring_forward(tk::Control& c) {
 
 Interpreter::Interpreter(Session& session, Transcript& out)
     : session_(session), out_(out), person_(out) {
-    host::set_person(&person_);
-    tk::app().show_error = [this](const std::string& text) {
-        person_.show_message(host::MsgKind::Error, text);
-    };
-    host::call_hooks().on_call = [this](const std::string& method,
-                                        const std::vector<host::ServerArg>& args) {
+    scope_.set_person(person_);
+    host::CallHooks hooks;
+    hooks.on_call = [this](const std::string& method, const std::vector<host::ServerArg>& args) {
         ++calls_[method];
         out_.line("call " + method + " " + host::format_args(args));
     };
-    host::call_hooks().intercept =
+    hooks.intercept =
         [this](const std::string& method,
                const std::vector<host::ServerArg>&) -> std::optional<host::RawResult> {
         auto it = refusals_.find(method);
@@ -64,14 +61,13 @@ Interpreter::Interpreter(Session& session, Transcript& out)
         it->second.pop_front();
         return refused;
     };
+    scope_.set_call_hooks(std::move(hooks));
 }
 
 Interpreter::~Interpreter() {
-    // Screens still open are released while this person still answers for them.
+    // Screens still open are released while this person still answers for them; the scope then
+    // takes the person and the hooks away.
     tk::app().reset();
-    host::call_hooks() = host::CallHooks{};
-    tk::app().show_error = nullptr;
-    host::set_person(nullptr);
 }
 
 void Interpreter::fail(int line, const std::string& text) {
@@ -275,9 +271,14 @@ void Interpreter::key(const Command& c) {
                 grid->user_key(k.ch);
             return;
         case Key::Kind::Tab:
-        case Key::Kind::BackTab:
-            target.form()->user_tab(k.kind == Key::Kind::BackTab);
+        case Key::Kind::BackTab: {
+            // In a grid, Tab moves between its columns first, as on the desktop.
+            const bool backward = k.kind == Key::Kind::BackTab;
+            if (grid && grid->user_tab(backward))
+                return;
+            target.form()->user_tab(backward);
             return;
+        }
         case Key::Kind::Enter:
             grid->user_post();
             return;

@@ -51,8 +51,9 @@ public:
     virtual void show_help(const std::string& help_file, int context) = 0;
 };
 
-// The person of this process; the shell sets it before it loads a module.
-void set_person(Person* p);
+// The person of this process; the shell sets it (through a ProcessScope) before it loads a
+// module. Returns the person set before.
+Person* set_person(Person* p);
 // Throws tk::Error when no person has been set.
 Person& person();
 

@@ -8,14 +8,17 @@
 // screens' lookups, fills host::shell_config() and host::shell_services(), and loads modules
 // through one host::ModuleLoader: Initialize on load, IniProc on open, Finalize on exit.
 //
-// The person (host::set_person) and the call hooks belong to the shell and are not touched here.
+// All of it is installed through one host::ProcessScope and put back when the session ends. The
+// person and the call hooks belong to the shell and are not touched here.
 #pragma once
 
 #include "objv/host/module_loader.hpp"
+#include "objv/host/process_scope.hpp"
 #include "objv/host/shell_state.hpp"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +78,8 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     std::string database_url_;
     std::unique_ptr<server::Server> server_;
-    bool database_attached_ = false;
+    // The shared database, the configuration and the services, installed for the session.
+    std::optional<host::ProcessScope> scope_;
     std::unique_ptr<host::ModuleLoader> loader_;
 };
 

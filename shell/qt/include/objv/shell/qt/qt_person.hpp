@@ -43,9 +43,6 @@ public:
     // Replaces the person at the dialogs (tests); an empty driver gives them back to the person.
     void set_dialog_driver(DialogDriver driver) { driver_ = std::move(driver); }
 
-    // Makes this the person of the process and the way unexpected errors are shown.
-    void install();
-
     void show_message(host::MsgKind kind, const std::string& text) override;
     bool confirm(const std::string& text, int help_context) override;
     bool confirm_removal(const std::string& text, int help_context) override;
@@ -68,7 +65,6 @@ private:
     DialogDriver driver_;
     // Owned here, or by the window it stands over when that goes first.
     QPointer<WaitIndicator> wait_;
-    bool installed_ = false;
 };
 
 } // namespace objv::shell::qt

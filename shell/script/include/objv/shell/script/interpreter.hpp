@@ -7,6 +7,7 @@
 // dialog unanswered, no wait animation shown and no busy cursor.
 #pragma once
 
+#include "objv/host/process_scope.hpp"
 #include "objv/shell/script/script.hpp"
 #include "objv/shell/script/script_person.hpp"
 #include "objv/shell/script/transcript.hpp"
@@ -70,6 +71,9 @@ private:
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
     std::filesystem::path file_folder_;
+    // The person and the call hooks, installed while the script runs; declared last, so that
+    // they are taken away before what they use.
+    host::ProcessScope scope_;
 };
 
 } // namespace objv::shell::script
