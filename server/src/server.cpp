@@ -7,8 +7,10 @@
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
+#include "target_stream.hpp"
 
 #include "objv/server/database.hpp"
+#include "objv/server/target_files.hpp"
 #include "objv/wire/json.hpp"
 
 #include <spdlog/spdlog.h>
@@ -83,6 +85,22 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                  return res;
              },
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
+    // The export streams page by page: a slow reader slows the database reads down instead of
+    // filling memory. Gated like the calls, so that sign-in covers it too.
+    Storage& storage = *m.storage;
+    router->add(export_path,
+                {.handler = [&storage](const http::Request& req, const http::Identity&) {
+                    http::Response res;
+                    try {
+                        res.stream = csv_export_stream(storage, export_request_from_json(req.body));
+                    } catch (const std::invalid_argument& e) {
+                        return http::error_reply(400, -32602, e.what());
+                    }
+                    res.content_type = "text/csv; charset=utf-8";
+                    res.headers.emplace_back("Content-Disposition",
+                                             "attachment; filename=\"objetivos.csv\"");
+                    return res;
+                }});
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {
