@@ -61,6 +61,9 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
     dbnPadrao->set_data_source(dtsPadrao);
     // The screen code sits at the right end of the toolbar, clear of the buttons.
     lblCodTela->set_bounds({430, 8, 60, 13});
+    // Shown wider, the screen code and the navigator stay at the right.
+    lblCodTela->set_anchors(tk::AnchorTop | tk::AnchorRight);
+    dbnPadrao->set_anchors(tk::AnchorTop | tk::AnchorRight);
 
     auto ask_delete = [this] {
         return person().confirm_removal(host_catalogue_text("Excl"), help_context());
@@ -113,6 +116,14 @@ void TfrmPadraoGrid::build_menu() {
         *slots[i] = &item;
         link_command(static_cast<int>(i) + 1, item, command_button(static_cast<int>(i) + 1));
     }
+    // The print button in the menu too, so that the keyboard reaches it.
+    mnuImprimir = &add<tk::MenuItem>("mnuImprimir", mnuManutencao);
+    mnuImprimir->set_caption("Imprimir");
+    mnuImprimir->set_shortcut(tk::shortcut(tk::kCtrl, 'P'));
+    mnuImprimir->on_click = [this](tk::MenuItem&) {
+        if (sbtImprimir->effectively_enabled())
+            sbtImprimirClick();
+    };
 }
 
 void TfrmPadraoGrid::link_command(int i, tk::MenuItem& item, tk::Button& button) {

@@ -24,6 +24,9 @@ public:
     objv::host::TButtonFlat* sbtAutomatico = nullptr;
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
+    objv::host::TButtonFlat* sbtPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuPlano = nullptr;
+    objv::tk::MenuItem* mnuPlanejamento = nullptr;
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -70,6 +73,7 @@ public:
     void sbtImprimirClick() override;
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
+    void sbtPlanejamentoClick(); // also the menu item
 
     // Filter panel (filter.cpp).
     void panFiltroEnter();

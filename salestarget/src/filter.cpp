@@ -38,6 +38,8 @@ void set_up_name_box(tk::Edit& e, tk::Bounds bounds, int tab_order) {
     e.set_enabled(false);
     e.set_color(tk::Color::BtnFace);
     e.set_tab_order(tab_order);
+    // A wider window gives the name the room.
+    e.set_anchors(tk::AnchorLeft | tk::AnchorTop | tk::AnchorRight);
 }
 
 } // namespace

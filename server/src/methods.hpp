@@ -1,4 +1,5 @@
-// The eleven methods of the sales-target server, found by name.
+// The methods of the sales-target server, found by name: the eleven of the screens and the
+// reports' summary.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
 // forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
@@ -52,5 +53,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);
+
+// The period's targets summed per store or per weekday, for the reports (summary.cpp).
+MethodResult get_resumo_obj_venda(Call& call);
 
 } // namespace objv::server

@@ -2,23 +2,22 @@
 // the names and the store in step with the codes, and the two origin checks.
 #include "Cli_vnd06802.hpp"
 
+#include "objv/host/screen_parts.hpp"
+
 #include <utility>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
-using objv::wire::FieldType;
+
+using objv::host::add_code_name_fields;
+using objv::host::add_label;
+using objv::host::add_lookup;
+using objv::host::add_name_box;
+using objv::host::first_row_text;
 
 namespace {
 
 constexpr int kEditHeight = 21;
-
-tk::Label& add_label(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent, tk::Bounds b,
-                     const char* caption) {
-    auto& l = f.add<tk::Label>(name, parent);
-    l.set_bounds(b);
-    l.set_caption(caption);
-    return l;
-}
 
 tk::MaskedEdit& add_code_edit(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
                               tk::Bounds b, const char* mask, int max_length, int tab_order) {
@@ -29,35 +28,6 @@ tk::MaskedEdit& add_code_edit(TfrmObjtVndAutomatico& f, const char* name, tk::Co
     e.set_color(tk::Color::InfoBk);
     e.set_tab_order(tab_order);
     return e;
-}
-
-host::TBtnPesquisa& add_lookup(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
-                               tk::Bounds b, const char* title, tk::DataSource* source,
-                               tk::Edit* associate) {
-    auto& btn = f.add<host::TBtnPesquisa>(name, parent);
-    btn.set_bounds(b);
-    btn.set_hint("Pesquisar");
-    btn.Title = title;
-    btn.DataSource = source;
-    btn.Associate = associate;
-    return btn;
-}
-
-// A name box beside its code: display only.
-tk::Edit& add_name_box(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
-                       tk::Bounds b, int tab_order) {
-    auto& e = f.add<tk::Edit>(name, parent);
-    e.set_bounds(b);
-    e.set_enabled(false);
-    e.set_color(tk::Color::BtnFace);
-    e.set_tab_order(tab_order);
-    return e;
-}
-
-void add_code_name_fields(host::TADOIBQuery& q, const char* code, int code_size, const char* name,
-                          int name_size) {
-    q.Query().add_field(code, FieldType::String, code_size).set_display_label("Código");
-    q.Query().add_field(name, FieldType::String, name_size).set_display_label("Nome");
 }
 
 // Raises a flag for a scope; it comes down again however the scope ends.
@@ -72,11 +42,6 @@ private:
     bool& flag_;
     bool was_;
 };
-
-// The first row's text of a field, or an empty text when the query found nothing.
-std::string first_row_text(host::TADOIBQuery& q, const char* field) {
-    return q.IsEmpty() ? std::string() : q.Query().field(field).as_string();
-}
 
 } // namespace
 

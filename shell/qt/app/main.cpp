@@ -5,6 +5,7 @@
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/qt/report_preview.hpp"
 #include "objv/shell/qt/target_file_dialogs.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
                               QString::fromStdString(e.what()));
         return 1;
     }
+    // The report screen's PDFs open in a preview window of their own.
+    objv::shell::qt::install_report_preview(&window);
     window.set_about_text(about_text(*session));
     objv::shell::qt::TargetFileCommands files(
         &window, {[&](const sh::ExportChoice& c, const sh::Progress& p) {

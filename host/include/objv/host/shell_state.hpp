@@ -12,13 +12,21 @@ std::string_view dialect_name(Dialect d);
 
 struct ShellConfig {
     std::string server_host = "127.0.0.1"; // application server address
-    int server_port = 0;                    // 0: no server configured (embedded default)
+    int server_port = 0;                   // 0: no server configured (embedded default)
     Dialect dialect = Dialect::SQLite;
-    std::string database;                   // "sqlite:PATH" or "postgresql://..."
-    std::string branch_code;                // the shell's current branch
+    std::string database;    // "sqlite:PATH" or "postgresql://..."
+    std::string branch_code; // the shell's current branch
     std::string branch_name;
-    bool single_branch = false;             // the shell works for one branch only
-    std::string product_picture;            // edit mask of product codes ("" for none)
+    bool single_branch = false;  // the shell works for one branch only
+    std::string product_picture; // edit mask of product codes ("" for none)
+    std::string report_folder;   // where reports are written ("": the temp folder)
+};
+
+// A report written to a file, for the shell to show (preview, transcript).
+struct ReportFile {
+    std::string path;
+    int page_count = 0;
+    std::string title;
 };
 
 struct ShellServices {
@@ -26,6 +34,8 @@ struct ShellServices {
     std::function<void(const std::string& module_name)> load_module;
     // Refreshes the shell's local copies of these tables.
     std::function<void(const std::vector<std::string>& tables)> refresh_local_cache;
+    // Shows a report the module has written (the desktop preview, the script's transcript line).
+    std::function<void(const ReportFile& report)> show_report;
 };
 
 ShellConfig& shell_config();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
     std::filesystem::path file_folder_;
+    std::optional<host::ReportFile> last_report_; // the last report a screen had shown
     // The person and the call hooks, installed while the script runs; declared last, so that
     // they are taken away before what they use.
     host::ProcessScope scope_;
