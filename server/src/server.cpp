@@ -5,6 +5,8 @@
 #include "dispatcher.hpp"
 #include "gatekeeper.hpp"
 #include "http/http.hpp"
+#include "access.hpp"
+#include "errors.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
@@ -144,12 +146,22 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     // filling memory. Gated like the calls, so that sign-in covers it too.
     Storage& storage = *m.storage;
     router->add(export_path,
-                {.handler = [&storage](const http::Request& req, const http::Identity&) {
+                {.handler = [&storage](const http::Request& req, const http::Identity& id) {
                     http::Response res;
                     try {
-                        res.stream = csv_export_stream(storage, export_request_from_json(req.body));
+                        ExportRequest r = export_request_from_json(req.body);
+                        // A signed-in user exports only the branches that are its own.
+                        const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
+                        bool all = r.branches.empty();
+                        restrict_branch_list(who, all, r.branches);
+                        if (all)
+                            r.branches.clear();
+                        require_store_keys(who, r.stores);
+                        res.stream = csv_export_stream(storage, std::move(r));
                     } catch (const std::invalid_argument& e) {
                         return http::error_reply(400, -32602, e.what());
+                    } catch (const Refusal& e) {
+                        return http::error_reply(403, wire::rpc_code::refused, e.what());
                     }
                     res.content_type = "text/csv; charset=utf-8";
                     res.headers.emplace_back("Content-Disposition",
