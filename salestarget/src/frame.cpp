@@ -120,8 +120,12 @@ void TfrmObjtVenda::build_frame() {
     set_top(*panNavigator, 275);
     dbtNome->set_field_name("DTMETAVNDLOJ");
 
-    // Maintenance menu: the planning entry after a separator, then a separator and the transfer
-    // entry at its end.
+    // Maintenance menu: the month's history; the planning entry after a separator; then a
+    // separator and the transfer entry at its end.
+    mnuHistorico = &add<tk::MenuItem>("mnuHistorico", mnuManutencao);
+    mnuHistorico->set_caption("Histórico");
+    mnuHistorico->set_hint("Alterações dos objetivos do mês carregado");
+    mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
     N2 = &add<tk::MenuItem>("N2", mnuManutencao);
     N2->set_caption("-");
     mnuPlanejamento = &add<tk::MenuItem>("mnuPlanejamento", mnuManutencao);
