@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolButton>
 
@@ -92,9 +93,12 @@ TEST_F(Keyboard, CtrlPDoesWhatThePrintButtonDoes) {
         for (const auto& s : desktop.dialogs().seen())
             seen.push_back(s.text);
         seen.push_back(std::to_string(tk::app().forms().size() - forms) + " new screens");
+        // Closed through their windows, as the person closes them: the sales-target screen comes
+        // forward again for the next try.
         for (tk::Form* f : tk::app().forms())
             if (f != desktop.form(kScreen) && tk::app().owns(f))
-                f->close();
+                if (auto* w = desktop.window().window_of(f))
+                    w->close();
         Desktop::settle();
         return seen;
     };
