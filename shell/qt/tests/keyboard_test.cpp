@@ -5,12 +5,12 @@
 
 #include "objv/shell/qt/grid_view.hpp"
 #include "objv/shell/qt/navigator_view.hpp"
+#include "objv/shell/qt/person_actions.hpp"
 #include "objv/toolkit/application.hpp"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolButton>
 
@@ -93,12 +93,10 @@ TEST_F(Keyboard, CtrlPDoesWhatThePrintButtonDoes) {
         for (const auto& s : desktop.dialogs().seen())
             seen.push_back(s.text);
         seen.push_back(std::to_string(tk::app().forms().size() - forms) + " new screens");
-        // Closed through their windows, as the person closes them: the sales-target screen comes
-        // forward again for the next try.
+        // What opened is closed again, as the person closes it.
         for (tk::Form* f : tk::app().forms())
             if (f != desktop.form(kScreen) && tk::app().owns(f))
-                if (auto* w = desktop.window().window_of(f))
-                    w->close();
+                PersonActions::run([f] { f->close(); });
         Desktop::settle();
         return seen;
     };

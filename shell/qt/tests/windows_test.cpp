@@ -122,7 +122,6 @@ TEST_F(ScreenWindows, BringingAWindowForwardRunsItsActivateRuleOnly) {
 
 TEST_F(ScreenWindows, MenuBarAndStatusBarFollowTheActiveWindow) {
     desktop.window().set_status_text("Filial 0001 Filial São Paulo — servidor 127.0.0.1:1");
-    // The sales-target screen's own menus: maintenance and planning.
     const std::vector<std::string> with_screen = {"&Arquivo",      "&Telas",  "&Manutenção",
                                                   "&Planejamento", "&Janela", "Aj&uda"};
     EXPECT_EQ(menu_bar(desktop.window()), with_screen);
