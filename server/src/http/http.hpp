@@ -21,6 +21,8 @@
 // Only listener.cpp includes Boost.Beast (it compiles slowly): this header and router.cpp do not.
 #pragma once
 
+#include "../identity.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -37,6 +39,8 @@ namespace objv::server::http {
 // gate is installed.
 struct Identity {
     std::string user;
+    // The signed-in user's role and branches (see ../identity.hpp).
+    std::optional<objv::server::Identity> signed_in;
 };
 
 struct Request {
