@@ -25,8 +25,9 @@ public:
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
-    objv::tk::MenuItem* mnuPlano = nullptr;
+    objv::tk::MenuItem* N2 = nullptr; // separates the planning entry
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -74,6 +75,8 @@ public:
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick(); // also the menu item
+    // History (history.cpp).
+    void mnuHistoricoClick();
 
     // Filter panel (filter.cpp).
     void panFiltroEnter();
