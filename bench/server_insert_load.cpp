@@ -12,6 +12,7 @@
 // same database. Each round runs the reference, then the server; each prints calls per second,
 // the 50th and 99th percentile latency and the ratio, and at the end the process's peak
 // resident size (server and clients share the process).
+#include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"

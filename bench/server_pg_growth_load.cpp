@@ -8,6 +8,7 @@
 // large one 1,000 days for every store. Clients ask each server in turn for one month of one
 // store (31 rows), rounds alternating, and the driver prints calls per second of both and their
 // ratio (goal: the large table at least 0.9 of the small one).
+#include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"

@@ -7,6 +7,7 @@
 // reference reads the same three columns of the same rows with SQLite's own API, straight from
 // the file. With OBJV_TEST_PG set, the same pair also runs on a PostgreSQL database of its own,
 // the reference then through libpq.
+#include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"
