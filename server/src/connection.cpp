@@ -179,7 +179,7 @@ long long Connection::fetch_count(const std::string& query, const Params& params
 WriteTransaction::WriteTransaction(Connection& c) : sql_(c.sql()) {
     if (c.writers())
         turn_ = std::unique_lock<std::mutex>(*c.writers());
-    sql_ << (c.dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    sql_ << (c.dialect() == Dialect::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 WriteTransaction::~WriteTransaction() {

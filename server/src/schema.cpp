@@ -70,7 +70,7 @@ constexpr long long schema_lock_key = 6800;
 void create_schema(Connection& c) {
     soci::session& sql = c.sql();
     WriteTransaction tx(c);
-    if (c.dialect() == Dialect::Postgresql) {
+    if (c.dialect() == Dialect::PostgreSQL) {
         // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
         c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",
                       Params().integer("KEY", schema_lock_key));
@@ -81,7 +81,7 @@ void create_schema(Connection& c) {
     // ROWID): a month of one store is then one range of one tree instead of an index range plus
     // a table lookup per row.
     for (const char* text : tables)
-        sql << (c.dialect() == Dialect::Sqlite ? std::string(text) + " WITHOUT ROWID"
+        sql << (c.dialect() == Dialect::SQLite ? std::string(text) + " WITHOUT ROWID"
                                                : std::string(text));
     sql << product_tree_index;
     sql << version_table;

@@ -11,7 +11,7 @@ Storage::Storage(const std::string& url, std::size_t connections)
     for (std::size_t i = 0; i < n; ++i) {
         open_session(pool_.at(i), url_);
         connections_.push_back(std::make_unique<Connection>(
-            pool_.at(i), dialect_, dialect_ == Dialect::Sqlite ? &writers_ : nullptr));
+            pool_.at(i), dialect_, dialect_ == Dialect::SQLite ? &writers_ : nullptr));
     }
 }
 

@@ -1,24 +1,26 @@
 // What the shell tells the modules about itself: its configuration and services.
 #pragma once
 
+#include "objv/wire/dialect.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace objv::host {
 
-enum class Dialect { SQLite, PostgreSQL, Oracle, MSSQL, InterBase };
+using Dialect = wire::Dialect;
 std::string_view dialect_name(Dialect d);
 
 struct ShellConfig {
     std::string server_host = "127.0.0.1"; // application server address
-    int server_port = 0;                    // 0: no server configured (embedded default)
+    int server_port = 0;                   // 0: no server configured (embedded default)
     Dialect dialect = Dialect::SQLite;
-    std::string database;                   // "sqlite:PATH" or "postgresql://..."
-    std::string branch_code;                // the shell's current branch
+    std::string database;    // "sqlite:PATH" or "postgresql://..."
+    std::string branch_code; // the shell's current branch
     std::string branch_name;
-    bool single_branch = false;             // the shell works for one branch only
-    std::string product_picture;            // edit mask of product codes ("" for none)
+    bool single_branch = false;  // the shell works for one branch only
+    std::string product_picture; // edit mask of product codes ("" for none)
 };
 
 struct ShellServices {
