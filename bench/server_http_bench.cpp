@@ -1,10 +1,12 @@
-// getObjVenda over HTTP with 8 client threads, against the same server answering a constant
-// packet of the same size on another path, in the same run.
+// getObjVenda over HTTP with 8 and 64 client threads, against a plain cpp-httplib server tuned
+// for loopback that answers the same reply as a constant, and against the same server answering
+// that reply on another path, in the same run.
 //
 //   build/bin/server_http_bench
 //
-// Each client thread holds one keep-alive connection. The constant path measures what the
-// transport alone allows; the ratio shows what parsing, the query and the packet cost.
+// Each client thread holds one keep-alive connection. The tuned constant server is the
+// machine's limit for this transport and reply size (goal: getObjVenda at least 0.7 of it); the
+// constant path of our server shows what our HTTP layer alone costs.
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"
@@ -12,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
+
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -21,11 +26,51 @@ using objv::bench::ScratchDir;
 
 const std::string constant_path = "/Vnd06800.constante";
 
+// cpp-httplib with the settings that make it fast on loopback: TCP_NODELAY, no keep-alive
+// limit, more workers than clients (each keep-alive connection holds one) and a listen backlog
+// that takes 64 connecting clients at once.
+class TunedConstantServer {
+public:
+    explicit TunedConstantServer(std::string reply) : reply_(std::move(reply)) {
+        http_.set_tcp_nodelay(true);
+        http_.set_keep_alive_max_count(1'000'000);
+        http_.set_keep_alive_timeout(1);
+        http_.new_task_queue = [] { return new httplib::ThreadPool(96); };
+        http_.set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            fd_ = sock;
+        });
+        http_.Post(std::string(objv::wire::rpc_path),
+                   [this](const httplib::Request&, httplib::Response& res) {
+                       res.set_content(reply_, std::string(objv::wire::json_content_type));
+                   });
+        port_ = http_.bind_to_any_port("127.0.0.1");
+        ::listen(fd_, 1024);
+        thread_ = std::thread([this] { http_.listen_after_bind(); });
+        while (!http_.is_running())
+            std::this_thread::yield();
+    }
+    ~TunedConstantServer() {
+        http_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    std::string reply_;
+    httplib::Server http_;
+    std::thread thread_;
+    int port_ = 0;
+    socket_t fd_ = -1;
+};
+
 struct HttpWorld {
     ScratchDir dir;
     std::string url = dir.sqlite_url("http.db");
     std::string request;
     std::unique_ptr<objv::server::Server> server;
+    std::unique_ptr<TunedConstantServer> tuned;
 
     HttpWorld() {
         objv::server::init_database(url, "demo");
@@ -48,7 +93,7 @@ struct HttpWorld {
         objv::server::ServerOptions o;
         o.db = url;
         o.init = false;
-        o.threads = 16; // more workers than keep-alive clients
+        o.threads = 72; // more workers than keep-alive clients
         std::string reply;
         {
             objv::server::Server probe(o);
@@ -57,6 +102,7 @@ struct HttpWorld {
         }
         o.fixed_replies[constant_path] = reply;
         server = std::make_unique<objv::server::Server>(o);
+        tuned = std::make_unique<TunedConstantServer>(reply);
     }
 };
 
@@ -65,9 +111,9 @@ HttpWorld& world() {
     return w;
 }
 
-void run(benchmark::State& state, const std::string& path) {
+void run(benchmark::State& state, const std::string& path, int port) {
     HttpWorld& w = world();
-    Poster poster(w.server->host(), w.server->port());
+    Poster poster(w.server->host(), port);
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string body = poster.post(path, w.request);
@@ -75,18 +121,24 @@ void run(benchmark::State& state, const std::string& path) {
         benchmark::DoNotOptimize(body);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    // Every thread reports the same size; a plain counter would be their sum.
+    state.counters["reply_bytes"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgThreads);
 }
 
 void BM_Http_getObjVenda(benchmark::State& state) {
-    run(state, std::string(objv::wire::rpc_path));
+    run(state, std::string(objv::wire::rpc_path), world().server->port());
 }
-void BM_Http_constantPacket(benchmark::State& state) {
-    run(state, constant_path);
+void BM_Http_tunedConstantServer(benchmark::State& state) {
+    run(state, std::string(objv::wire::rpc_path), world().tuned->port());
+}
+void BM_Http_constantPath(benchmark::State& state) {
+    run(state, constant_path, world().server->port());
 }
 
-BENCHMARK(BM_Http_getObjVenda)->Threads(8)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_Http_constantPacket)->Threads(8)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Http_getObjVenda)->Threads(8)->Threads(64)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Http_tunedConstantServer)->Threads(8)->Threads(64)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Http_constantPath)->Threads(8)->Threads(64)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

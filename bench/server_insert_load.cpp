@@ -1,18 +1,25 @@
-// Load driver: SetObjVenda single inserts from many clients at once, on SQLite or PostgreSQL.
+// Load driver: SetObjVenda single inserts from many clients at once, on SQLite or PostgreSQL,
+// against the raw one-row commit rate of the same database, in the same run.
 //
-//   build/bin/server_insert_load --backend sqlite --clients 8 --calls 2000
+//   build/bin/server_insert_load --backend sqlite --clients 8 --calls 2000 --rounds 3
 //   build/bin/server_insert_load --backend postgresql --pg
 //   postgresql://objv@127.0.0.1:PORT/postgres
 //
 // Each client has its own keep-alive connection and store and inserts one day per call, so
-// every call writes. Prints calls per second, the 50th and 99th percentile latency and the
-// process's peak resident size (server and clients share the process).
+// every call writes. The reference is one connection of the database's own client library
+// inserting one row per transaction as fast as it can, with a statement prepared once: on
+// SQLite the same file with the server's settings (WAL, synchronous=NORMAL), on PostgreSQL the
+// same database. Each round runs the reference, then the server; each prints calls per second,
+// the 50th and 99th percentile latency and the ratio, and at the end the process's peak
+// resident size (server and clients share the process).
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
 #include <CLI/CLI.hpp>
+#include <libpq-fe.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -26,29 +33,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// A database made for this run on the PostgreSQL cluster, dropped at the end.
-class PgDatabase {
-public:
-    explicit PgDatabase(const std::string& admin_url) : admin_(admin_url) {
-        name_ = "objv_bench_" + std::to_string(::getpid());
-        auto admin = objv::server::open_session(admin_);
-        *admin << "CREATE DATABASE " + name_;
-        auto slash = admin_.find('/', admin_.find("://") + 3);
-        url_ = admin_.substr(0, slash) + "/" + name_;
-    }
-    ~PgDatabase() {
-        try {
-            auto admin = objv::server::open_session(admin_);
-            *admin << "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)";
-        } catch (const std::exception&) {
-            // Left behind: it is named after the process id and can be dropped by hand.
-        }
-    }
-    const std::string& url() const { return url_; }
-
-private:
-    std::string admin_, name_, url_;
-};
+using objv::bench::PgDatabase;
 
 nlohmann::json insert_call(int store, int n) {
     const auto day = std::chrono::sys_days(std::chrono::year{2000} / 1 / 1) + std::chrono::days(n);
@@ -63,6 +48,74 @@ nlohmann::json insert_call(int store, int n) {
           {},
           {std::string("0001"), std::to_string(store), date, std::string("01"), 1000.0 + n}}}};
     return nlohmann::json::array({objv::wire::to_json(cs)});
+}
+
+std::string iso_day(int n) {
+    const auto day = std::chrono::sys_days(std::chrono::year{2000} / 1 / 1) + std::chrono::days(n);
+    return objv::wire::format_iso_date(objv::wire::Date{day});
+}
+
+// One-row transactions on one SQLite connection with the server's settings; rows per second.
+// The rows go to store "1" on days far from the clients' days.
+double raw_sqlite_rate(const std::string& path, int rows, int first_day) {
+    using namespace sqlite_api;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("raw: cannot open the file");
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+    for (const char* pragma : {"PRAGMA busy_timeout = 10000", "PRAGMA journal_mode = WAL",
+                               "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"})
+        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    auto prepare = [&](const char* text) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("raw: ") + sqlite3_errmsg(db));
+        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(st, sqlite3_finalize);
+    };
+    auto begin = prepare("BEGIN IMMEDIATE");
+    auto commit = prepare("COMMIT");
+    auto insert = prepare("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                          " VALUES ('0001', '1', ?, ?)");
+    auto step = [&](sqlite3_stmt* st) {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw std::runtime_error(std::string("raw: ") + sqlite3_errmsg(db));
+        sqlite3_reset(st);
+    };
+    const auto start = clock_type::now();
+    for (int n = 0; n < rows; ++n) {
+        const std::string day = iso_day(first_day + n);
+        step(begin.get());
+        sqlite3_bind_text(insert.get(), 1, day.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert.get(), 2, 1.0 * n);
+        step(insert.get());
+        step(commit.get());
+    }
+    return rows / std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// One-row inserts on one PostgreSQL connection, each its own transaction; rows per second.
+double raw_postgresql_rate(const std::string& url, int rows, int first_day) {
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
+        PQconnectdb(objv::server::postgresql_conninfo(url).c_str()), PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw std::runtime_error(std::string("raw: ") + PQerrorMessage(conn.get()));
+    auto check = [&](PGresult* r) {
+        std::unique_ptr<PGresult, void (*)(PGresult*)> res(r, PQclear);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            throw std::runtime_error(std::string("raw: ") + PQerrorMessage(conn.get()));
+    };
+    check(PQprepare(conn.get(), "ins",
+                    "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                    " VALUES ('0001', '1', $1, $2)",
+                    2, nullptr));
+    const auto start = clock_type::now();
+    for (int n = 0; n < rows; ++n) {
+        const std::string day = iso_day(first_day + n);
+        const std::string value = std::to_string(n);
+        const char* values[] = {day.c_str(), value.c_str()};
+        check(PQexecPrepared(conn.get(), "ins", 2, values, nullptr, nullptr, 0));
+    }
+    return rows / std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
 double percentile(std::vector<double>& sorted, double p) {
@@ -83,12 +136,14 @@ int main(int argc, char** argv) {
     int clients = 8;
     int calls = 2000;
     int threads = 16;
+    int rounds = 3;
     app.add_option("--backend", backend, "sqlite or postgresql")
         ->check(CLI::IsMember({"sqlite", "postgresql"}));
     app.add_option("--pg", pg_admin, "PostgreSQL cluster URL (default: $OBJV_TEST_PG)");
     app.add_option("--clients", clients, "concurrent clients")->check(CLI::Range(1, 256));
     app.add_option("--calls", calls, "inserts per client")->check(CLI::Range(1, 1000000));
     app.add_option("--threads", threads, "server threads")->check(CLI::Range(1, 1024));
+    app.add_option("--rounds", rounds, "reference and server runs")->check(CLI::Range(1, 100));
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -100,7 +155,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--pg or OBJV_TEST_PG is needed for PostgreSQL\n");
                 return 2;
             }
-            pg = std::make_unique<PgDatabase>(pg_admin);
+            pg = std::make_unique<PgDatabase>(pg_admin, "objv_bench");
             url = pg->url();
         }
         objv::server::init_database(url, "scale:stores=" + std::to_string(clients) + ",products=1");
@@ -109,52 +164,87 @@ int main(int argc, char** argv) {
         o.init = false;
         o.threads = threads;
         objv::server::Server server(o);
+        const std::string sqlite_path = url.substr(std::string("sqlite:").size());
 
-        std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-        std::vector<std::string> failures(static_cast<std::size_t>(clients));
-        std::latch ready(clients + 1);
-        std::latch go(1);
-        std::vector<std::thread> workers;
-        for (int c = 0; c < clients; ++c)
-            workers.emplace_back([&, c] {
-                auto& mine = latencies[static_cast<std::size_t>(c)];
-                mine.reserve(static_cast<std::size_t>(calls));
-                bool counted = false;
-                try {
-                    objv::bench::Poster poster(server.host(), server.port());
-                    poster.call("getConfereDia", {"0001", "1", "1999-01-01"}); // connect first
-                    ready.count_down();
-                    counted = true;
-                    go.wait();
-                    for (int n = 0; n < calls; ++n) {
-                        const auto t0 = clock_type::now();
-                        poster.call("SetObjVenda", insert_call(c + 1, n));
-                        mine.push_back(
-                            std::chrono::duration<double, std::milli>(clock_type::now() - t0)
-                                .count());
-                    }
-                } catch (const std::exception& e) {
-                    failures[static_cast<std::size_t>(c)] = e.what();
-                    if (!counted)
+        long long expected = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // The reference writes as many rows as the clients together, on days of its own.
+            const int raw_rows = clients * calls;
+            const int raw_first = 200'000 + round * raw_rows;
+            const double raw = backend == "sqlite"
+                                   ? raw_sqlite_rate(sqlite_path, raw_rows, raw_first)
+                                   : raw_postgresql_rate(url, raw_rows, raw_first);
+            expected += raw_rows;
+
+            std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+            std::vector<std::string> failures(static_cast<std::size_t>(clients));
+            std::latch ready(clients + 1);
+            std::latch go(1);
+            std::vector<std::thread> workers;
+            for (int c = 0; c < clients; ++c)
+                workers.emplace_back([&, c] {
+                    auto& mine = latencies[static_cast<std::size_t>(c)];
+                    mine.reserve(static_cast<std::size_t>(calls));
+                    bool counted = false;
+                    try {
+                        objv::bench::Poster poster(server.host(), server.port());
+                        poster.call("getConfereDia", {"0001", "1", "1999-01-01"}); // connect first
                         ready.count_down();
-                }
-            });
-        ready.arrive_and_wait();
-        const auto start = clock_type::now();
-        go.count_down();
-        for (auto& t : workers)
-            t.join();
-        const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+                        counted = true;
+                        go.wait();
+                        for (int n = round * calls; n < (round + 1) * calls; ++n) {
+                            const auto t0 = clock_type::now();
+                            poster.call("SetObjVenda", insert_call(c + 1, n));
+                            mine.push_back(
+                                std::chrono::duration<double, std::milli>(clock_type::now() - t0)
+                                    .count());
+                        }
+                    } catch (const std::exception& e) {
+                        failures[static_cast<std::size_t>(c)] = e.what();
+                        if (!counted)
+                            ready.count_down();
+                    }
+                });
+            ready.arrive_and_wait();
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            const auto start = clock_type::now();
+            go.count_down();
+            for (auto& t : workers)
+                t.join();
+            const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
 
-        for (const auto& f : failures)
-            if (!f.empty()) {
-                std::fprintf(stderr, "a client failed: %s\n", f.c_str());
-                return 1;
-            }
-        std::vector<double> all;
-        for (const auto& l : latencies)
-            all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
+            for (const auto& f : failures)
+                if (!f.empty()) {
+                    std::fprintf(stderr, "a client failed: %s\n", f.c_str());
+                    return 1;
+                }
+            std::vector<double> all;
+            for (const auto& l : latencies)
+                all.insert(all.end(), l.begin(), l.end());
+            std::sort(all.begin(), all.end());
+            expected += static_cast<long long>(all.size());
+            const double rate = static_cast<double>(all.size()) / seconds;
+            // CPU and context switches of the whole process (server and clients) per call.
+            const auto cpu_us = [](const rusage& u) {
+                return 1e6 * (u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                       (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+            };
+            const double n = static_cast<double>(all.size());
+            std::printf("backend=%s clients=%d round=%d calls=%zu calls_per_s=%.0f p50_ms=%.3f "
+                        "p99_ms=%.3f cpu_us_per_call=%.0f switches_per_call=%.1f "
+                        "raw_rows_per_s=%.0f ratio=%.2f\n",
+                        backend.c_str(), clients, round + 1, all.size(), rate,
+                        percentile(all, 0.50), percentile(all, 0.99),
+                        (cpu_us(after) - cpu_us(before)) / n,
+                        static_cast<double>(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw -
+                                            before.ru_nivcsw) /
+                            n,
+                        raw, rate / raw);
+            std::fflush(stdout);
+        }
 
         long long stored = 0;
         auto sql = objv::server::open_session(url);
@@ -162,12 +252,9 @@ int main(int argc, char** argv) {
 
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("backend=%s clients=%d calls=%zu stored=%lld seconds=%.2f calls_per_s=%.0f "
-                    "p50_ms=%.3f p99_ms=%.3f peak_rss_mib=%.1f\n",
-                    backend.c_str(), clients, all.size(), stored, seconds,
-                    static_cast<double>(all.size()) / seconds, percentile(all, 0.50),
-                    percentile(all, 0.99), static_cast<double>(usage.ru_maxrss) / 1024.0);
-        return stored == static_cast<long long>(all.size()) ? 0 : 1;
+        std::printf("stored=%lld expected=%lld peak_rss_mib=%.1f\n", stored, expected,
+                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+        return stored == expected ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

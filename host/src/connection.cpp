@@ -137,7 +137,10 @@ RawResult TNetConnection::send(const std::string& method, const std::vector<Serv
         try {
             result.packet = wire::packet_from_json(response.result);
         } catch (const wire::WireError& e) {
-            return failure(e.what());
+            // The decoder's own words are for support staff; the person gets what happened.
+            return failure("O servidor de aplicação (" + where + ") respondeu a " + method +
+                           " com dados que esta versão não lê (" + e.what() +
+                           "). Verifique se servidor e estação são da mesma versão.");
         }
     }
     return result;

@@ -61,6 +61,9 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
     dbnPadrao->set_data_source(dtsPadrao);
     // The screen code sits at the right end of the toolbar, clear of the buttons.
     lblCodTela->set_bounds({430, 8, 60, 13});
+    // Shown wider, the screen code and the navigator stay at the right.
+    lblCodTela->set_anchors(tk::AnchorTop | tk::AnchorRight);
+    dbnPadrao->set_anchors(tk::AnchorTop | tk::AnchorRight);
 
     auto ask_delete = [this] {
         return person().confirm_removal(host_catalogue_text("Excl"), help_context());
@@ -113,6 +116,14 @@ void TfrmPadraoGrid::build_menu() {
         *slots[i] = &item;
         link_command(static_cast<int>(i) + 1, item, command_button(static_cast<int>(i) + 1));
     }
+    // The print button in the menu too, so that the keyboard reaches it.
+    mnuImprimir = &add<tk::MenuItem>("mnuImprimir", mnuManutencao);
+    mnuImprimir->set_caption("Imprimir");
+    mnuImprimir->set_shortcut(tk::shortcut(tk::kCtrl, 'P'));
+    mnuImprimir->on_click = [this](tk::MenuItem&) {
+        if (sbtImprimir->effectively_enabled())
+            sbtImprimirClick();
+    };
 }
 
 void TfrmPadraoGrid::link_command(int i, tk::MenuItem& item, tk::Button& button) {
@@ -130,7 +141,7 @@ tk::MenuItem& TfrmPadraoGrid::command_item(int i) {
     std::array<tk::MenuItem*, kRecordCommands> items = {
         mnuIncluir, mnuAlterar, mnuExcluir, mnuVerificar, mnuLocalizar, mnuGravar, mnuCancelar};
     if (i < kIncluir || i > kCancelar || !items[static_cast<std::size_t>(i - 1)])
-        throw tk::Error("record command " + std::to_string(i) + " does not exist");
+        throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *items[static_cast<std::size_t>(i - 1)];
 }
 
@@ -138,7 +149,7 @@ tk::Button& TfrmPadraoGrid::command_button(int i) {
     std::array<tk::Button*, kRecordCommands> buttons = {
         sbtIncluir, sbtAlterar, sbtExcluir, sbtVerificar, sbtLocalizar, sbtGravar, sbtCancelar};
     if (i < kIncluir || i > kCancelar || !buttons[static_cast<std::size_t>(i - 1)])
-        throw tk::Error("record command " + std::to_string(i) + " does not exist");
+        throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *buttons[static_cast<std::size_t>(i - 1)];
 }
 

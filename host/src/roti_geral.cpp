@@ -23,6 +23,7 @@ TfrmRotiGeral::TfrmRotiGeral(std::string name, std::string class_name)
     sbtFechar = make("sbtFechar", "Fechar", 56);
     // The screen code sits at the top right of the data area, clear of the group captions.
     lblCodTela->set_bounds({360, 1, 64, 13});
+    lblCodTela->set_anchors(tk::AnchorTop | tk::AnchorRight);
 
     // The buttons' commands in a menu too, so that the keyboard reaches them (Ctrl+Enter
     // confirms from any field).

@@ -4,6 +4,8 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/toolkit/errors.hpp"
 
+#include <filesystem>
+
 namespace objv::host {
 
 std::string FiliProc() {
@@ -33,6 +35,23 @@ void AtualizaLocalCache(const std::vector<std::string>& tables) {
     // A shell that keeps no local copies has nothing to refresh.
     if (auto& refresh = shell_services().refresh_local_cache)
         refresh(tables);
+}
+
+std::string PastaRelatorios() {
+    const std::string& folder = shell_config().report_folder;
+    if (!folder.empty())
+        return folder;
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string("/tmp") : temp.string();
+}
+
+void VisualizaRelatorio(const ReportFile& report) {
+    auto& show = shell_services().show_report;
+    if (!show)
+        throw tk::Error("Este programa não mostra relatórios; o arquivo foi gravado em " +
+                        report.path + ".");
+    show(report);
 }
 
 } // namespace objv::host

@@ -57,7 +57,7 @@ TEST_F(Loader, AbsentSymbolsAndModulesAreNamedInTheError) {
     } catch (const tk::Error& e) {
         EXPECT_STREQ(e.what(), "O módulo FixtureGood não exporta frmObjtVenda.");
     }
-    EXPECT_EQ(error_of(loader, "Vnd06801"), "Módulo Vnd06801 não encontrado.");
+    EXPECT_EQ(error_of(loader, "Vnd06899"), "Módulo Vnd06899 não encontrado.");
     EXPECT_EQ(error_of(loader, "/nowhere/PKG_X.so"), "Módulo PKG_X não encontrado.");
 }
 

@@ -1,23 +1,30 @@
 // The module's entry points. The unit table is the one place that fixes the order of the units'
 // start-up steps (the transfer unit first, then the sales-target unit); shut-down runs it
-// backwards.
+// backwards. The planning screen's unit runs its steps as part of the module unit's, so that the
+// table keeps the three units the shells know.
 #include "Pkg_vnd06800.hpp"
 
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
+#include "Cli_vnd06803.hpp"
 #include "objv/host/module_server.hpp"
 
 #include <iterator>
 
 namespace {
 
-// The module unit itself holds only the entry points: nothing to start or release.
-void no_step() {}
+// The module unit itself holds the entry points, and starts and releases the planning unit.
+void module_initialization() {
+    Cli_vnd06803_Initialization();
+}
+void module_finalization() {
+    Cli_vnd06803_Finalization();
+}
 
 constexpr objv::host::PackageUnit units[] = {
     {"Cli_vnd06802", &Cli_vnd06802_Initialization, &Cli_vnd06802_Finalization},
     {"Cli_vnd06800", &Cli_vnd06800_Initialization, &Cli_vnd06800_Finalization},
-    {"Pkg_vnd06800", &no_step, &no_step},
+    {"Pkg_vnd06800", &module_initialization, &module_finalization},
 };
 constexpr int unit_count = static_cast<int>(std::size(units));
 

@@ -11,6 +11,7 @@
 #include "objv/host/host.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     objv::host::TButtonFlat* sbtAutomatico = nullptr;
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
+    objv::host::TButtonFlat* sbtPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuPlano = nullptr;
+    objv::tk::MenuItem* mnuPlanejamento = nullptr;
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -69,6 +73,7 @@ public:
     void sbtImprimirClick() override;
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
+    void sbtPlanejamentoClick(); // also the menu item
 
     // Filter panel (filter.cpp).
     void panFiltroEnter();
@@ -82,6 +87,7 @@ public:
     void btpLojaBeforePesq();
     void btpLojaAfterPesq();
     void dtsFilialStateChange();
+    void depDataChange();
     void Vd_CdFilial(bool flag);
     void Vd_CdLoja(bool flag);
     void Vd_MesAno(bool flag);
@@ -122,10 +128,10 @@ public:
 
 private:
     // Each concern builds its own controls and binds its own handlers.
-    void build_frame();          // frame.cpp
-    void build_filter();         // filter.cpp
-    void build_daily();          // daily_rules.cpp
-    void build_product_tab();    // product_tab.cpp
+    void build_frame();       // frame.cpp
+    void build_filter();      // filter.cpp
+    void build_daily();       // daily_rules.cpp
+    void build_product_tab(); // product_tab.cpp
     // The month range of the month editor; raises a clear error without a valid month.
     objv::wire::Date first_day() const;
     objv::wire::Date last_day() const;
@@ -142,6 +148,19 @@ private:
     // getObjVenda for the filter's month into cdsObjtVenda, without a wait animation of its own
     // (filter.cpp).
     void load_daily_targets();
+    // Closes both record sets: nothing can be written or deleted until the panel is left again
+    // and a month is loaded (filter.cpp).
+    void close_loaded_month();
+    // Closes the loaded month when the filter's texts no longer name it (filter.cpp).
+    void filter_changed();
+
+    // The branch, store and month texts the grids were loaded for; empty while none is loaded.
+    struct LoadedFilter {
+        std::string branch, store, month;
+        bool operator==(const LoadedFilter&) const = default;
+    };
+    std::optional<LoadedFilter> loaded_for_;
+    LoadedFilter filter_texts() const;
 };
 
 // Module variables of the unit (exported undecorated by the module).

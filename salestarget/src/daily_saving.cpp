@@ -26,6 +26,10 @@ void TfrmObjtVenda::cdsObjtVendaAfterCancel() {
 }
 
 void TfrmObjtVenda::sbtVerificarClick() {
+    // The product list belongs to a loaded month: with the daily set closed there is no branch
+    // and store to ask for, and an empty answer would only wipe what is shown.
+    if (pgcPadrao->active_page() != tshPadrao && !cdsObjtVenda->active())
+        return;
     host::ShowAvi avi(6);
     if (pgcPadrao->active_page() == tshPadrao) {
         load_daily_targets();

@@ -41,6 +41,8 @@ void set_up_name_box(tk::Edit& e, tk::Bounds bounds, int tab_order) {
     e.set_enabled(false);
     e.set_color(tk::Color::BtnFace);
     e.set_tab_order(tab_order);
+    // A wider window gives the name the room.
+    e.set_anchors(tk::AnchorLeft | tk::AnchorTop | tk::AnchorRight);
 }
 
 } // namespace
@@ -95,6 +97,7 @@ void TfrmObjtVenda::build_filter() {
     btpFilial->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialAfterPesq(); };
     btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
     btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
+    depData->on_change = [this](tk::Edit&) { depDataChange(); };
     dtsFilial->on_state_change = [this](tk::DataSource&) { dtsFilialStateChange(); };
 }
 
@@ -129,7 +132,28 @@ std::vector<host::ServerArg> TfrmObjtVenda::month_args() const {
 }
 
 void TfrmObjtVenda::load_daily_targets() {
+    const LoadedFilter texts = filter_texts();
     cdsObjtVenda->load(call_server("getObjVenda", month_args()));
+    loaded_for_ = texts;
+}
+
+TfrmObjtVenda::LoadedFilter TfrmObjtVenda::filter_texts() const {
+    return {medFilial->text(), medLoja->text(), depData->text()};
+}
+
+void TfrmObjtVenda::close_loaded_month() {
+    loaded_for_.reset();
+    cdsObjtVenda->close();
+    cdsMETAVNDPRODLOJA->close();
+}
+
+// The grids show one branch, store and month; rows written or deleted under other filter texts
+// would land elsewhere than what is shown. A lookup changes the texts without the focus ever
+// entering the panel, and entering it leaves the product list open, so the panel's own gate is
+// not enough. Setting the same text again is no change.
+void TfrmObjtVenda::filter_changed() {
+    if (loaded_for_ && *loaded_for_ != filter_texts())
+        close_loaded_month();
 }
 
 // Change rules.
@@ -137,10 +161,16 @@ void TfrmObjtVenda::load_daily_targets() {
 void TfrmObjtVenda::medFilialChange() {
     edtFilial->clear();
     medLoja->clear();
+    filter_changed();
 }
 
 void TfrmObjtVenda::medLojaChange() {
     edtLoja->clear();
+    filter_changed();
+}
+
+void TfrmObjtVenda::depDataChange() {
+    filter_changed();
 }
 
 // Lookups.
@@ -233,6 +263,7 @@ void TfrmObjtVenda::medLojaExit() {
 // The panel as the gate to the grids.
 
 void TfrmObjtVenda::panFiltroEnter() {
+    // The product list stays: it still belongs to the filter's texts until they change.
     cdsObjtVenda->close();
 }
 

@@ -4,6 +4,7 @@
 #include "Cli_vnd06800.hpp"
 
 #include "Cli_vnd06802.hpp"
+#include "Cli_vnd06803.hpp"
 #include "lookup_queries.hpp"
 
 namespace tk = objv::tk;
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kCtrlT = 16468;
 static_assert(tk::shortcut(tk::kCtrl, 'T') == kCtrlT);
+constexpr int kCtrlL = tk::shortcut(tk::kCtrl, 'L');
 
 // The screen's message table: every rule shows its messages by key through it.
 const std::vector<std::string> kMessages = {
@@ -100,6 +102,12 @@ void TfrmObjtVenda::build_frame() {
     sbtAutomatico->set_hint("Transferência de Objetivos de Vendas(Geral)");
     sbtAutomatico->set_glyph("sbtAutomatico"); // normal and disabled images
     sbtAutomatico->on_click = [this](tk::Button&) { sbtAutomaticoClick(); };
+    sbtPlanejamento = &add<host::TButtonFlat>("sbtPlanejamento", panMenu);
+    // After the standard buttons, so that they keep their places.
+    sbtPlanejamento->set_bounds({329, 4, 21, 21});
+    sbtPlanejamento->set_hint("Planejamento de Objetivos de Venda");
+    sbtPlanejamento->set_glyph("sbtPlanejamento");
+    sbtPlanejamento->on_click = [this](tk::Button&) { sbtPlanejamentoClick(); };
     set_left(*sbtImprimir, 221);
     set_left(*sbtAjuda, 257);
     set_left(*sbtFechar, 293);
@@ -122,6 +130,14 @@ void TfrmObjtVenda::build_frame() {
     mnuTransferencia->set_hint("Transferência de Objetivos");
     mnuTransferencia->set_shortcut(kCtrlT);
     mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
+    // Planning has a menu of its own, after the maintenance menu, which ends with the transfer.
+    mnuPlano = &add<tk::MenuItem>("mnuPlano", mnuPrincipal);
+    mnuPlano->set_caption("Planejamento");
+    mnuPlanejamento = &add<tk::MenuItem>("mnuPlanejamento", mnuPlano);
+    mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
+    mnuPlanejamento->set_hint("Planejamento de Objetivos");
+    mnuPlanejamento->set_shortcut(kCtrlL);
+    mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
 
     msgPadrao->Messages = kMessages;
 
@@ -237,6 +253,10 @@ void TfrmObjtVenda::sbtImprimirClick() {
 
 void TfrmObjtVenda::sbtAutomaticoClick() {
     CriaObjtVndAutomatico();
+}
+
+void TfrmObjtVenda::sbtPlanejamentoClick() {
+    CriaPlanObjtVenda();
 }
 
 void TfrmObjtVenda::mnuTransferenciaClick() {

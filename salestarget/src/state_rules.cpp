@@ -52,8 +52,14 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
     if (page == tshProduto)
         command_button(kAlterar).set_enabled(false);
 
-    // 3. The navigator moves through days only while nothing is being edited.
+    // 3. The navigator moves through days only while nothing is being edited. On the tab
+    // "Produto" the record commands edit product targets and the daily fields are read-only:
+    // the navigator, which stays on the days, offers no editing of its own there.
     dbnPadrao->set_enabled(browsing);
+    const bool daily_editing_offered = page != tshProduto;
+    for (tk::NavButton b : {tk::NavButton::Insert, tk::NavButton::Delete, tk::NavButton::Edit,
+                            tk::NavButton::Post, tk::NavButton::Cancel})
+        dbnPadrao->set_button_offered(b, daily_editing_offered);
 
     // 4. The tab being edited stays open, the other one closes.
     tshPadrao->set_enabled(!(editing && page == tshProduto));

@@ -2,6 +2,7 @@
 // screen's data source, how a new product row begins, and the keys the quantity column takes.
 #include "product_session.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,22 +67,23 @@ TEST_F(ProductTab, ProductCodesTakeTheShellPicture) {
     EXPECT_EQ(s.cdsMETAVNDPRODLOJA->field("CDPRODUTO").edit_mask(), ">aaaaaaaaaa;0; ");
 }
 
-TEST_F(ProductTab, MonthWithoutDailyTargetsKeepsTheEarlierListUntilPageEntry) {
+TEST_F(ProductTab, MonthWithoutDailyTargetsGetsItsListFromThePageEntry) {
     auto& s = open_screen();
     ASSERT_TRUE(enter_month("12", "03/2026"));
     ASSERT_EQ(product_rows(), march);
 
-    // What the product list holds when the daily targets of April have just been loaded.
-    std::vector<std::string> when_days_loaded;
+    // Whether the product list is open when the daily targets of April have just been loaded.
+    std::optional<bool> list_open_when_days_loaded;
     auto days = s.cdsObjtVenda->observe([&](tk::RecordSet& set, tk::RecordSetEvent e) {
-        if (e == tk::RecordSetEvent::Reloaded && set.active() && when_days_loaded.empty())
-            when_days_loaded = product_rows();
+        if (e == tk::RecordSetEvent::Reloaded && set.active() && !list_open_when_days_loaded)
+            list_open_when_days_loaded = s.cdsMETAVNDPRODLOJA->active();
     });
     ASSERT_TRUE(focus(*s.medLoja));
     reset_calls();
     ASSERT_TRUE(enter_month("12", "04/2026"));
 
-    EXPECT_EQ(when_days_loaded, march) << "no daily row, so no load on scroll";
+    EXPECT_EQ(list_open_when_days_loaded, false)
+        << "March's list closes with the month, and no daily row loads April's on scroll";
     EXPECT_EQ(calls("getMETAVNDPRODLOJA"), 1) << "only the page entry loads the list";
     EXPECT_EQ(product_rows(), april);
     EXPECT_TRUE(s.cdsObjtVenda->is_empty());

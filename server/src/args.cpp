@@ -40,6 +40,8 @@ std::string Args::text(std::size_t i, std::size_t max_chars) const {
     const std::string& s = j.get_ref<const std::string&>();
     if (max_chars != 0 && utf8_length(s) > max_chars)
         fail(i, fmt::format("texto com mais de {} caracteres", max_chars));
+    if (has_control_character(s))
+        fail(i, "texto com caractere de controle");
     return s;
 }
 
@@ -87,6 +89,19 @@ std::size_t utf8_length(std::string_view s) {
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80; // count every byte that is not a continuation byte
     return n;
+}
+
+bool has_control_character(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        // U+0080-U+009F are C2 80 - C2 9F in UTF-8.
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(s[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
 }
 
 } // namespace objv::server

@@ -26,7 +26,8 @@ public:
     // True when the caller sent argument i (always, but for optional ones).
     bool has(std::size_t i) const { return i < params_.size(); }
 
-    // A JSON string of at most `max_chars` characters (0: any length).
+    // A JSON string of at most `max_chars` characters (0: any length) and without control
+    // characters.
     std::string text(std::size_t i, std::size_t max_chars) const;
     // A "YYYY-MM-DD" string holding a valid date.
     wire::Date date(std::size_t i) const;
@@ -51,5 +52,9 @@ private:
 
 // Characters of a UTF-8 text (the unit of varchar sizes).
 std::size_t utf8_length(std::string_view s);
+
+// Whether a UTF-8 text holds a control character (U+0000-U+001F, U+007F-U+009F). No stored
+// text has one, and PostgreSQL would cut a text at its NUL.
+bool has_control_character(std::string_view s);
 
 } // namespace objv::server

@@ -22,8 +22,12 @@ wire::Value column_value(const ColumnSpec& c, const wire::Value& v, const Args& 
             args.fail(arg, fmt::format("{}: falta o valor de {}", where, c.name));
         return v;
     }
-    if (auto* s = std::get_if<std::string>(&v); s && c.size && utf8_length(*s) > c.size)
-        args.fail(arg, fmt::format("{}: {} com mais de {} caracteres", where, c.name, c.size));
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (c.size && utf8_length(*s) > c.size)
+            args.fail(arg, fmt::format("{}: {} com mais de {} caracteres", where, c.name, c.size));
+        if (has_control_character(*s))
+            args.fail(arg, fmt::format("{}: {} com caractere de controle", where, c.name));
+    }
     if (auto* i = std::get_if<std::int64_t>(&v); i && c.type == wire::FieldType::Float)
         return static_cast<double>(*i);
     return v;
@@ -39,14 +43,12 @@ wire::Row table_row(const TableSpec& spec, const std::vector<int>& index, const 
     return out;
 }
 
-// " WHERE K1 = :P0 AND K2 = :P1" over the key columns, or over every column (null-safe) when
-// `all_columns`: a stale copy then matches nothing.
-std::string where_clause(Dialect d, const TableSpec& spec, const char* prefix, bool all_columns) {
+// " WHERE C0 = :O0 AND C1 = :O1 …" over every column, keys by equality and the others
+// null-safe: a stale copy then matches nothing.
+std::string where_all(Dialect d, const TableSpec& spec) {
     std::string out;
     for (std::size_t c = 0; c < spec.columns.size(); ++c) {
-        if (!all_columns && !spec.columns[c].key)
-            continue;
-        std::string param = fmt::format(":{}{}", prefix, c);
+        const std::string param = fmt::format(":O{}", c);
         out += out.empty() ? " WHERE " : " AND ";
         out += spec.columns[c].key ? fmt::format("{} = {}", spec.columns[c].name, param)
                                    : null_safe_equal(d, spec.columns[c].name, param);
@@ -54,23 +56,61 @@ std::string where_clause(Dialect d, const TableSpec& spec, const char* prefix, b
     return out;
 }
 
-void bind_row(Params& p, const TableSpec& spec, const char* prefix, const wire::Row& row,
-              bool keys_only) {
-    for (std::size_t c = 0; c < spec.columns.size(); ++c)
-        if (!keys_only || spec.columns[c].key)
-            p.value(fmt::format("{}{}", prefix, c), row[c]);
+void bind_row(Params& p, const std::vector<std::string>& names, const wire::Row& row) {
+    for (std::size_t c = 0; c < names.size(); ++c)
+        p.value(names[c], row[c]);
 }
 
-bool same_key(const TableSpec& spec, const wire::Row& a, const wire::Row& b) {
-    for (std::size_t c = 0; c < spec.columns.size(); ++c)
-        if (spec.columns[c].key && a[c] != b[c])
-            return false;
-    return true;
+// Thrown from inside a write when a foreign key refused a row; turned into the message of the
+// missing parent once the write is undone.
+struct MissingParent {
+    wire::Row row;
+};
+
+// Runs one change's statement and turns the database's refusals into the table's.
+long long run_change(Connection& c, const TableSpec& spec, const std::string& text, const Params& p,
+                     const wire::Row& new_values) {
+    try {
+        return c.execute(text, p);
+    } catch (const soci::soci_error& e) {
+        switch (violation_of(e)) {
+        case Violation::Key:
+            throw Refusal(spec.duplicate_message);
+        case Violation::Parent:
+            throw MissingParent{new_values};
+        case Violation::None:
+            break;
+        }
+        throw;
+    }
 }
 
-// Refuses an insert, or a modify that moves a row to another key, that lacks a parent row or
-// lands on an existing key.
-void check_new_key(Connection& c, const TableSpec& spec, const wire::Row& row) {
+void write_one(Connection& c, const TableWriter& t, const TableChange& ch) {
+    const TableSpec& spec = t.spec();
+    const TableWriter::Texts& texts = t.texts(c.dialect());
+    Params p;
+    switch (ch.op) {
+    case wire::Change::Op::Insert:
+        bind_row(p, t.new_names(), ch.new_values);
+        run_change(c, spec, texts.insert, p, ch.new_values);
+        return;
+    case wire::Change::Op::Modify:
+        bind_row(p, t.new_names(), ch.new_values);
+        bind_row(p, t.old_names(), ch.old_values);
+        if (run_change(c, spec, texts.update, p, ch.new_values) != 1)
+            throw Refusal(msg::stale_row);
+        return;
+    case wire::Change::Op::Delete:
+        bind_row(p, t.old_names(), ch.old_values);
+        if (run_change(c, spec, texts.remove, p, ch.old_values) != 1)
+            throw Refusal(msg::stale_row);
+        return;
+    }
+}
+
+// The message of the first parent row that `row` lacks. A parent that came back since the
+// write failed leaves the first parent's message: the write was refused for it.
+const char* missing_parent(Connection& c, const TableSpec& spec, const wire::Row& row) {
     for (const ParentCheck& parent : spec.parents) {
         Params p;
         for (const char* col : parent.columns)
@@ -78,54 +118,9 @@ void check_new_key(Connection& c, const TableSpec& spec, const wire::Row& row) {
                 if (std::string_view(spec.columns[i].name) == col)
                     p.value(col, row[i]);
         if (c.fetch_count(parent.query, p) == 0)
-            throw Refusal(parent.message);
+            return parent.message;
     }
-    Params p;
-    bind_row(p, spec, "K", row, true);
-    if (c.fetch_count(fmt::format("SELECT COUNT(*) FROM {}{}", spec.table,
-                                  where_clause(c.dialect(), spec, "K", false)),
-                      p) > 0)
-        throw Refusal(spec.duplicate_message);
-}
-
-void write_one(Connection& c, const TableSpec& spec, const TableChange& ch) {
-    const Dialect d = c.dialect();
-    std::string names, values, sets;
-    for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-        const char* sep = i ? ", " : "";
-        names += fmt::format("{}{}", sep, spec.columns[i].name);
-        values += fmt::format("{}:N{}", sep, i);
-        sets += fmt::format("{}{} = :N{}", sep, spec.columns[i].name, i);
-    }
-    switch (ch.op) {
-    case wire::Change::Op::Insert: {
-        check_new_key(c, spec, ch.new_values);
-        Params p;
-        bind_row(p, spec, "N", ch.new_values, false);
-        c.execute(fmt::format("INSERT INTO {} ({}) VALUES ({})", spec.table, names, values), p);
-        return;
-    }
-    case wire::Change::Op::Modify: {
-        if (!same_key(spec, ch.old_values, ch.new_values))
-            check_new_key(c, spec, ch.new_values);
-        Params p;
-        bind_row(p, spec, "N", ch.new_values, false);
-        bind_row(p, spec, "O", ch.old_values, false);
-        if (c.execute(fmt::format("UPDATE {} SET {}{}", spec.table, sets,
-                                  where_clause(d, spec, "O", true)),
-                      p) != 1)
-            throw Refusal(msg::stale_row);
-        return;
-    }
-    case wire::Change::Op::Delete: {
-        Params p;
-        bind_row(p, spec, "O", ch.old_values, false);
-        if (c.execute(fmt::format("DELETE FROM {}{}", spec.table, where_clause(d, spec, "O", true)),
-                      p) != 1)
-            throw Refusal(msg::stale_row);
-        return;
-    }
-    }
+    return spec.parents.front().message;
 }
 
 } // namespace
@@ -157,19 +152,42 @@ std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeS
     return out;
 }
 
-void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes) {
-    WriteTransaction tx(c);
-    for (const TableChange& ch : changes) {
-        try {
-            write_one(c, spec, ch);
-        } catch (const soci::soci_error& e) {
-            // Another client wrote the same key between our check and our write.
-            if (is_constraint_violation(e))
-                throw Refusal(spec.duplicate_message);
-            throw;
-        }
+TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
+    std::string names, values, sets;
+    for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
+        const char* sep = i ? ", " : "";
+        new_names_.push_back(fmt::format("N{}", i));
+        old_names_.push_back(fmt::format("O{}", i));
+        names += fmt::format("{}{}", sep, spec_.columns[i].name);
+        values += fmt::format("{}:N{}", sep, i);
+        sets += fmt::format("{}{} = :N{}", sep, spec_.columns[i].name, i);
     }
-    tx.commit();
+    for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        Texts& t = texts_[d == Dialect::SQLite ? 0 : 1];
+        t.insert = fmt::format("INSERT INTO {} ({}) VALUES ({})", spec_.table, names, values);
+        t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(d, spec_));
+        t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(d, spec_));
+    }
+}
+
+void write_changes(Storage& storage, const TableWriter& table,
+                   const std::vector<TableChange>& changes) {
+    try {
+        storage.write(
+            [&](Connection& c) {
+                for (const TableChange& ch : changes)
+                    write_one(c, table, ch);
+                // A step that goes with every stored change (a row recording it, say) belongs
+                // here: it runs in the change's own savepoint or transaction, so it is kept
+                // exactly when the change is. It makes the write more than one statement.
+            },
+            changes.size() == 1 ? Storage::Statements::Single : Storage::Statements::Many);
+    } catch (const MissingParent& m) {
+        // Looked up only now, with the change undone: a write that succeeds pays for none of it.
+        const char* message = storage.with_connection(
+            [&](Connection& c) { return missing_parent(c, table.spec(), m.row); });
+        throw Refusal(message);
+    }
 }
 
 } // namespace objv::server

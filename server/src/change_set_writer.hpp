@@ -1,8 +1,10 @@
-// Applying a change set to one table: checked first, then written in one transaction.
+// Applying a change set to one table: one statement per change, in one all-or-nothing write.
 //
 // An insert must not hit an existing key and needs its parent rows; a modify or a delete only
 // applies where the stored row still holds every old value of the change, so a client that
-// edited a stale copy is refused instead of overwriting someone else's work.
+// edited a stale copy is refused instead of overwriting someone else's work. The database
+// decides the first two with its own keys (primary and foreign): a violation becomes the
+// table's refusal, and only then are the parents looked up, to say which one is missing.
 #pragma once
 
 #include "args.hpp"
@@ -38,6 +40,26 @@ struct TableSpec {
     const char* duplicate_message;
 };
 
+// A table's statement texts and parameter names, built once for each dialect.
+class TableWriter {
+public:
+    explicit TableWriter(TableSpec spec);
+    const TableSpec& spec() const { return spec_; }
+
+    struct Texts {
+        std::string insert, update, remove;
+    };
+    const Texts& texts(Dialect d) const { return texts_[d == Dialect::SQLite ? 0 : 1]; }
+    // ":N0", ":N1", … for new values and ":O0", … for old ones, without the colon.
+    const std::vector<std::string>& new_names() const { return new_names_; }
+    const std::vector<std::string>& old_names() const { return old_names_; }
+
+private:
+    TableSpec spec_;
+    Texts texts_[2];
+    std::vector<std::string> new_names_, old_names_;
+};
+
 // One change reduced to the table's columns, in the order of TableSpec::columns.
 struct TableChange {
     wire::Change::Op op;
@@ -51,7 +73,8 @@ struct TableChange {
 std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeSet& changes,
                                       const Args& args, std::size_t arg);
 
-// Writes all changes in one transaction, or none: throws Refusal with the table's messages.
-void write_changes(Connection& c, const TableSpec& spec, const std::vector<TableChange>& changes);
+// Writes all changes or none (Storage::write): throws Refusal with the table's messages.
+void write_changes(Storage& storage, const TableWriter& table,
+                   const std::vector<TableChange>& changes);
 
 } // namespace objv::server

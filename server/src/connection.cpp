@@ -1,5 +1,7 @@
 #include "connection.hpp"
 
+#include "sqlite_statement.hpp"
+
 namespace objv::server {
 
 namespace {
@@ -33,6 +35,17 @@ struct Column {
             st.exchange(soci::into(integer, ind));
             break;
         }
+    }
+
+    // Into `out`, reusing the text it holds when it is already a text.
+    void fill(wire::Value& out, const std::string& name) const {
+        if (ind != soci::i_null && type == wire::FieldType::String) {
+            if (auto* s = std::get_if<std::string>(&out)) {
+                s->assign(text);
+                return;
+            }
+        }
+        out = value(name);
     }
 
     wire::Value value(const std::string& name) const {
@@ -105,6 +118,35 @@ Connection::~Connection() = default;
 
 void Connection::forget_statements() {
     statements_.clear();
+    native_statements_.clear();
+}
+
+// The native handle of the session, fetched on each use: a reopened session has a new one.
+namespace {
+sqlite_api::sqlite3* native_handle(soci::session& sql) {
+    // dynamic_cast cannot be used: the backend type has no exported typeinfo.
+    return static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
+}
+} // namespace
+
+// As run(), on SQLite's own statements: bound, run by `fn`, and always reset afterwards.
+template <typename Fn>
+decltype(auto) Connection::run_native(const std::string& query, const Params& params, Fn&& fn) {
+    auto it = native_statements_.find(query);
+    if (it == native_statements_.end()) {
+        if (native_statements_.size() >= max_statements)
+            native_statements_.clear();
+        it = native_statements_
+                 .emplace(query, std::make_unique<SqliteStatement>(native_handle(sql_), query))
+                 .first;
+    }
+    SqliteStatement& st = *it->second;
+    struct Reset {
+        SqliteStatement& st;
+        ~Reset() { st.reset(); }
+    } reset{st};
+    st.bind(params);
+    return fn(st);
 }
 
 PreparedStatement& Connection::prepared(const std::string& query, const Params& params,
@@ -138,6 +180,20 @@ decltype(auto) Connection::run(const std::string& query, const Params& params,
 
 wire::DataPacket Connection::fetch_packet(const std::string& query, const Params& params,
                                           const std::vector<wire::FieldDef>& fields) {
+    if (dialect_ == Dialect::SQLite)
+        return run_native(query, params, [&](SqliteStatement& st) {
+            wire::DataPacket packet{fields, {}};
+            const int n = static_cast<int>(fields.size());
+            while (st.step()) {
+                wire::Row row;
+                row.reserve(fields.size());
+                for (int c = 0; c < n; ++c)
+                    row.push_back(st.value(c, fields[static_cast<std::size_t>(c)].type,
+                                           fields[static_cast<std::size_t>(c)].name));
+                packet.rows.push_back(std::move(row));
+            }
+            return packet;
+        });
     return run(query, params, fields, [&](PreparedStatement& ps) {
         wire::DataPacket packet{fields, {}};
         soci::statement& st = ps.statement();
@@ -154,7 +210,28 @@ wire::DataPacket Connection::fetch_packet(const std::string& query, const Params
     });
 }
 
+void Connection::for_each_row(const std::string& query, const Params& params,
+                              const std::vector<wire::FieldDef>& fields,
+                              const std::function<void(const wire::Row&)>& fn) {
+    run(query, params, fields, [&](PreparedStatement& ps) {
+        soci::statement& st = ps.statement();
+        st.execute(false);
+        wire::Row row(fields.size());
+        while (st.fetch()) {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                ps.columns()[c].fill(row[c], fields[c].name);
+            fn(row);
+        }
+    });
+}
+
 long long Connection::execute(const std::string& query, const Params& params) {
+    if (dialect_ == Dialect::SQLite)
+        return run_native(query, params, [](SqliteStatement& st) {
+            while (st.step()) {
+            }
+            return st.changes();
+        });
     return run(query, params, no_fields, [](PreparedStatement& ps) {
         ps.statement().execute(true);
         return ps.statement().get_affected_rows();
@@ -162,6 +239,18 @@ long long Connection::execute(const std::string& query, const Params& params) {
 }
 
 long long Connection::fetch_count(const std::string& query, const Params& params) {
+    if (dialect_ == Dialect::SQLite)
+        return run_native(query, params, [](SqliteStatement& st) {
+            long long n = 0;
+            if (st.step()) {
+                const wire::Value v = st.value(0, wire::FieldType::Integer, "N");
+                if (auto* i = std::get_if<std::int64_t>(&v))
+                    n = *i;
+                while (st.step()) {
+                }
+            }
+            return n;
+        });
     return run(query, params, count_field, [](PreparedStatement& ps) {
         soci::statement& st = ps.statement();
         st.execute(false);
@@ -176,25 +265,65 @@ long long Connection::fetch_count(const std::string& query, const Params& params
     });
 }
 
-WriteTransaction::WriteTransaction(Connection& c) : sql_(c.sql()) {
+void Connection::command(const std::string& text) {
+    static const Params none;
+    execute(text, none);
+}
+
+WriteTransaction::WriteTransaction(Connection& c) : c_(c) {
     if (c.writers())
         turn_ = std::unique_lock<std::mutex>(*c.writers());
-    sql_ << (c.dialect() == Dialect::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    static const std::string sqlite_begin = "BEGIN IMMEDIATE", begin = "BEGIN";
+    c.command(c.dialect() == Dialect::SQLite ? sqlite_begin : begin);
 }
 
 WriteTransaction::~WriteTransaction() {
     if (!open_)
         return;
     try {
-        sql_ << "ROLLBACK";
+        static const std::string rollback = "ROLLBACK";
+        c_.command(rollback);
     } catch (const soci::soci_error&) {
         // The connection is gone or the transaction already ended; nothing is left to undo.
     }
 }
 
 void WriteTransaction::commit() {
-    sql_ << "COMMIT";
+    static const std::string commit = "COMMIT";
+    c_.command(commit);
     open_ = false;
+}
+
+namespace {
+// One name serves every savepoint: they are never nested.
+const std::string savepoint_take = "SAVEPOINT objv_change";
+const std::string savepoint_release = "RELEASE SAVEPOINT objv_change";
+const std::string savepoint_back = "ROLLBACK TO SAVEPOINT objv_change";
+} // namespace
+
+Savepoint::Savepoint(Connection& c) : c_(c) {
+    c_.command(savepoint_take);
+}
+
+Savepoint::~Savepoint() {
+    if (!open_)
+        return;
+    try {
+        roll_back();
+    } catch (const soci::soci_error&) {
+        // The transaction is lost as a whole; its owner finds out when it commits.
+    }
+}
+
+void Savepoint::release() {
+    c_.command(savepoint_release);
+    open_ = false;
+}
+
+void Savepoint::roll_back() {
+    open_ = false;
+    c_.command(savepoint_back);
+    c_.command(savepoint_release);
 }
 
 } // namespace objv::server

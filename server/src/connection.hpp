@@ -2,7 +2,8 @@
 //
 // Preparing a statement costs as much as running one of the small queries of a call, and on
 // PostgreSQL it is a round trip of its own; the texts of this folder are a few dozen constants,
-// so each connection keeps the statements it has prepared, with their bound storage.
+// so each connection keeps the statements it has prepared, with their bound storage. On SQLite
+// the statements are SQLite's own (sqlite_statement.hpp); on PostgreSQL they are SOCI's.
 #pragma once
 
 #include "objv/server/database.hpp"
@@ -11,6 +12,7 @@
 
 #include <soci/soci.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@
 namespace objv::server {
 
 class PreparedStatement;
+class SqliteStatement;
 
 class Connection {
 public:
@@ -37,10 +40,17 @@ public:
     // order: texts and dates into String and Date fields, numbers into Float and Integer ones.
     wire::DataPacket fetch_packet(const std::string& query, const Params& params,
                                   const std::vector<wire::FieldDef>& fields);
+    // The same, handing each row to `fn` as it is read instead of collecting them: the row is
+    // one object refilled for every row, valid during the call only.
+    void for_each_row(const std::string& query, const Params& params,
+                      const std::vector<wire::FieldDef>& fields,
+                      const std::function<void(const wire::Row&)>& fn);
     // Runs a statement; returns the number of rows it changed.
     long long execute(const std::string& query, const Params& params);
     // Runs a query whose first column of the first row is an integer (0 for no row or null).
     long long fetch_count(const std::string& query, const Params& params);
+    // Runs a statement without values, such as BEGIN or COMMIT, prepared once like the others.
+    void command(const std::string& text);
 
     // Drops every prepared statement, as after the connection was reopened.
     void forget_statements();
@@ -51,11 +61,14 @@ private:
     template <typename Fn>
     decltype(auto) run(const std::string& query, const Params& params,
                        const std::vector<wire::FieldDef>& fields, Fn&& fn);
+    template <typename Fn>
+    decltype(auto) run_native(const std::string& query, const Params& params, Fn&& fn);
 
     soci::session& sql_;
     Dialect dialect_;
     std::mutex* writers_;
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> statements_;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> native_statements_;
 };
 
 // A writing transaction that rolls back unless committed.
@@ -75,7 +88,25 @@ public:
 
 private:
     std::unique_lock<std::mutex> turn_;
-    soci::session& sql_;
+    Connection& c_;
+    bool open_ = true;
+};
+
+// A savepoint inside an open transaction: unless released, the database goes back to where it
+// was when the savepoint was taken, and the transaction goes on (on PostgreSQL this also clears
+// the failed state a refused statement leaves).
+class Savepoint {
+public:
+    explicit Savepoint(Connection& c);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    // Goes back now; throws when the database cannot, which leaves the transaction unusable.
+    void roll_back();
+
+private:
+    Connection& c_;
     bool open_ = true;
 };
 

@@ -14,8 +14,8 @@ namespace objv::server {
 
 namespace {
 
-const TableSpec& daily_table() {
-    static const TableSpec spec{
+const TableWriter& daily_table() {
+    static const TableWriter writer(TableSpec{
         "METAVNDLOJA",
         {{"CDFILIAL", wire::FieldType::String, branch_size, true},
          {"CDLOJA", wire::FieldType::String, store_size, true},
@@ -25,8 +25,8 @@ const TableSpec& daily_table() {
           {"CDFILIAL", "CDLOJA"},
           msg::store_not_found}},
         msg::day_exists,
-    };
-    return spec;
+    });
+    return writer;
 }
 
 // Branch, store and a date range: the arguments of the two range reads.
@@ -72,8 +72,8 @@ MethodResult get_obj_venda(Call& call) {
 
 MethodResult set_obj_venda(Call& call) {
     Args a(call.method, call.params, {"alterações"});
-    const auto changes = read_changes(daily_table(), a.change_set(0), a, 0);
-    call.storage.with_connection([&](Connection& c) { write_changes(c, daily_table(), changes); });
+    const auto changes = read_changes(daily_table().spec(), a.change_set(0), a, 0);
+    write_changes(call.storage, daily_table(), changes);
     return std::nullopt;
 }
 

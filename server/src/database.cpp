@@ -27,11 +27,17 @@ extern "C" void nvl_function(sqlite_api::sqlite3_context* ctx, int /*argc*/,
 }
 
 // SQLite counts every allocation under one global mutex unless told not to; with a pool of
-// connections on many threads that mutex is the bottleneck. It can only be switched off before
-// SQLite is first used in the process, so later attempts just fail harmlessly.
+// connections on many threads that mutex is the bottleneck. Each connection is also used by one
+// thread at a time (a pool lease, or a shell's own thread), so the per-connection mutex that
+// serialised mode takes around every call, column reads included, guards nothing: multi-thread
+// mode drops it. Both can only be set before SQLite is first used in the process, so later
+// attempts fail harmlessly and leave SQLite in its safe default.
 void configure_sqlite_once() {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
 }
 
 void prepare_sqlite(soci::session& sql) {

@@ -21,10 +21,11 @@ std::string first_line(const char* what) {
 
 // What one call produced, and how its log line reads.
 struct Outcome {
-    std::string reply;
+    std::string reply;      // empty for a notification: nothing is answered
     std::string log_method; // only names of known methods: a caller cannot write into the log
     std::string log_text;
     spdlog::level::level_enum level = spdlog::level::info;
+    bool succeeded = false;
 };
 
 Outcome failed(const nlohmann::json& id, int code, const std::string& message, std::string log_text,
@@ -32,14 +33,16 @@ Outcome failed(const nlohmann::json& id, int code, const std::string& message, s
     return {wire::dump_wire(wire::make_error(id, code, message)), "", std::move(log_text), level};
 }
 
-Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn) {
-    Call call{r.method, r.params, storage, {}};
+Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
+                   const http::Identity& who) {
+    Call call{r.method, r.params, storage, {}, who};
     Outcome out;
     try {
         const MethodResult result = fn(call);
         out.reply = result ? wire::dump_packet_result(r.id, *result)
                            : wire::dump_wire(wire::make_result(r.id, nullptr));
         out.log_text = "ok";
+        out.succeeded = true;
     } catch (const InvalidCall& e) {
         out =
             failed(r.id, wire::rpc_code::invalid_params, e.what(), "inválida", spdlog::level::warn);
@@ -61,42 +64,83 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn) {
     return out;
 }
 
-Outcome run(Storage& storage, std::string_view body) {
-    const nlohmann::json request = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (request.is_discarded())
-        return failed(nullptr, wire::rpc_code::parse_error, "Chamada inválida: o corpo não é JSON.",
-                      "inválida: não é JSON", spdlog::level::warn);
+// One request object of a call or of a batch.
+Outcome run_request(Storage& storage, const nlohmann::json& request, const http::Identity& who) {
     wire::RpcRequest r;
     try {
         r = wire::parse_request(request);
+    } catch (const wire::InvalidParams& e) {
+        return failed(wire::readable_id(request), wire::rpc_code::invalid_params, e.what(),
+                      "inválida: argumentos por nome", spdlog::level::warn);
     } catch (const wire::WireError& e) {
-        return failed(nullptr, wire::rpc_code::invalid_request, e.what(),
+        return failed(wire::readable_id(request), wire::rpc_code::invalid_request, e.what(),
                       "inválida: não é JSON-RPC 2.0", spdlog::level::warn);
     }
     MethodFn fn = find_method(r.method);
-    if (!fn)
-        return failed(r.id, wire::rpc_code::method_not_found,
-                      "Método desconhecido: " + r.method + ".", "método desconhecido",
-                      spdlog::level::warn);
-    return run_method(storage, r, fn);
+    Outcome out = fn ? run_method(storage, r, fn, who)
+                     : failed(r.id, wire::rpc_code::method_not_found,
+                              "Método desconhecido: " + r.method + ".", "método desconhecido",
+                              spdlog::level::warn);
+    // Even a failed notification is not answered.
+    if (r.notification)
+        out.reply.clear();
+    return out;
 }
 
 } // namespace
 
-Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger)
-    : storage_(storage), logger_(std::move(logger)) {}
+Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, bool log_ok_calls)
+    : storage_(storage), logger_(std::move(logger)), log_ok_calls_(log_ok_calls) {}
 
-std::string Dispatcher::handle(std::string_view body) {
-    const auto start = std::chrono::steady_clock::now();
-    Outcome out = run(storage_, body);
-    if (logger_) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        logger_->log(out.level, "{} {:.2f} ms {}", out.log_method.empty() ? "-" : out.log_method,
-                     ms, out.log_text);
+std::optional<std::string> Dispatcher::handle(std::string_view body, const http::Identity& who) {
+    auto start = std::chrono::steady_clock::now();
+    auto logged = [&](Outcome out) {
+        if (out.succeeded && !log_ok_calls_)
+            out.level = spdlog::level::debug;
+        if (logger_ && logger_->should_log(out.level)) {
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+            start = now;
+            logger_->log(out.level, "{} {:.2f} ms {}",
+                         out.log_method.empty() ? "-" : out.log_method, ms, out.log_text);
+        }
+        return std::move(out.reply);
+    };
+
+    wire::ParsedJson parsed = wire::parse_json(body);
+    if (parsed.status == wire::ParsedJson::Status::TooDeep)
+        return logged(failed(nullptr, wire::rpc_code::invalid_request,
+                             "Chamada inválida: o JSON tem mais de " +
+                                 std::to_string(wire::max_nesting) + " níveis de aninhamento.",
+                             "inválida: aninhamento", spdlog::level::warn));
+    if (parsed.status == wire::ParsedJson::Status::NotJson)
+        return logged(failed(nullptr, wire::rpc_code::parse_error,
+                             "Chamada inválida: o corpo não é JSON.", "inválida: não é JSON",
+                             spdlog::level::warn));
+    const nlohmann::json& request = parsed.value;
+    if (!request.is_array()) {
+        std::string reply = logged(run_request(storage_, request, who));
+        return reply.empty() ? std::nullopt : std::optional(std::move(reply));
     }
-    return std::move(out.reply);
+
+    if (request.empty() || request.size() > max_batch)
+        return logged(failed(nullptr, wire::rpc_code::invalid_request,
+                             request.empty() ? "Chamada inválida: lote vazio."
+                                             : "Chamada inválida: lote com mais de " +
+                                                   std::to_string(max_batch) + " chamadas.",
+                             "inválida: lote", spdlog::level::warn));
+    // Answered in order, notifications left out; nothing at all when all were notifications.
+    std::string replies;
+    for (const nlohmann::json& one : request) {
+        std::string reply = logged(run_request(storage_, one, who));
+        if (reply.empty())
+            continue;
+        replies += replies.empty() ? '[' : ',';
+        replies += reply;
+    }
+    if (replies.empty())
+        return std::nullopt;
+    return replies + ']';
 }
 
 } // namespace objv::server

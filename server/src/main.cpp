@@ -5,6 +5,7 @@
 #include "file_commands.hpp"
 
 #include <CLI/CLI.hpp>
+#include <spdlog/async.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -38,20 +39,36 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 int main(int argc, char** argv) {
     CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
     std::string listen = "127.0.0.1:8211";
-    std::string db;
-    bool init = false;
-    std::string seed;
-    int threads = 8;
+    objv::server::ServerOptions options;
+    options.init = false;
+    std::string call_log = "todas";
     app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
-    app.add_option("--db", db,
+    app.add_option("--db", options.db,
                    "banco de dados: sqlite:CAMINHO ou postgresql://USUARIO@SERVIDOR:PORTA/BANCO "
                    "(padrão: objvenda.db na pasta de dados do usuário)");
-    app.add_flag("--init", init, "cria as tabelas que faltam antes de atender");
-    app.add_option("--seed", seed,
+    app.add_flag("--init", options.init, "cria as tabelas que faltam antes de atender");
+    app.add_option("--seed", options.seed,
                    "carga inicial de um banco vazio: demo ou "
                    "scale:stores=N,products=M");
-    app.add_option("--threads", threads, "threads de atendimento e conexões ao banco (padrão 8)")
+    app.add_option("--threads", options.threads,
+                   "threads das chamadas e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
+    app.add_option("--io-threads", options.io_threads,
+                   "threads que leem e escrevem as conexões (padrão 2)")
+        ->check(CLI::Range(1, 64));
+    app.add_option("--max-connections", options.max_connections,
+                   "conexões atendidas ao mesmo tempo; as demais recebem 503 (padrão 512)")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--tls-cert", options.tls_cert,
+                   "certificado (PEM) para atender só por HTTPS; exige --tls-key");
+    app.add_option("--tls-key", options.tls_key, "chave privada (PEM) do certificado");
+    app.add_option("--allow-origin", options.allowed_origins,
+                   "origem (http://servidor:porta) de páginas que podem chamar; repetível");
+    app.add_option("--host-name", options.host_names,
+                   "outro nome pelo qual os clientes chamam um servidor em loopback; repetível");
+    app.add_option("--call-log", call_log,
+                   "linhas de chamada: todas, ou falhas (as que deram certo só em nível debug)")
+        ->check(CLI::IsMember({"todas", "falhas"}));
     objv::server::FileCommands files;
     objv::server::add_file_commands(app, files);
     app.require_subcommand(0, 1);
@@ -61,42 +78,43 @@ int main(int argc, char** argv) {
     if (files.import_cmd->parsed())
         return objv::server::run_import(files);
 
-    auto logger = spdlog::stderr_color_mt("objvenda-server");
-    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
-
-    objv::server::ServerOptions options;
-    if (!parse_listen(listen, options.listen_host, options.port)) {
-        logger->error("--listen deve ser HOST:PORTA, por exemplo 127.0.0.1:8211");
-        return 2;
-    }
-    options.db = db;
-    options.init = init;
-    options.seed = seed;
-    options.threads = threads;
-    options.logger = logger;
-
-    // Every thread started from here on inherits the blocked signals, so only sigwait below
-    // sees SIGINT and SIGTERM, and the server stops from a normal thread.
+    // Every thread started from here on (the log's included) inherits the blocked signals, so
+    // only sigwait below sees SIGINT and SIGTERM, and the server stops from a normal thread.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+    // The call lines go through a queue to one writing thread: calls never wait on stderr.
+    spdlog::init_thread_pool(8192, 1);
+    auto logger = spdlog::create_async<spdlog::sinks::stderr_color_sink_mt>("objvenda-server");
+    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+    options.logger = logger;
+    options.log_ok_calls = call_log == "todas";
+
+    if (!parse_listen(listen, options.listen_host, options.port)) {
+        logger->error("--listen deve ser HOST:PORTA, por exemplo 127.0.0.1:8211");
+        spdlog::shutdown();
+        return 2;
+    }
+
+    int status = 0;
     try {
         if (options.db.empty())
             options.db = objv::server::default_database_url();
         objv::server::Server server(options);
         logger->info("ouvindo em {}, banco {}, {} threads", server.base_url(),
-                     objv::server::redact_database_url(options.db), threads);
+                     objv::server::redact_database_url(options.db), options.threads);
         int sig = 0;
         sigwait(&stop_signals, &sig);
         logger->info("sinal {} recebido; parando", sig);
         server.stop();
+        logger->info("parado");
     } catch (const std::exception& e) {
         logger->error("{}", e.what());
-        return 1;
+        status = 1;
     }
-    logger->info("parado");
-    return 0;
+    spdlog::shutdown();
+    return status;
 }

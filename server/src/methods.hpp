@@ -1,10 +1,12 @@
-// The eleven methods of the sales-target server, found by name.
+// The methods of the sales-target server, found by name: the eleven of the screens and the
+// reports' summary.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
 // forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
 // null) for the two methods whose result the screens drop.
 #pragma once
 
+#include "http/http.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -22,6 +24,7 @@ struct Call {
     const nlohmann::json& params; // a JSON array
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
+    const http::Identity& who; // the caller, as the HTTP layer's gate established it
 };
 
 using MethodResult = std::optional<wire::DataPacket>;
@@ -50,5 +53,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);
+
+// The period's targets summed per store or per weekday, for the reports (summary.cpp).
+MethodResult get_resumo_obj_venda(Call& call);
 
 } // namespace objv::server

@@ -24,14 +24,15 @@ void for_each_row_paged(Connection& c, const std::string& select_where, const st
         Params p = params;
         for (std::size_t k = 0; k < last.size(); ++k)
             p.value(fmt::format("K{}", k), last[k]);
-        wire::DataPacket page = c.fetch_packet(query, p, fields);
-        for (const wire::Row& row : page.rows)
+        int n = 0;
+        c.for_each_row(query, p, fields, [&](const wire::Row& row) {
             fn(row);
-        if (page.rows.size() < static_cast<std::size_t>(page_rows))
+            if (++n == page_rows)
+                for (std::size_t k = 0; k < last.size(); ++k)
+                    last[k] = row[k];
+        });
+        if (n < page_rows)
             return;
-        const wire::Row& end = page.rows.back();
-        for (std::size_t k = 0; k < last.size(); ++k)
-            last[k] = end[k];
     }
 }
 

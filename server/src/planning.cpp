@@ -146,11 +146,12 @@ MethodResult set_plan_historico(Call& call) {
             "dias fechados", "substituir", "simular"});
     const Destination dest = Destination::from_args(a, 0);
     const Month m = month_of(a.date(4));
-    const long long years = a.integer(5);
+    const double years_number = a.number(5);
+    const long long years = static_cast<long long>(years_number);
     const double uplift = a.number(6);
     const std::set<wire::Date> closed = closed_days(a, 7, m);
     const bool replace = a.boolean(8), simulate = a.boolean(9);
-    if (years < 1 || years > 10)
+    if (years < 1 || years > 10 || static_cast<double>(years) != years_number)
         throw Refusal(plan_msg::years_range);
     check_uplift(uplift);
 

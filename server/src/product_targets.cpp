@@ -9,12 +9,16 @@
 
 #include "objv/wire/json.hpp"
 
+#include <fmt/format.h>
+
+#include <optional>
+
 namespace objv::server {
 
 namespace {
 
-const TableSpec& product_table() {
-    static const TableSpec spec{
+const TableWriter& product_table() {
+    static const TableWriter writer(TableSpec{
         "METAVNDPRODLOJA",
         {{"CDFILIAL", wire::FieldType::String, branch_size, true},
          {"CDLOJA", wire::FieldType::String, store_size, true},
@@ -28,16 +32,53 @@ const TableSpec& product_table() {
           {"CDPRODUTO"},
           msg::product_not_found}},
         msg::product_target_exists,
-    };
-    return spec;
+    });
+    return writer;
 }
-
-// The product targets packet declares the tree code with the size the screen's record set
-// gives it.
-const wire::FieldDef target_tree{"CDARVPROD", wire::FieldType::String, 10};
 
 bool all(const std::string& flag) {
     return flag == "T";
+}
+
+// The first text, in code point order, after every text that starts with `prefix`: the prefix
+// with its last character moved to the next one (a last character that has no next one is
+// dropped first). None when every character is the last one.
+std::optional<std::string> prefix_end(std::string prefix) {
+    while (!prefix.empty()) {
+        // The start of the last UTF-8 character.
+        std::size_t start = prefix.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(prefix[start]) & 0xC0) == 0x80)
+            --start;
+        char32_t cp = 0;
+        const auto lead = static_cast<unsigned char>(prefix[start]);
+        const std::size_t len = prefix.size() - start;
+        cp = len == 1 ? lead : len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t i = start + 1; i < prefix.size(); ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(prefix[i]) & 0x3F);
+        prefix.resize(start);
+        if (cp >= 0x10FFFF)
+            continue;
+        ++cp;
+        if (cp == 0xD800) // surrogates are not characters
+            cp = 0xE000;
+        if (cp < 0x80) {
+            prefix += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            prefix += static_cast<char>(0xC0 | (cp >> 6));
+            prefix += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            prefix += static_cast<char>(0xE0 | (cp >> 12));
+            prefix += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            prefix += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            prefix += static_cast<char>(0xF0 | (cp >> 18));
+            prefix += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            prefix += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            prefix += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return prefix;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -57,19 +98,18 @@ MethodResult get_meta_vnd_prod_loja(Call& call) {
             " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
             " ORDER BY M.DTMETAVNDLOJ, P.CDARVPROD, M.CDPRODUTO",
             std::move(p),
-            {field::branch, field::store, field::date, field::product, field::quantity, target_tree,
+            {field::branch, field::store, field::date, field::product, field::quantity, field::tree,
              field::product_name});
     });
 }
 
 MethodResult set_meta_vnd_prod_loja(Call& call) {
     Args a(call.method, call.params, {"alterações", "indicador"});
-    const auto changes = read_changes(product_table(), a.change_set(0), a, 0);
+    const auto changes = read_changes(product_table().spec(), a.change_set(0), a, 0);
     // The screen sends whether its grid was left without a row; nothing here depends on it,
     // but it stays visible in the log for whoever follows a session.
     call.note = a.boolean(1) ? "indicador=true" : "indicador=false";
-    call.storage.with_connection(
-        [&](Connection& c) { write_changes(c, product_table(), changes); });
+    write_changes(call.storage, product_table(), changes);
     return std::nullopt;
 }
 
@@ -82,7 +122,10 @@ MethodResult get_produto(Call& call) {
     const std::string level_flag = a.text(3, 0);
     a.text(4, branch_size); // the branch will select an assortment; today every branch sees all
 
-    // Each flag picks a constant condition; only values are bound.
+    // Each flag picks a constant condition; only values are bound. Codes compare by code point
+    // on both backends (see the product index in schema.cpp).
+    const bool pg = call.storage.dialect() == Dialect::PostgreSQL;
+    const char* tree = pg ? "CDARVPROD COLLATE \"C\"" : "CDARVPROD";
     std::string query = "SELECT CDARVPROD, CDPRODUTO, NMPRODUTO FROM PRODUTO WHERE 1 = 1";
     Params p;
     if (!all(list_flag)) {
@@ -90,12 +133,22 @@ MethodResult get_produto(Call& call) {
         p.text("CODIGO", code);
     }
     if (!prefix.empty()) {
-        query += " AND substr(CDARVPROD, 1, :TAMANHO) = :PREFIXO";
-        p.integer("TAMANHO", static_cast<long long>(utf8_length(prefix))).text("PREFIXO", prefix);
+        // The codes that start with the prefix are one range of the index.
+        query += fmt::format(" AND {} >= :PREFIXO", tree);
+        p.text("PREFIXO", prefix);
+        if (auto end = prefix_end(prefix)) {
+            query += fmt::format(" AND {} < :FIM", tree);
+            p.text("FIM", std::move(*end));
+        }
     }
     if (!all(level_flag))
-        query += " AND CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)";
-    query += " ORDER BY CDARVPROD, CDPRODUTO";
+        // The level's own index finds the highest level; the rows come from the tree index,
+        // which holds the level and gives the order. Without statistics SQLite would take the
+        // level's index for the rows too and sort them all ("+" keeps it off that index).
+        query += pg ? " AND CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)"
+                    : " AND +CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)";
+    query += pg ? " ORDER BY CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\""
+                : " ORDER BY CDARVPROD, CDPRODUTO";
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet(query, std::move(p),
                               {field::tree, field::product, field::product_name});

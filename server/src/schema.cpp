@@ -46,9 +46,22 @@ constexpr const char* tables[] = {
     " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
 };
 
-// The product search lists by tree code.
-constexpr const char* product_tree_index =
-    "CREATE INDEX IF NOT EXISTS PRODUTO_CDARVPROD ON PRODUTO (CDARVPROD)";
+// The product search lists by tree code, whole or under a prefix of the tree (a range of this
+// index), and reads nothing but this index: it holds every column the search returns or tests.
+// On PostgreSQL the codes compare by code point ("C"), as on SQLite, whatever the database's
+// collation: a prefix is then exactly one range.
+constexpr const char* product_indexes_sqlite[] = {
+    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
+    "CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
+    " (CDARVPROD, CDPRODUTO, NMPRODUTO, CDNVPRODUTO)",
+    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
+};
+constexpr const char* product_indexes_postgresql[] = {
+    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
+    "CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
+    " (CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)",
+    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
+};
 
 constexpr const char* version_table =
     "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
@@ -83,7 +96,12 @@ void create_schema(Connection& c) {
     for (const char* text : tables)
         sql << (c.dialect() == Dialect::SQLite ? std::string(text) + " WITHOUT ROWID"
                                                : std::string(text));
-    sql << product_tree_index;
+    if (c.dialect() == Dialect::SQLite)
+        for (const char* text : product_indexes_sqlite)
+            sql << text;
+    else
+        for (const char* text : product_indexes_postgresql)
+            sql << text;
     sql << version_table;
     int version =
         static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));

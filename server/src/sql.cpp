@@ -1,6 +1,7 @@
 #include "sql.hpp"
 
 #include <fmt/format.h>
+#include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 namespace objv::server {
@@ -88,13 +89,18 @@ void Params::bind(soci::statement& st) {
     }
 }
 
-bool is_constraint_violation(const soci::soci_error& e) {
-    if (e.get_error_category() == soci::soci_error::constraint_violation)
-        return true;
-    // The SQLite backend reports no category; its result code says it.
-    if (auto* s = dynamic_cast<const soci::sqlite3_soci_error*>(&e))
-        return (s->result() & 0xff) == SQLITE_CONSTRAINT;
-    return false;
+Violation violation_of(const soci::soci_error& e) {
+    // SQLite reports no category; its extended result code names the constraint.
+    if (auto* s = dynamic_cast<const soci::sqlite3_soci_error*>(&e)) {
+        if (s->result() == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return Violation::Parent;
+        return (s->result() & 0xff) == SQLITE_CONSTRAINT ? Violation::Key : Violation::None;
+    }
+    if (auto* p = dynamic_cast<const soci::postgresql_soci_error*>(&e);
+        p && p->sqlstate() == "23503")
+        return Violation::Parent;
+    return e.get_error_category() == soci::soci_error::constraint_violation ? Violation::Key
+                                                                            : Violation::None;
 }
 
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs) {

@@ -34,7 +34,6 @@ public:
     // Takes the values of `other` (of the same shape) into the bound storage.
     void assign(const Params& other);
 
-private:
     enum class Kind { Text, Real, Integer };
     struct Entry {
         std::string name;
@@ -44,12 +43,23 @@ private:
         long long integer = 0;
         soci::indicator ind = soci::i_ok;
     };
+    // In the order they were added, for binding without SOCI.
+    const std::deque<Entry>& entries() const { return entries_; }
+
+private:
     Entry& add(std::string name, Kind kind);
     std::deque<Entry> entries_;
 };
 
+// Which rule of the schema refused a statement: a key that is already taken (primary key or
+// unique), a missing parent row (foreign key), or none (any other error).
+enum class Violation { None, Key, Parent };
+Violation violation_of(const soci::soci_error& e);
+
 // True when the error is a primary-key, unique or foreign-key violation.
-bool is_constraint_violation(const soci::soci_error& e);
+inline bool is_constraint_violation(const soci::soci_error& e) {
+    return violation_of(e) != Violation::None;
+}
 
 // The few SQL fragments that differ between the two dialects. Arguments are constant column and
 // parameter names of this folder.

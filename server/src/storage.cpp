@@ -4,12 +4,28 @@
 
 namespace objv::server {
 
+namespace {
+
+// Opens a pooled session. On PostgreSQL its statements keep their generic plan: every text of
+// the server is a constant with its values bound, whose best plan (a key or range lookup) does
+// not depend on the values, while a custom plan is a planning on every execution, whose cost
+// grows with the table (the planner probes the index for the range's ends). The shells' own
+// sessions keep the default: their texts search with patterns, which a generic plan would
+// serve worse.
+void open_pooled(soci::session& sql, const std::string& url, Dialect dialect) {
+    open_session(sql, url);
+    if (dialect == Dialect::PostgreSQL)
+        sql << "SET plan_cache_mode = force_generic_plan";
+}
+
+} // namespace
+
 Storage::Storage(const std::string& url, std::size_t connections)
     : url_(url), dialect_(parse_database_url(url).dialect),
       pool_(std::max<std::size_t>(connections, 1)) {
     const std::size_t n = std::max<std::size_t>(connections, 1);
     for (std::size_t i = 0; i < n; ++i) {
-        open_session(pool_.at(i), url_);
+        open(i);
         connections_.push_back(std::make_unique<Connection>(
             pool_.at(i), dialect_, dialect_ == Dialect::SQLite ? &writers_ : nullptr));
     }
@@ -20,11 +36,37 @@ Storage::~Storage() {
     connections_.clear();
 }
 
+void Storage::open(std::size_t pos) {
+    open_pooled(pool_.at(pos), url_, dialect_);
+    if (dialect_ != Dialect::SQLite)
+        return;
+    // Opened after the first session, which switches the file to WAL.
+    if (!checkpointer_)
+        checkpointer_ = std::make_unique<WalCheckpointer>(url_);
+    checkpointer_->watch(pool_.at(pos));
+}
+
+void Storage::write(const GroupCommit::Change& change, Statements statements) {
+    with_connection([&](Connection& c) {
+        if (dialect_ == Dialect::SQLite) {
+            group_.run(c, change);
+            return;
+        }
+        if (statements == Statements::Single) {
+            change(c);
+            return;
+        }
+        WriteTransaction tx(c);
+        change(c);
+        tx.commit();
+    });
+}
+
 void Storage::reconnect(std::size_t pos) noexcept {
     connections_[pos]->forget_statements();
     try {
         pool_.at(pos).close();
-        open_session(pool_.at(pos), url_);
+        open(pos);
     } catch (...) {
         // Still unreachable: the next call reports the failure and tries again.
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "connection.hpp"
+#include "group_commit.hpp"
+#include "wal_checkpointer.hpp"
 
 #include "objv/server/database.hpp"
 
@@ -37,6 +39,18 @@ public:
         }
     }
 
+    // Runs `change(Connection&)` as one all-or-nothing write, and returns when it is committed;
+    // what the change throws comes back here, with nothing of it written. On SQLite the writers
+    // waiting for the write lock at the same moment share one transaction (see GroupCommit),
+    // each change in a savepoint of its own; on PostgreSQL, which runs writers side by side,
+    // each change is a transaction of its own, and a change of one statement (`single`) runs
+    // as that statement alone, which the database makes all-or-nothing by itself, sparing the
+    // BEGIN and COMMIT round trips. Every statement of the change is in the same transaction,
+    // so a step that belongs with the change (such as a row that records it) goes inside
+    // `change`, which is then no longer `single`.
+    enum class Statements { Single, Many };
+    void write(const GroupCommit::Change& change, Statements statements);
+
 private:
     struct Lease {
         explicit Lease(Storage& s) : storage(s), pos(s.pool_.lease()) {}
@@ -49,10 +63,15 @@ private:
 
     void reconnect(std::size_t pos) noexcept;
 
+    void open(std::size_t pos);
+
     std::string url_;
     Dialect dialect_;
+    // SQLite only; declared before the pool, so that it outlives the sessions it watches.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     soci::connection_pool pool_;
     std::mutex writers_; // SQLite only: see WriteTransaction
+    GroupCommit group_;  // SQLite only
     std::vector<std::unique_ptr<Connection>> connections_;
 };
 

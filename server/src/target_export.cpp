@@ -86,25 +86,22 @@ private:
             for_each_row_paged(c, select_where(c.dialect(), dest_, columns, table), keys, starts, p,
                                fields, [&](const wire::Row& r) {
                                    fn(r);
-                                   ++n;
+                                   if (++n % 10000 == 0 && request_.progress)
+                                       request_.progress(done_ + n);
                                });
         });
+        done_ += n;
         return n;
     }
 
     const ExportRequest& request_;
+    std::uint64_t done_ = 0; // rows of the kinds already exported
     Storage storage_;
     Destination dest_;
 };
 
-} // namespace
-
-ExportSummary export_csv(const std::string& db_url, const ExportRequest& request,
-                         sheets::ByteSink sink) {
-    if (request.daily && request.products)
-        throw std::invalid_argument(
-            "Um arquivo CSV leva um só tipo de objetivo: escolha os diários ou os por produto.");
-    Exporter ex(db_url, request);
+// The CSV rows of the one kind the request asks for.
+ExportSummary write_csv(Exporter& ex, const ExportRequest& request, sheets::ByteSink sink) {
     ExportSummary summary;
     if (request.daily) {
         sheets::CsvWriter w(sheets::TargetKind::Daily, std::move(sink));
@@ -121,31 +118,54 @@ ExportSummary export_csv(const std::string& db_url, const ExportRequest& request
     return summary;
 }
 
+void require_one_kind(const ExportRequest& request) {
+    if (request.daily && request.products)
+        throw std::invalid_argument(
+            "Um arquivo CSV leva um só tipo de objetivo: escolha os diários ou os por produto.");
+}
+
+} // namespace
+
+ExportSummary export_csv(const std::string& db_url, const ExportRequest& request,
+                         sheets::ByteSink sink) {
+    require_one_kind(request);
+    Exporter ex(db_url, request);
+    return write_csv(ex, request, std::move(sink));
+}
+
+// The file is written beside its place under another name and renamed when complete, so that a
+// failed export neither leaves half a file nor destroys the one that was there.
 ExportSummary export_targets(const std::string& db_url, const ExportRequest& request,
                              const std::string& path) {
-    if (request.format == FileFormat::Csv) {
-        sheets::FileSink file(path);
-        try {
-            ExportSummary s = export_csv(db_url, request, file.sink());
-            file.close();
-            return s;
-        } catch (...) {
-            // Half a file would pass for the whole export.
-            std::remove(path.c_str());
-            throw;
-        }
-    }
+    if (request.format == FileFormat::Csv)
+        require_one_kind(request);
     Exporter ex(db_url, request);
-    sheets::XlsxWriter w(path, request.daily, request.products);
+    const std::string part = path + ".parcial";
     ExportSummary summary;
-    if (request.daily)
-        summary.daily_rows = ex.daily([&](const std::string& b, const std::string& s, wire::Date d,
-                                          double v) { w.daily(b, s, d, v); });
-    if (request.products)
-        summary.product_rows =
-            ex.products([&](const std::string& b, const std::string& s, wire::Date d,
-                            const std::string& p, double q) { w.product(b, s, d, p, q); });
-    w.finish();
+    try {
+        if (request.format == FileFormat::Csv) {
+            sheets::FileSink file(part);
+            summary = write_csv(ex, request, file.sink());
+            file.close();
+        } else {
+            sheets::XlsxWriter w(part, request.daily, request.products);
+            if (request.daily)
+                summary.daily_rows = ex.daily([&](const std::string& b, const std::string& s,
+                                                  wire::Date d, double v) { w.daily(b, s, d, v); });
+            if (request.products)
+                summary.product_rows =
+                    ex.products([&](const std::string& b, const std::string& s, wire::Date d,
+                                    const std::string& p, double q) { w.product(b, s, d, p, q); });
+            w.finish();
+        }
+    } catch (...) {
+        std::remove(part.c_str());
+        throw;
+    }
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        throw sheets::WriteError("Não foi possível gravar o arquivo " + path);
+    }
     return summary;
 }
 

@@ -108,6 +108,13 @@ std::string insert_text(std::size_t rows, bool replace) {
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
     const std::string full = insert_text(insert_batch, replace);
+    struct Names {
+        std::string branch, store, date, value;
+    };
+    std::vector<Names> names;
+    for (std::size_t i = 0; i < insert_batch; ++i)
+        names.push_back({fmt::format("F{}", i), fmt::format("L{}", i), fmt::format("D{}", i),
+                         fmt::format("V{}", i)});
     std::uint64_t written = 0;
     for (std::size_t at = 0; at < rows.size(); at += insert_batch) {
         const std::size_t n = std::min(insert_batch, rows.size() - at);
@@ -115,10 +122,10 @@ std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
         for (std::size_t i = 0; i < n; ++i) {
             const sheets::DailyRow& r = rows[at + i];
             const auto& [branch, store] = catalogue.store(r.store);
-            p.text(fmt::format("F{}", i), branch)
-                .text(fmt::format("L{}", i), store)
-                .date(fmt::format("D{}", i), sheets::day_to_date(r.day))
-                .real(fmt::format("V{}", i), r.value);
+            p.text(names[i].branch, branch)
+                .text(names[i].store, store)
+                .date(names[i].date, sheets::day_to_date(r.day))
+                .real(names[i].value, r.value);
         }
         c.execute(n == insert_batch ? full : insert_text(n, replace), p);
         written += n;

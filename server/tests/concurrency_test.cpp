@@ -94,6 +94,43 @@ TEST_P(Concurrency, ClientsModifyingTheSameRowAtOnceExactlyOneSucceeds) {
     EXPECT_EQ(daily("0001", "12", "2026-03-01"), 200.0 + win);
 }
 
+TEST_P(Concurrency, WritersAtOnceEachGetTheirOwnOutcome) {
+    // Every third client is refused (a recorded day, or a store that does not exist); the
+    // others write days of their own. A refusal must never reach a neighbour's answer.
+    put_daily("0001", "12", "2026-03-01", 1);
+    // Round r writes in month 4 + r, client i on day 2 + i.
+    const auto day_of = [](int round, int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "2026-%02d-%02d", 4 + round, 2 + i);
+        return std::string(buf);
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto results = all_at_once(clients, [&](RpcClient& c, int i) {
+            const std::string store = i % 6 == 3 ? "99" : "12";
+            const std::string d = i % 6 == 0 ? fmt_day(1) : day_of(round, i);
+            return c.call(
+                "SetObjVenda",
+                one_change({wire::Change::Op::Insert, {}, daily_row("0001", store, d, 5.0)}));
+        });
+        for (int i = 0; i < clients; ++i) {
+            SCOPED_TRACE("client " + std::to_string(i));
+            const auto& r = results[static_cast<std::size_t>(i)];
+            if (i % 3 == 0) {
+                ASSERT_FALSE(r.ok());
+                EXPECT_EQ(r.error->message,
+                          i % 6 == 0 ? "Dia já cadastrado." : "Loja não cadastrada.");
+            } else {
+                ASSERT_TRUE(r.ok()) << error_of(r);
+                EXPECT_EQ(daily("0001", "12", day_of(round, i)), 5.0);
+            }
+        }
+    }
+    // The recorded day kept its value; each round stored its five good days.
+    EXPECT_EQ(daily("0001", "12", fmt_day(1)), 1.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 1 + 5 * 5);
+}
+
 TEST_P(Concurrency, TransfersToTheSameDestinationAtOnceCopyOnce) {
     put_daily("0001", "1", "2026-03-01", 10);
     put_daily("0001", "1", "2026-03-02", 20);
@@ -104,6 +141,73 @@ TEST_P(Concurrency, TransfersToTheSameDestinationAtOnceCopyOnce) {
     ASSERT_GE(winner(results, "Já existem dados gravados para o período destino informado"), 0);
     // Five stores, two days each, once.
     EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-04-01'"), 10);
+}
+
+// A transfer of store 0001/1's first three days of March 2026 to store 0001/12, raced against a
+// single insert of the second destination day, in a fresh destination month each round: either
+// the destination is copied whole and the insert is refused, or it holds the inserted day only
+// and the transfer is refused.
+TEST_P(Concurrency, TransferAndAnInsertIntoItsDestinationNeverBothSucceed) {
+    for (int d = 1; d <= 3; ++d)
+        put_daily("0001", "1", fmt_day(d), 10.0 * d);
+    for (int round = 0; round < 12; ++round) {
+        const std::string year = std::to_string(2030 + round);
+        SCOPED_TRACE(year);
+        const std::string first = year + "-04-01", second = year + "-04-02", last = year + "-04-03";
+        const json transfer = {first, last, "",         "T",        "000112",
+                               "1",   "",   fmt_day(1), fmt_day(3), "0001"};
+        const auto results = all_at_once(2, [&](RpcClient& c, int i) {
+            if (i == 0)
+                return c.call("getConfMetaVndLoja", transfer);
+            return c.call(
+                "SetObjVenda",
+                one_change({wire::Change::Op::Insert, {}, daily_row("0001", "12", second, 999.0)}));
+        });
+        ASSERT_NE(results[0].ok(), results[1].ok())
+            << "transfer: " << error_of(results[0]) << ", insert: " << error_of(results[1]);
+        const long long stored =
+            count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12'"
+                  " AND DTMETAVNDLOJ BETWEEN '" +
+                  first + "' AND '" + last + "'");
+        if (results[0].ok()) {
+            EXPECT_EQ(error_of(results[1]), "Dia já cadastrado.");
+            EXPECT_EQ(stored, 3);
+            EXPECT_EQ(daily("0001", "12", second), 20.0);
+        } else {
+            EXPECT_EQ(error_of(results[0]),
+                      "Já existem dados gravados para o período destino informado");
+            EXPECT_EQ(stored, 1);
+            EXPECT_EQ(daily("0001", "12", second), 999.0);
+        }
+    }
+}
+
+// Two transfers into overlapping destination periods of one store whose copied days do not
+// meet: the first copies only its last day (April 4), the second only its first (April 3), each
+// into the other's period. One after the other, the second finds the first's day and is refused;
+// at once they must not both find their period empty.
+TEST_P(Concurrency, TransfersIntoOverlappingPeriodsNeverBothSucceed) {
+    put_daily("0001", "1", fmt_day(4), 40.0); // origin of the first: March 1 to 4
+    put_daily("0001", "2", fmt_day(3), 30.0); // origin of the second: March 3 to 6
+    for (int round = 0; round < 12; ++round) {
+        const std::string year = std::to_string(2030 + round);
+        SCOPED_TRACE(year);
+        const json first = {year + "-04-01", year + "-04-04", "",    "T", "000112", "1", "",
+                            fmt_day(1),      fmt_day(4),      "0001"};
+        const json second = {year + "-04-03", year + "-04-06", "",    "T", "000112", "2", "",
+                             fmt_day(3),      fmt_day(6),      "0001"};
+        const auto results = all_at_once(2, [&](RpcClient& c, int i) {
+            return c.call("getConfMetaVndLoja", i == 0 ? first : second);
+        });
+        ASSERT_GE(winner(results, "Já existem dados gravados para o período destino informado"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001'"
+                        " AND CDLOJA = '12' AND DTMETAVNDLOJ >= '" +
+                        year +
+                        "-04-01'"
+                        " AND DTMETAVNDLOJ <= '" +
+                        year + "-04-06'"),
+                  1);
+    }
 }
 
 OBJV_ON_BOTH_BACKENDS(Concurrency);

@@ -37,6 +37,7 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
     put_daily("0001", "12", "2026-03-01", 100);
     const std::string path(wire::rpc_path);
     const std::string long_store(11, '9');
+    const std::string nul_store("12\0zz", 5);
     struct Case {
         const char* what;
         std::string path;
@@ -56,7 +57,7 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
          wire::rpc_code::invalid_request, "\"jsonrpc\""},
         {"named params", path,
          R"({"jsonrpc":"2.0","id":1,"method":"getObjVenda","params":{"filial":"0001"}})", 200,
-         wire::rpc_code::invalid_request, "\"params\""},
+         wire::rpc_code::invalid_params, "por nome"},
         {"unknown method", path, request("apagaTudo", json::array()).dump(), 200,
          wire::rpc_code::method_not_found, "Método desconhecido: apagaTudo."},
         {"method names are exact", path,
@@ -111,6 +112,28 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
          request("SetObjVenda", daily_set_with([](json& cs) { cs["changes"][0]["op"] = "upsert"; }))
              .dump(),
          200, wire::rpc_code::invalid_params, "SetObjVenda: argumento 1 (alterações)"},
+        {"a NUL inside a store code", path,
+         request("getObjVenda", {"0001", nul_store, "2026-03-01", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "argumento 2 (loja): texto com caractere de controle"},
+        {"a NUL inside a stored text of a change set", path,
+         request("SetObjVenda",
+                 daily_set_with([&](json& cs) { cs["changes"][0]["new"][1] = nul_store; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params, "CDLOJA com caractere de controle"},
+        {"a control character in a product target's key", path,
+         request("setMETAVNDPRODLOJA",
+                 {wire::to_json(product_changes(
+                      {{wire::Change::Op::Insert,
+                        {},
+                        product_row("0001", "12", "2026-03-02", "P111\x1b", 1.0)}})),
+                  true})
+             .dump(),
+         200, wire::rpc_code::invalid_params, "CDPRODUTO com caractere de controle"},
+        {"a NUL inside a transfer's store list", path,
+         request("getConfMetaVndLoja", {"2026-04-01", "2026-04-30", "", "T", "1;" + nul_store, "12",
+                                        "F", "2026-03-01", "2026-03-31", "0001"})
+             .dump(),
+         200, wire::rpc_code::invalid_params, "argumento 5 (lista de lojas)"},
         {"transfer with a list where a date goes", path,
          request("getConfMetaVndLoja", {"2026-04-01", "2026-04-30", "", "T", "", "12", "T",
                                         "2026-03-01", "0001;0002", "0001"})

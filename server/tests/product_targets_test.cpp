@@ -49,6 +49,23 @@ TEST_P(ProductTargets, ReadsTheRangeWithTreeCodeAndNameInTreeOrder) {
     EXPECT_EQ(p.rows, rows);
 }
 
+// The tree code is as wide in the packet as in the table and in the change sets (20): a client
+// that sizes its field by the packet holds a full-length code.
+TEST_P(ProductTargets, ThePacketDeclaresTheTreeCodeAsWideAsItsColumn) {
+    const std::string tree(20, '7');
+    sql() << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
+             " VALUES ('LONGO', '" +
+                 tree + "', 'Código longo', '3')";
+    put_product_target("0001", "12", "2026-03-01", "LONGO", 4);
+    const wire::DataPacket p =
+        packet_of(client().call("getMETAVNDPRODLOJA", {"0001", "2026-03-01", "12", "2026-03-31"}));
+    const int column = p.field_index("CDARVPROD");
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(p.fields[static_cast<std::size_t>(column)].size, 20);
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0][static_cast<std::size_t>(column)], wire::Value(tree));
+}
+
 TEST_P(ProductTargets, InsertModifyAndDeleteAreStoredWhateverTheFlag) {
     using Op = wire::Change::Op;
     const wire::Row first = product_row("0001", "12", "2026-03-01", "P111", 10.0);
@@ -110,6 +127,46 @@ TEST_P(ProductTargets, RefusedChangesNameTheRuleAndWriteNothing) {
     }
 }
 
+TEST_P(ProductTargets, TheMissingParentNamesTheRefusalAndTheNextWriteGoesThrough) {
+    using Op = wire::Change::Op;
+    put_product_target("0001", "12", "2026-03-01", "P111", 10);
+    const wire::Row stored = product_row("0001", "12", "2026-03-01", "P111", 10.0);
+    struct Case {
+        const char* what;
+        wire::Change change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"modify onto an unknown product",
+         {Op::Modify, stored, product_row("0001", "12", "2026-03-01", "P999", 10.0)},
+         "Produto não cadastrado."},
+        {"modify onto an unknown store",
+         {Op::Modify, stored, product_row("0001", "77", "2026-03-01", "P111", 10.0)},
+         "Loja não cadastrada."},
+        {"insert lacking both: the store is named first",
+         {Op::Insert, {}, product_row("0001", "77", "2026-03-01", "P999", 1.0)},
+         "Loja não cadastrada."},
+    };
+    int day = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire::RpcResponse r =
+            client().call("setMETAVNDPRODLOJA", set_params(product_changes({c.change}), false));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->message, c.message);
+        EXPECT_EQ(product_target("0001", "12", "2026-03-01", "P111"), 10.0);
+        // The refusal leaves nothing behind on the server's connection.
+        const std::string d = "2026-03-0" + std::to_string(day++);
+        r = client().call(
+            "setMETAVNDPRODLOJA",
+            set_params(
+                product_changes({{Op::Insert, {}, product_row("0001", "12", d, "P112", 2.0)}}),
+                false));
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        EXPECT_EQ(product_target("0001", "12", d, "P112"), 2.0);
+    }
+}
+
 TEST_P(ProductTargets, GetProdutoFiltersByCodeTreePrefixAndLevel) {
     struct Case {
         const char *code, *list_flag, *prefix, *level_flag;
@@ -140,6 +197,36 @@ TEST_P(ProductTargets, GetProdutoFiltersByCodeTreePrefixAndLevel) {
                                                     {"CDPRODUTO", wire::FieldType::String, 10},
                                                     {"NMPRODUTO", wire::FieldType::String, 50}};
         EXPECT_EQ(p.fields, fields);
+        EXPECT_EQ(column(p, "CDPRODUTO"), c.products);
+    }
+}
+
+TEST_P(ProductTargets, ATreePrefixKeepsExactlyTheCodesThatStartWithIt) {
+    // Codes around the ends of each prefix's range, with accented and last characters.
+    const std::pair<const char*, const char*> products[] = {
+        {"X1", "7A"}, {"X2", "7Az"},         {"X3", "7B"},           {"X4", "7é"}, {"X5", "7éx"},
+        {"X6", "7ê"}, {"X7", "7\U0010FFFF"}, {"X8", "7\U0010FFFFa"}, {"X9", "8"},
+    };
+    for (auto [code, tree] : products) {
+        const std::string c = code, t = tree, level = "3";
+        sql() << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
+                 " VALUES (:C, :A, :C, :V)",
+            soci::use(c, "C"), soci::use(t, "A"), soci::use(level, "V");
+    }
+    struct Case {
+        const char* prefix;
+        std::vector<std::string> products;
+    };
+    const Case cases[] = {
+        {"7A", {"X1", "X2"}},
+        {"7é", {"X4", "X5"}},
+        {"7\U0010FFFF", {"X7", "X8"}},
+        {"7", {"X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const wire::DataPacket p =
+            packet_of(client().call("GetProduto", {"", "T", c.prefix, "T", "0001"}));
         EXPECT_EQ(column(p, "CDPRODUTO"), c.products);
     }
 }

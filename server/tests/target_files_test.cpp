@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace objv::server::testing {
@@ -161,9 +162,15 @@ TEST_P(TargetFiles, CsvIsWhatABrazilianSpreadsheetOpens) {
                         "0001;12;01/03/2026;A999;3\r\n"
                         "0001;12;01/03/2026;P111;10,5\r\n"
                         "0002;1;31/03/2026;P211;0,25\r\n");
-    // One kind per CSV file.
-    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, true, true), path("b.csv")),
+    // One kind per CSV file; a refused or failed export leaves the file that was there.
+    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, true, true), path("d.csv")),
                  std::invalid_argument);
+    sql() << "DROP TABLE METAVNDPRODLOJA";
+    EXPECT_THROW(export_targets(db_url(), march(FileFormat::Csv, false, true), path("d.csv")),
+                 soci::soci_error);
+    std::ifstream again(path("d.csv"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), daily);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_P(TargetFiles, ExportTakesOnlyTheChosenBranchesStoresAndPeriod) {
@@ -333,6 +340,40 @@ TEST_P(TargetFiles, BadFilesGetAClearErrorAndWriteNothing) {
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 0);
+    }
+}
+
+// Damaged copies of good files (bytes changed, files cut short): each is read whole or refused
+// with a FileError, and a refused one writes nothing. Rounds are few and fixed, so the run is
+// the same every time and cheap.
+TEST_P(TargetFiles, DamagedFilesAreReadOrRefusedNeverHalfWritten) {
+    put_targets();
+    export_targets(db_url(), march(FileFormat::Xlsx, true, true), path("good.xlsx"));
+    export_targets(db_url(), march(FileFormat::Csv, true, false), path("good.csv"));
+    sql() << "DELETE FROM METAVNDLOJA";
+    std::mt19937 random(18);
+    for (const char* name : {"good.xlsx", "good.csv"}) {
+        std::ifstream f(path(name), std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(f)), {});
+        for (int round = 0; round < 120; ++round) {
+            std::string bad = good;
+            if (round % 4 == 0) {
+                bad.resize(random() % bad.size());
+            } else {
+                for (int n = 1 + static_cast<int>(random() % 8); n > 0; --n)
+                    bad[random() % bad.size()] = static_cast<char>(random());
+            }
+            SCOPED_TRACE(fmt::format("{} round {}", name, round));
+            try {
+                ImportOutcome out = import(write_file(std::string("bad-") + name, bad));
+                if (!out.checked.accepted()) {
+                    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 0);
+                }
+            } catch (const sheets::FileError&) {
+                EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 0);
+            }
+            sql() << "DELETE FROM METAVNDLOJA";
+        }
     }
 }
 

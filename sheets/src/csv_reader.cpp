@@ -2,6 +2,7 @@
 // with '"' when they must be, lines ended by CRLF, LF or CR, an optional byte-order mark.
 #include "cell_text.hpp"
 #include "sheet_rows.hpp"
+#include "system_reason.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -142,7 +143,7 @@ char separator_of(std::string_view start) {
 void read_csv(const std::string& path, RowSink& sink) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        throw FileError("Não foi possível abrir o arquivo " + path + ": " + std::strerror(errno));
+        throw FileError("Não foi possível abrir o arquivo " + path + ": " + system_reason(errno));
     std::string block(1 << 20, '\0');
     CsvParser parser(sink);
     sink.table("");
@@ -151,7 +152,7 @@ void read_csv(const std::string& path, RowSink& sink) {
         std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
         if (n == 0) {
             if (std::ferror(file.get()))
-                throw FileError("Falha ao ler o arquivo " + path + ": " + std::strerror(errno));
+                throw FileError("Falha ao ler o arquivo " + path + ": " + system_reason(errno));
             break;
         }
         std::string_view data(block.data(), n);

@@ -1,6 +1,7 @@
 #include "objv/sheets/writers.hpp"
 
 #include "cell_text.hpp"
+#include "system_reason.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -111,7 +112,8 @@ FileSink::FileSink(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
     impl_->file = std::fopen(path.c_str(), "wb");
     if (!impl_->file)
-        throw WriteError("Não foi possível criar o arquivo " + path + ": " + std::strerror(errno));
+        throw WriteError("Não foi possível criar o arquivo " + path + ": " +
+                         detail::system_reason(errno));
 }
 
 FileSink::~FileSink() = default;
@@ -120,7 +122,8 @@ void FileSink::write(std::string_view bytes) {
     if (!impl_->file)
         throw WriteError("arquivo " + impl_->path + " já fechado");
     if (std::fwrite(bytes.data(), 1, bytes.size(), impl_->file) != bytes.size())
-        throw WriteError("Falha ao gravar o arquivo " + impl_->path + ": " + std::strerror(errno));
+        throw WriteError("Falha ao gravar o arquivo " + impl_->path + ": " +
+                         detail::system_reason(errno));
 }
 
 void FileSink::close() {
@@ -132,7 +135,7 @@ void FileSink::close() {
     const int saved = errno;
     if (std::fclose(f) != 0 || !flushed)
         throw WriteError("Falha ao gravar o arquivo " + impl_->path + ": " +
-                         std::strerror(flushed ? errno : saved));
+                         detail::system_reason(flushed ? errno : saved));
 }
 
 } // namespace objv::sheets

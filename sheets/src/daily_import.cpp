@@ -3,6 +3,7 @@
 #include "cell_text.hpp"
 #include "objv/wire/text.hpp"
 #include "sheet_rows.hpp"
+#include "system_reason.hpp"
 
 #include <algorithm>
 #include <array>
@@ -103,6 +104,8 @@ public:
             return;
         ++result_.lines;
         line(row);
+        if (options_.progress && result_.lines % 10000 == 0)
+            options_.progress(result_.lines);
     }
 
     DailyImport finish() {
@@ -327,7 +330,8 @@ struct FileCloser {
 bool is_workbook(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f)
-        throw FileError("Não foi possível abrir o arquivo " + path + ": " + std::strerror(errno));
+        throw FileError("Não foi possível abrir o arquivo " + path + ": " +
+                        detail::system_reason(errno));
     char magic[4] = {};
     const bool zip = std::fread(magic, 1, 4, f.get()) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
     const std::string name = lower(path);

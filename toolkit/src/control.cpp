@@ -68,6 +68,10 @@ void Control::set_align(Align v) {
     if (assign(align_, v))
         changed(Prop::Align);
 }
+void Control::set_anchors(unsigned v) {
+    if (assign(anchors_, v))
+        changed(Prop::Align);
+}
 void Control::set_hint(std::string v) {
     if (assign(hint_, v))
         changed(Prop::Hint);

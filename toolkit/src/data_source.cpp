@@ -27,7 +27,7 @@ void DataSource::set_record_set(RecordSet* set) {
         sub_.reset();
         set_ = nullptr;
         // Through inactive, so that handlers see every step.
-        update_state();
+        update_state(false);
     }
     set_ = set;
     if (set_) {
@@ -35,23 +35,26 @@ void DataSource::set_record_set(RecordSet* set) {
         for (FieldFocusTarget* t : targets_)
             set_->add_focus_target(t);
         sub_ = set_->observe([this](RecordSet&, RecordSetEvent e) {
-            if (e == RecordSetEvent::StateChanged || e == RecordSetEvent::Reloaded)
-                update_state();
+            // A reload keeps the state but is reported all the same (see RecordSet's load).
+            if (e == RecordSetEvent::StateChanged)
+                update_state(true);
+            else if (e == RecordSetEvent::Reloaded)
+                update_state(false);
             observers_.notify(*this, e);
             if (e != RecordSetEvent::StateChanged && e != RecordSetEvent::FieldsChanged &&
                 on_data_change)
                 on_data_change(*this);
         });
-        update_state();
+        update_state(false);
     }
     observers_.notify(*this, RecordSetEvent::Reloaded);
     if (on_data_change)
         on_data_change(*this);
 }
 
-void DataSource::update_state() {
+void DataSource::update_state(bool reported) {
     const DataSetState s = set_ ? set_->state() : DataSetState::Inactive;
-    if (s == state_)
+    if (s == state_ && !reported)
         return;
     state_ = s;
     if (on_state_change)

@@ -62,9 +62,9 @@ double Field::as_float() const {
     if (const auto* s = std::get_if<std::string>(&v)) {
         if (auto n = parse_number(*s))
             return *n;
-        throw Error("'" + *s + "' is not a valid number (field " + name_ + ")");
+        throw Error("\"" + *s + "\" não é um número válido para o campo " + label() + ".");
     }
-    throw Error("field " + name_ + " holds a date, not a number");
+    throw Error("O campo " + label() + " contém uma data, não um número.");
 }
 
 std::optional<wire::Date> Field::as_date() const {
@@ -78,9 +78,10 @@ std::optional<wire::Date> Field::as_date() const {
             return std::nullopt;
         if (auto d = parse_date(*s))
             return d;
-        throw Error("'" + *s + "' is not a valid date (field " + name_ + ")");
+        throw Error("\"" + *s + "\" não é uma data válida para o campo " + label() +
+                    ". Informe a data como dd/mm/aaaa.");
     }
-    throw Error("field " + name_ + " does not hold a date");
+    throw Error("O campo " + label() + " não contém uma data.");
 }
 
 void Field::set_value(wire::Value v) {
@@ -93,8 +94,8 @@ void Field::set_as_string(std::string_view text) {
         return;
     }
     const auto refuse = [&](const char* what) {
-        return Error("'" + std::string(text) + "' is not a valid " + what + " (field " + name_ +
-                     ")");
+        return Error("\"" + std::string(text) + "\" não é " + what + " para o campo " + label() +
+                     ".");
     };
     switch (type_) {
     case wire::FieldType::String:
@@ -105,19 +106,19 @@ void Field::set_as_string(std::string_view text) {
             set_value(*n);
             return;
         }
-        throw refuse("number");
+        throw refuse("um número válido");
     case wire::FieldType::Integer:
         if (auto n = parse_integer(text)) {
             set_value(*n);
             return;
         }
-        throw refuse("whole number");
+        throw refuse("um número inteiro válido");
     case wire::FieldType::Date:
         if (auto d = parse_date(text)) {
             set_value(*d);
             return;
         }
-        throw refuse("date");
+        throw refuse("uma data válida (dd/mm/aaaa)");
     case wire::FieldType::Boolean: {
         std::string lower;
         for (char c : text)
@@ -130,7 +131,7 @@ void Field::set_as_string(std::string_view text) {
             set_value(false);
             return;
         }
-        throw refuse("Boolean");
+        throw refuse("um valor lógico válido");
     }
     }
 }
@@ -147,7 +148,7 @@ void Field::set_as_float(double v) {
         set_value(format_number(v));
         return;
     default:
-        throw Error("field " + name_ + " does not take a number");
+        throw Error("O campo " + label() + " não aceita um número.");
     }
 }
 
@@ -160,7 +161,7 @@ void Field::set_as_date(wire::Date d) {
         set_value(format_date(d));
         return;
     default:
-        throw Error("field " + name_ + " does not take a date");
+        throw Error("O campo " + label() + " não aceita uma data.");
     }
 }
 

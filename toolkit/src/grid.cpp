@@ -75,7 +75,8 @@ int Grid::column_index(std::string_view field_name) const {
 Column& Grid::column(std::string_view field_name) {
     const int i = column_index(field_name);
     if (i < 0)
-        throw Error("grid " + name() + " has no column for field " + std::string(field_name));
+        throw Error("A grade " + name() + " não tem coluna para o campo " +
+                    std::string(field_name) + ".");
     return columns_[static_cast<std::size_t>(i)];
 }
 
@@ -133,6 +134,21 @@ bool Grid::user_select_column(std::string_view field_name) {
     return user_select_column(column_index(field_name));
 }
 
+bool Grid::user_tab(bool backward) {
+    if (!options_.tabs)
+        return false;
+    const int step = backward ? -1 : 1;
+    const int count = static_cast<int>(columns_.size());
+    for (int i = selected_ + step; i >= 0 && i < count; i += step) {
+        if (!columns_[static_cast<std::size_t>(i)].visible)
+            continue;
+        // A refused move keeps the focus in the grid as well.
+        user_select_column(i);
+        return true;
+    }
+    return false;
+}
+
 void Grid::user_select_row(int recno) {
     RecordSet* set = record_set();
     if (!set || !set->active())
@@ -143,7 +159,7 @@ void Grid::user_select_row(int recno) {
     set->move_to(recno);
 }
 
-bool Grid::type_key(char32_t ch, bool replace) {
+bool Grid::type_key(char32_t ch) {
     RecordSet* set = record_set();
     if (!set || !set->active() || selected_field().empty() || !options_.editing ||
         !effectively_enabled())
@@ -170,8 +186,10 @@ bool Grid::type_key(char32_t ch, bool replace) {
         if (!field || (ch != kBackspace && !field->is_valid_char(ch)))
             return false;
     }
-    // The editor opens with the cell's text selected: the first key replaces it.
-    const std::string base = replace || !editor_ ? std::string() : *editor_;
+    // A closed editor opens with the cell's text selected: the first key replaces it, as does
+    // the first key after select_cell_text.
+    const bool replace = text_selected_ || !editor_;
+    const std::string base = replace ? std::string() : *editor_;
     const EditMask mask(field->edit_mask());
     std::optional<std::string> next;
     if (ch == kBackspace)
@@ -186,26 +204,29 @@ bool Grid::type_key(char32_t ch, bool replace) {
     const bool was_open = editor_.has_value();
     const bool text_changed = !was_open || *editor_ != *next;
     editor_ = std::move(next);
+    text_selected_ = false;
     if (text_changed)
         changed(Prop::Custom);
     return text_changed || !was_open;
 }
 
 bool Grid::user_key(char32_t ch) {
-    return type_key(ch, false);
+    return type_key(ch);
+}
+
+void Grid::select_cell_text() {
+    if (editor_)
+        text_selected_ = true;
 }
 
 void Grid::user_type_cell(std::string_view text) {
-    // The cell's text is selected: the first key that gets through replaces it.
-    bool selected = true;
+    select_cell_text();
     if (text.empty()) {
-        type_key(kBackspace, true);
+        type_key(kBackspace);
         return;
     }
-    for (char32_t ch : utf8_to_u32(text)) {
-        if (type_key(ch, selected))
-            selected = false;
-    }
+    for (char32_t ch : utf8_to_u32(text))
+        type_key(ch);
 }
 
 void Grid::commit_editor() {
@@ -227,6 +248,7 @@ void Grid::commit_editor() {
 }
 
 void Grid::drop_editor() {
+    text_selected_ = false;
     if (!editor_)
         return;
     editor_.reset();

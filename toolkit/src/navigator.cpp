@@ -35,9 +35,21 @@ void Navigator::set_data_source(DataSource* ds) {
     changed(Prop::DataSource);
 }
 
+void Navigator::set_button_offered(NavButton b, bool offered) {
+    bool& slot = offered_[static_cast<std::size_t>(b)];
+    if (slot == offered)
+        return;
+    slot = offered;
+    changed(Prop::Enabled);
+}
+
+bool Navigator::button_offered(NavButton b) const {
+    return offered_[static_cast<std::size_t>(b)];
+}
+
 bool Navigator::button_enabled(NavButton b) const {
     const RecordSet* set = source_ ? source_->record_set() : nullptr;
-    if (!effectively_enabled() || !set || !set->active())
+    if (!effectively_enabled() || !button_offered(b) || !set || !set->active())
         return false;
     const bool editing = set->state() == DataSetState::Edit || set->state() == DataSetState::Insert;
     switch (b) {

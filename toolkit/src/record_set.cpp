@@ -31,6 +31,11 @@ namespace {
 
 const wire::Value kNull{};
 
+// A person reaches a closed set through a grid or a button whose screen left it on.
+Error not_open() {
+    return Error("Não há registros carregados. Carregue os dados antes de continuar.");
+}
+
 } // namespace
 
 RecordSet::RecordSet(std::string name) : name_(std::move(name)) {}
@@ -44,13 +49,13 @@ RecordSet::~RecordSet() {
 
 Field& RecordSet::add_field(std::string name, wire::FieldType type, int size) {
     if (active())
-        throw Error("fields of " + name_ + " can only be declared while it is closed");
+        throw Error("Os campos de " + name_ + " só podem ser declarados com o conjunto fechado.");
     if (auto_fields_) {
         fields_.clear(); // declared fields replace those a packet brought
         auto_fields_ = false;
     }
     if (find_field(name))
-        throw Error("record set " + name_ + " already has a field " + name);
+        throw Error("O conjunto " + name_ + " já tem o campo " + name + ".");
     fields_.push_back(std::make_unique<Field>(this, std::move(name), type, size));
     fields_.back()->index_ = static_cast<int>(fields_.size()) - 1;
     notify(RecordSetEvent::FieldsChanged);
@@ -67,7 +72,7 @@ Field* RecordSet::find_field(std::string_view name) {
 Field& RecordSet::field(std::string_view name) {
     if (Field* f = find_field(name))
         return *f;
-    throw Error("record set " + name_ + " has no field " + std::string(name));
+    throw Error("O conjunto " + name_ + " não tem o campo " + std::string(name) + ".");
 }
 
 const Field& RecordSet::field(std::string_view name) const {
@@ -107,9 +112,11 @@ void RecordSet::load(const wire::DataPacket& packet) {
         }
         const auto column = packet.fields[static_cast<std::size_t>(j)].type;
         if (!column_fits(column, fields[i]->type()))
-            throw Error("column " + fields[i]->name() + " of the data for " + name_ + " is " +
-                        std::string(wire::field_type_name(column)) + ", the field is " +
-                        std::string(wire::field_type_name(fields[i]->type())));
+            throw Error("Os dados recebidos para " + name_ + " trazem a coluna " +
+                        fields[i]->name() + " do tipo " +
+                        std::string(wire::field_type_name(column)) + ", mas o campo é do tipo " +
+                        std::string(wire::field_type_name(fields[i]->type())) +
+                        ". Verifique se o servidor de aplicação é da mesma versão.");
         source[i] = j;
         identity = identity && j == static_cast<int>(i);
     }
@@ -119,15 +126,18 @@ void RecordSet::load(const wire::DataPacket& packet) {
     rows.reserve(packet.rows.size());
     std::uint64_t id = 1;
     const auto bad_cell = [&](std::size_t r, std::size_t i) {
-        return Error("row " + std::to_string(r + 1) + " of the data for " + name_ +
-                     " holds a value of another type in column " + fields[i]->name());
+        return Error("Os dados recebidos para " + name_ + " trazem na linha " +
+                     std::to_string(r + 1) + " um valor de outro tipo na coluna " +
+                     fields[i]->name() +
+                     ". Verifique se o servidor de aplicação é da mesma versão.");
     };
     for (std::size_t r = 0; r < packet.rows.size(); ++r) {
         const wire::Row& in = packet.rows[r];
         if (in.size() != packet.fields.size())
-            throw Error("row " + std::to_string(r + 1) + " of the data for " + name_ + " has " +
-                        std::to_string(in.size()) + " values for " +
-                        std::to_string(packet.fields.size()) + " columns");
+            throw Error("Os dados recebidos para " + name_ + " trazem na linha " +
+                        std::to_string(r + 1) + " " + std::to_string(in.size()) + " valores para " +
+                        std::to_string(packet.fields.size()) +
+                        " colunas. Verifique se o servidor de aplicação é da mesma versão.");
         Row row{id++, {}};
         if (identity) {
             row.values = in;
@@ -157,7 +167,7 @@ void RecordSet::load(const wire::DataPacket& packet) {
     modified_ = false;
     edit_backup_.clear();
     insert_position_ = -1;
-    set_state(DataSetState::Browse);
+    reopened();
     if (replace_fields)
         notify(RecordSetEvent::FieldsChanged);
     notify(RecordSetEvent::Reloaded);
@@ -175,7 +185,7 @@ void RecordSet::open_empty() {
     bof_ = eof_ = true;
     modified_ = false;
     edit_backup_.clear();
-    set_state(DataSetState::Browse);
+    reopened();
     notify(RecordSetEvent::Reloaded);
     if (after_open)
         after_open(*this);
@@ -213,7 +223,7 @@ wire::DataPacket RecordSet::to_packet() const {
 
 void RecordSet::check_browse_for_move() {
     if (!active())
-        throw Error("record set " + name_ + " is not open");
+        throw not_open();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         post();
 }
@@ -329,15 +339,16 @@ void RecordSet::begin_new_row(bool at_end) {
         notify(RecordSetEvent::RowsChanged);
         throw;
     }
-    modified_ = false;
     if (after_insert)
         after_insert(*this);
+    // What the program prefilled is no entry of the person's: an untouched new row stays one.
+    modified_ = false;
     scrolled();
 }
 
 void RecordSet::edit() {
     if (!active())
-        throw Error("record set " + name_ + " is not open");
+        throw not_open();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
     if (rows_.empty()) {
@@ -391,14 +402,14 @@ void RecordSet::cancel() {
 
 void RecordSet::delete_record() {
     if (!active())
-        throw Error("record set " + name_ + " is not open");
+        throw not_open();
     if (state_ == DataSetState::Insert) {
         // Deleting a row that was never posted is cancelling it.
         cancel();
         return;
     }
     if (rows_.empty())
-        throw Error("record set " + name_ + " has no row to delete");
+        throw Error("Não há registro para excluir.");
     if (before_delete)
         before_delete(*this);
     if (state_ == DataSetState::Edit) {
@@ -436,16 +447,17 @@ const wire::Value& RecordSet::current_value(int field_index) const {
 void RecordSet::write_value(int field_index, wire::Value v) {
     Field& f = *fields_.at(static_cast<std::size_t>(field_index));
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
-        throw Error("field " + f.name() + " of " + name_ +
-                    " cannot be changed: the record set is not in edit or insert state");
+        throw Error("O campo " + f.label() +
+                    " só pode ser alterado durante a inclusão ou a alteração de um registro.");
     if (f.read_only())
-        throw Error("field " + f.name() + " of " + name_ + " is read-only");
+        throw Error("O campo " + f.label() +
+                    " não pode ser alterado neste registro. Para informá-lo, inclua um novo.");
     if (!fit_cell(v, f.type()))
-        throw Error("field " + f.name() + " of " + name_ + " does not take a value of that type");
+        throw Error("O campo " + f.label() + " não aceita um valor desse tipo.");
     if (const auto* s = std::get_if<std::string>(&v);
         s && f.size() > 0 && utf8_length(*s) > static_cast<std::size_t>(f.size()))
-        throw Error("'" + *s + "' is longer than the " + std::to_string(f.size()) +
-                    " characters of field " + f.name());
+        throw Error("\"" + *s + "\" passa dos " + std::to_string(f.size()) +
+                    " caracteres do campo " + f.label() + ". Informe um texto mais curto.");
     rows_[static_cast<std::size_t>(current_)].values[static_cast<std::size_t>(field_index)] =
         std::move(v);
     modified_ = true;
@@ -461,6 +473,15 @@ void RecordSet::set_state(DataSetState s) {
         return;
     state_ = s;
     notify(RecordSetEvent::StateChanged);
+}
+
+void RecordSet::reopened() {
+    // Rules that follow the state also depend on the rows: a load over an open set counts as a
+    // change of state, so that they run again over the new rows.
+    if (state_ == DataSetState::Browse)
+        notify(RecordSetEvent::StateChanged);
+    else
+        set_state(DataSetState::Browse);
 }
 
 void RecordSet::notify(RecordSetEvent e) {

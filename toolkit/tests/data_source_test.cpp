@@ -55,20 +55,50 @@ TEST(DataSource, RebindingPassesThroughInactiveAndEndsOnTheNewSetsState) {
     }
 }
 
-TEST(DataSource, FollowsEveryRealChangeOfTheSetsStateOnly) {
+TEST(DataSource, FollowsEveryChangeOfTheSetsStateAndEveryLoad) {
     RecordSet rs("cds");
     testing::declare_day_fields(rs);
     DataSource ds("dts", &rs);
     std::vector<S> seen;
     ds.on_state_change = [&](DataSource& s) { seen.push_back(s.state()); };
     rs.load(testing::day_packet({{"01", 1}, {"02", 2}}));
-    rs.load(testing::day_packet({{"03", 3}})); // still browse: no event
+    rs.load(testing::day_packet({{"03", 3}})); // browse again, over other rows: reported
     rs.next();
     rs.edit();
     rs.edit(); // already editing: no event
     rs.post();
+    rs.open_empty(); // an empty reopening is a load too
     rs.close();
-    EXPECT_EQ(seen, (std::vector{S::Browse, S::Edit, S::Browse, S::Inactive}));
+    rs.close(); // already closed: no event
+    EXPECT_EQ(seen,
+              (std::vector{S::Browse, S::Browse, S::Edit, S::Browse, S::Browse, S::Inactive}));
+}
+
+// A rule that enables a delete command while browsing a set with rows, run from the state-change
+// event as the screens do: it must follow reloads that keep the state but change the rows.
+TEST(DataSource, AStateRuleFollowsTheRowsOfEveryReload) {
+    RecordSet rs("cds");
+    testing::declare_day_fields(rs);
+    DataSource ds("dts", &rs);
+    bool delete_enabled = false;
+    ds.on_state_change = [&](DataSource& s) {
+        delete_enabled = s.state() == S::Browse && !s.record_set()->is_empty();
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, double>> rows;
+        bool enabled;
+    } loads[] = {
+        {"filled", {{"01", 1}, {"02", 2}}, true},
+        {"emptied", {}, false},
+        {"empty again", {}, false},
+        {"filled again", {{"05", 5}}, true},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.name);
+        rs.load(testing::day_packet(l.rows));
+        EXPECT_EQ(delete_enabled, l.enabled);
+    }
 }
 
 TEST(DataSource, ReportsDataChangesOfTheBoundSet) {

@@ -81,6 +81,50 @@ TEST(GridTyping, TypedTextReachesTheFieldOnPost) {
     ASSERT_EQ(f.set.change_count(), 1);
 }
 
+// The cell command over a cell whose editor is already open: the text is selected, so the whole
+// of the new text replaces it, also when its first key gives the text the editor held.
+TEST(GridTyping, TypingOverAnOpenCellReplacesItsWholeText) {
+    const struct {
+        const char* name;
+        int column;
+        const char* open; // typed first, key by key, leaving the editor open
+        const char* typed;
+        const char* cell;
+    } cases[] = {
+        {"value 5, then 57", 1, "5", "57", "57"},
+        {"day 3, then 31", 0, "3", "31", "31"},
+        {"day 3, then a refused key and 4", 0, "3", "x4", "4 "},
+        {"value 15, then nothing", 1, "15", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailyGrid f(false);
+        f.grid.set_selected_index(c.column);
+        for (char32_t ch : utf8_to_u32(c.open))
+            f.grid.user_key(ch);
+        ASSERT_TRUE(f.grid.cell_editor().has_value());
+        f.grid.user_type_cell(c.typed);
+        EXPECT_EQ(f.grid.cell_editor(), std::optional<std::string>(c.cell));
+    }
+}
+
+// Selecting the open cell's text makes the next key replace it; without that, keys add to it.
+TEST(GridTyping, KeysAddToTheOpenCellUnlessItsTextIsSelected) {
+    DailyGrid f;
+    f.grid.set_selected_index(1);
+    f.grid.user_key(U'1');
+    f.grid.user_key(U'2');
+    EXPECT_EQ(f.grid.cell_editor(), std::optional<std::string>("12"));
+    f.grid.select_cell_text();
+    f.grid.user_key(U'-'); // dropped by the key filter: the selection stays
+    f.grid.user_key(U'7');
+    f.grid.user_key(U'8');
+    EXPECT_EQ(f.grid.cell_editor(), std::optional<std::string>("78"));
+    f.grid.select_cell_text();
+    f.grid.user_key(U'\b');
+    EXPECT_EQ(f.grid.cell_editor(), std::optional<std::string>(""));
+}
+
 TEST(GridTyping, ReadOnlyColumnOrFieldRefusesTyping) {
     DailyGrid f;
     f.grid.set_column_read_only(0, true);

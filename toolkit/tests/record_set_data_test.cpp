@@ -109,7 +109,9 @@ TEST(FieldWrite, ReadOnlyFieldOrBrowseStateRaisesAClearError) {
         rs.field("DIA").set_as_string("02");
         FAIL() << "writing a read-only field was accepted";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("O campo DIA não pode ser alterado"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(rs.field("DIA").as_string(), "01");
 }

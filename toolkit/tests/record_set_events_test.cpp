@@ -215,14 +215,16 @@ TEST(RecordSetEvents, PostLogsTheChangeBeforeTheStateReturnsToBrowse) {
     EXPECT_EQ(logged_when_browse, 1);
 }
 
-TEST(RecordSetEvents, NewRecordWritesDoNotCountAsModified) {
+TEST(RecordSetEvents, PrefillOfANewRowDoesNotCountAsModified) {
     RecordSet rs("cds");
     testing::declare_day_fields(rs);
     rs.load(testing::day_packet({}));
     rs.on_new_record = [](RecordSet& s) { s.field("DIA").set_as_string("01"); };
+    rs.after_insert = [](RecordSet& s) { s.field("VALOR").set_as_float(7); };
     rs.append();
     EXPECT_FALSE(rs.modified());
     EXPECT_EQ(rs.field("DIA").as_string(), "01");
+    EXPECT_EQ(rs.field("VALOR").as_float(), 7);
     rs.field("VALOR").set_as_float(3);
     EXPECT_TRUE(rs.modified());
 }
@@ -240,8 +242,9 @@ const LoadCase kLoadCases[] = {
      {{"01", 1}, {"02", 2}},
      {"state:browse", "after_open", "after_scroll"}},
     {"closed set, no rows", false, {}, {"state:browse", "after_open"}},
-    {"open set, rows", true, {{"07", 7}}, {"after_open", "after_scroll"}},
-    {"open set, no rows", true, {}, {"after_open"}},
+    // A reload over an open set reports its state again, for rules that depend on the rows.
+    {"open set, rows", true, {{"07", 7}}, {"state:browse", "after_open", "after_scroll"}},
+    {"open set, no rows", true, {}, {"state:browse", "after_open"}},
 };
 
 TEST(RecordSetEvents, LoadRunsAfterScrollOnlyWhenARowExists) {

@@ -6,8 +6,11 @@
 // activate, close), origin.cpp, destination.cpp, periods.cpp, transfer.cpp (confirm and reset).
 #pragma once
 
+#include "destination_choice.hpp"
 #include "objv/host/host.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 class TfrmObjtVndAutomatico : public objv::host::TfrmRotiGeral {
@@ -42,6 +45,7 @@ public:
     objv::tk::GroupBox* grbPerDestino = nullptr;
     objv::host::TDateEditPlus* depPerDestinoInicial = nullptr;
     objv::host::TDateEditPlus* depPerDestinoFinal = nullptr;
+    objv::tk::Edit* edtReajuste = nullptr; // optional uplift of the copied values (uplift.cpp)
 
     // Queries, data sources, record sets.
     objv::host::TADOIBQuery* qryFilialOrigem = nullptr;
@@ -95,18 +99,27 @@ public:
     void ConferePeriodoDest();
     void ConsistePeriodos();
 
+    // Uplift (uplift.cpp): none when empty.
+    void Vd_Reajuste(bool flag);
+    std::optional<double> Reajuste() const;
+
     // Transfer (transfer.cpp).
     void sbtConfirmaClick() override;
     void LimpaTela();
 
 private:
     // Each concern builds its own controls and binds its own handlers.
-    void build_frame();       // frame.cpp
-    void build_origin();      // origin.cpp
-    void build_destination(); // destination.cpp
-    void build_periods();     // periods.cpp
+    void build_frame();                          // frame.cpp
+    void build_origin();                         // origin.cpp
+    void build_destination();                    // destination.cpp
+    void build_periods();                        // periods.cpp
+    void build_uplift();                         // uplift.cpp
+    std::unique_ptr<DestinationChoice> destino_; // builds and checks the destination controls
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
+    // While a failed branch check takes the person to the branch field: the store cannot be
+    // judged before the branch is given, so leaving the store field checks nothing then.
+    bool to_branch_for_check_ = false;
 };
 
 // Module variables of the unit. frmObjtVndAutomatico is exported undecorated by the module;

@@ -31,6 +31,7 @@ const std::vector<std::string> kMessages = {
     "Per_Dif|Período origem e período destino devem ter o mesmo número de dias.",
     "Inf_Grav|Já existem dados gravados para o período destino informado",
     "PriDia_Dif|Dia do período origem deve ser igual ao dia do período destino.",
+    "Reajuste_Inv|Reajuste deve estar entre -99,99 e 1000 %.",
 };
 
 // The four columns of the destination test and of the origin read.
@@ -49,6 +50,7 @@ TfrmObjtVndAutomatico::TfrmObjtVndAutomatico()
     build_origin();
     build_destination();
     build_periods();
+    build_uplift();
 }
 
 TfrmObjtVndAutomatico::~TfrmObjtVndAutomatico() {

@@ -3,23 +3,22 @@
 #include "Cli_vnd06802.hpp"
 
 #include "lookup_queries.hpp"
+#include "objv/host/screen_parts.hpp"
+
+#include <utility>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
 namespace lookups = objv::lookups;
-using objv::wire::FieldType;
+
+using objv::host::add_label;
+using objv::host::add_lookup;
+using objv::host::add_name_box;
+using objv::host::first_row_text;
 
 namespace {
 
 constexpr int kEditHeight = 21;
-
-tk::Label& add_label(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent, tk::Bounds b,
-                     const char* caption) {
-    auto& l = f.add<tk::Label>(name, parent);
-    l.set_bounds(b);
-    l.set_caption(caption);
-    return l;
-}
 
 tk::MaskedEdit& add_code_edit(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
                               tk::Bounds b, const char* mask, int max_length, int tab_order) {
@@ -32,33 +31,18 @@ tk::MaskedEdit& add_code_edit(TfrmObjtVndAutomatico& f, const char* name, tk::Co
     return e;
 }
 
-host::TBtnPesquisa& add_lookup(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
-                               tk::Bounds b, const char* title, tk::DataSource* source,
-                               tk::Edit* associate) {
-    auto& btn = f.add<host::TBtnPesquisa>(name, parent);
-    btn.set_bounds(b);
-    btn.set_hint("Pesquisar");
-    btn.Title = title;
-    btn.DataSource = source;
-    btn.Associate = associate;
-    return btn;
-}
+// Raises a flag for a scope; it comes down again however the scope ends.
+class RaisedFor {
+public:
+    explicit RaisedFor(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+    ~RaisedFor() { flag_ = was_; }
+    RaisedFor(const RaisedFor&) = delete;
+    RaisedFor& operator=(const RaisedFor&) = delete;
 
-// A name box beside its code: display only.
-tk::Edit& add_name_box(TfrmObjtVndAutomatico& f, const char* name, tk::Control* parent,
-                       tk::Bounds b, int tab_order) {
-    auto& e = f.add<tk::Edit>(name, parent);
-    e.set_bounds(b);
-    e.set_enabled(false);
-    e.set_color(tk::Color::BtnFace);
-    e.set_tab_order(tab_order);
-    return e;
-}
-
-// The first row's text of a field, or an empty text when the query found nothing.
-std::string first_row_text(host::TADOIBQuery& q, const char* field) {
-    return q.IsEmpty() ? std::string() : q.Query().field(field).as_string();
-}
+private:
+    bool& flag_;
+    bool was_;
+};
 
 } // namespace
 
@@ -145,6 +129,10 @@ void TfrmObjtVndAutomatico::medFilialOrigemExit() {
 }
 
 void TfrmObjtVndAutomatico::medLojaOrigemExit() {
+    // The branch check's message already says what to do first; a store message on top would
+    // keep the focus away from the branch.
+    if (to_branch_for_check_)
+        return;
     // An empty store passes here; the group's exit asks for it.
     Vd_CdLojaOrigem(false);
 }
@@ -173,7 +161,10 @@ void TfrmObjtVndAutomatico::Vd_CdFilialOrigem(bool flag) {
                 abort_with("COD_NAO_CAD_FILIAL");
         }
     } catch (...) {
-        set_focus(*medFilialOrigem);
+        {
+            RaisedFor guard(to_branch_for_check_);
+            set_focus(*medFilialOrigem);
+        }
         throw;
     }
 }

@@ -13,24 +13,6 @@ namespace {
 
 constexpr int kLoadingAnimation = 6;
 
-// The destination as the server takes it: a list and an "all" flag for branches and for stores.
-struct DestinationArgs {
-    std::string branch_list, all_branches, store_list, all_stores;
-};
-
-DestinationArgs destination_args(const TfrmObjtVndAutomatico& f) {
-    DestinationArgs a;
-    if (f.rdbFilialTodos->checked())
-        a.all_branches = stFiliaisDestino; // "T"
-    else
-        a.branch_list = stFiliaisDestino;
-    if (f.rdbLojaTodos->checked())
-        a.all_stores = stLojasDestino; // "T"
-    else
-        a.store_list = stLojasDestino;
-    return a;
-}
-
 objv::wire::Date date_of(const host::TDateEditPlus& editor) {
     auto d = editor.GetDate();
     if (!d)
@@ -58,6 +40,7 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
     Vd_CdLojaDestino(true);
     ConferePeriodoDest();
     ConsistePeriodos();
+    Vd_Reajuste(true);
 
     const auto origin_branch = medFilialOrigem->text();
     const auto origin_store = medLojaOrigem->text();
@@ -67,7 +50,7 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
     const auto dest_last = date_of(*depPerDestinoFinal);
 
     // Destination test: targets already in the destination period stop the whole transfer.
-    auto dest = destination_args(*this);
+    auto dest = destino_->args();
     call_server("getTestaObj",
                 {dest.branch_list, dest.all_branches, dest.store_list, dest.all_stores, dest_first,
                  dest_last},
@@ -78,7 +61,7 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                 });
 
     // Taken anew from the choices: what the server may have left in them is never read.
-    dest = destination_args(*this);
+    dest = destino_->args();
 
     // Origin read: an origin without targets has nothing to copy.
     call_server("getMetaVndLoja", {origin_branch, origin_store, origin_first, origin_last},
@@ -90,11 +73,13 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                     }
                 });
 
-    // The copy; its answer is not used.
-    call_server("getConfMetaVndLoja",
-                {dest_first, dest_last, dest.branch_list, dest.all_branches, dest.store_list,
-                 origin_store, dest.all_stores, origin_first, origin_last, origin_branch},
-                [](const objv::wire::DataPacket&) {});
+    // The copy; its answer is not used. An uplift goes last, only when one was typed.
+    std::vector<host::ServerArg> copy{
+        dest_first,   dest_last,       dest.branch_list, dest.all_branches, dest.store_list,
+        origin_store, dest.all_stores, origin_first,     origin_last,       origin_branch};
+    if (const auto uplift = Reajuste())
+        copy.emplace_back(*uplift);
+    call_server("getConfMetaVndLoja", std::move(copy), [](const objv::wire::DataPacket&) {});
 
     if (msgPadrao->ShowMsg("Transf_Comp", host::DialogType::Confirmation,
                            {host::DialogButton::Yes, host::DialogButton::No},
@@ -108,11 +93,10 @@ void TfrmObjtVndAutomatico::LimpaTela() {
     // Clearing the branch clears the branch name, the store and the store name too.
     set_focus(*medFilialOrigem);
     medFilialOrigem->clear();
-    // Where "all" was selected already, its selection text is "T" already.
-    rdbFilialTodos->set_checked(true);
-    rdbLojaTodos->set_checked(true);
+    destino_->reset();
     depPerOrigemInicial->clear();
     depPerOrigemFinal->clear();
     depPerDestinoInicial->clear();
     depPerDestinoFinal->clear();
+    edtReajuste->clear();
 }

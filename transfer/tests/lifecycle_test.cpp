@@ -45,9 +45,9 @@ TEST_F(TransferScreen, OriginFieldsCarryTheirMasksAndTheFormsTabOrder) {
     for (auto* c : s.tab_sequence())
         order.push_back(c->name());
     const std::vector<std::string> expected = {
-        "medFilialOrigem",      "medLojaOrigem",     "depPerOrigemInicial", "depPerOrigemFinal",
-        "rdbFilialTodos",       "rdbFilialLista",    "rdbLojaTodos",        "rdbLojaLista",
-        "depPerDestinoInicial", "depPerDestinoFinal"};
+        "medFilialOrigem",      "medLojaOrigem",      "depPerOrigemInicial", "depPerOrigemFinal",
+        "rdbFilialTodos",       "rdbFilialLista",     "rdbLojaTodos",        "rdbLojaLista",
+        "depPerDestinoInicial", "depPerDestinoFinal", "edtReajuste"};
     EXPECT_EQ(order, expected);
 }
 

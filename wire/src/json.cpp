@@ -261,6 +261,15 @@ json make_request(int id, std::string_view method, json params) {
     return j;
 }
 
+json readable_id(const json& j) {
+    if (!j.is_object())
+        return nullptr;
+    auto id = j.find("id");
+    if (id == j.end() || !(id->is_number() || id->is_string()))
+        return nullptr;
+    return *id;
+}
+
 RpcRequest parse_request(const json& j) {
     if (!j.is_object())
         fail("Chamada inválida: deve ser um objeto JSON-RPC 2.0");
@@ -271,12 +280,17 @@ RpcRequest parse_request(const json& j) {
         if (!id->is_number() && !id->is_string() && !id->is_null())
             fail("Chamada inválida: \"id\" deve ser número ou texto");
         r.id = *id;
+    } else {
+        r.notification = true;
     }
     auto method = j.find("method");
     if (method == j.end() || !method->is_string())
         fail("Chamada inválida: \"method\" deve ser um texto");
     r.method = method->get<std::string>();
     if (auto params = j.find("params"); params != j.end()) {
+        if (params->is_object())
+            throw InvalidParams("Chamada inválida de " + r.method +
+                                ": os argumentos vão por posição, numa lista, e não por nome");
         if (!params->is_array())
             fail("Chamada de " + r.method +
                  " inválida: \"params\" deve ser uma lista de argumentos");
@@ -329,14 +343,55 @@ RpcResponse parse_response(const json& j) {
 }
 
 RpcResponse parse_response_body(std::string_view body) {
-    json j = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
+    ParsedJson parsed = parse_json(body);
+    if (parsed.status != ParsedJson::Status::Ok) {
         RpcResponse r;
-        r.error = RpcError{rpc_code::parse_error,
+        r.error =
+            parsed.status == ParsedJson::Status::TooDeep
+                ? RpcError{rpc_code::invalid_request,
+                           "Resposta inválida do servidor de aplicação: aninhada em mais de " +
+                               std::to_string(max_nesting) + " níveis"}
+                : RpcError{rpc_code::parse_error,
                            "Resposta inválida do servidor de aplicação: não é JSON"};
         return r;
     }
-    return parse_response(j);
+    return parse_response(parsed.value);
+}
+
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+ParsedJson parse_json(std::string_view text) {
+    ParsedJson out;
+    if (nests_deeper_than(text, max_nesting)) {
+        out.status = ParsedJson::Status::TooDeep;
+        return out;
+    }
+    json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded())
+        return out;
+    out.status = ParsedJson::Status::Ok;
+    out.value = std::move(j);
+    return out;
 }
 
 std::string dump_wire(const json& j) {

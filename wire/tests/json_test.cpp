@@ -266,3 +266,41 @@ TEST(PacketReplies, InvalidUtf8IsReplacedAndTheRestKept) {
             }
     }
 }
+
+TEST(Nesting, IsMeasuredOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        int limit;
+        bool deeper;
+    };
+    const Case cases[] = {
+        {"[[1]]", 2, false},
+        {"[[[1]]]", 2, true},
+        {R"({"a":{"b":[]}})", 3, false},
+        {R"({"a":{"b":[{}]}})", 3, true},
+        {R"(["[[[[", "{{{{"])", 1, false},
+        {R"(["\"[[[[", "\\", [1]])", 2, false},
+        {R"(["\"[[[[", "\\", [[1]]])", 2, true},
+        {"not json at all [[[", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(nests_deeper_than(c.text, c.limit), c.deeper);
+    }
+}
+
+TEST(Nesting, AReplyNestedPastTheLimitIsRefusedWithoutBeingRead) {
+    auto reply_nested = [](std::size_t depth) {
+        return R"({"jsonrpc":"2.0","id":1,"result":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    // 100,000 levels would overflow the stack of any recursive copy or destructor.
+    for (std::size_t depth : {std::size_t{100'000}, std::size_t(max_nesting)}) {
+        SCOPED_TRACE(depth);
+        const RpcResponse r = parse_response_body(reply_nested(depth));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->code, rpc_code::invalid_request);
+        EXPECT_NE(r.error->message.find("64 níveis"), std::string::npos) << r.error->message;
+    }
+    EXPECT_TRUE(parse_response_body(reply_nested(max_nesting - 1)).ok());
+}

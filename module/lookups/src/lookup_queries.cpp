@@ -1,14 +1,10 @@
 #include "lookup_queries.hpp"
 
+#include "objv/host/screen_parts.hpp"
+
 namespace objv::lookups {
 
 namespace {
-
-void add_code_and_name(host::TADOIBQuery& q, const char* code, int code_size, const char* name,
-                       int name_size) {
-    q.Query().add_field(code, wire::FieldType::String, code_size).set_display_label("Código");
-    q.Query().add_field(name, wire::FieldType::String, name_size).set_display_label("Nome");
-}
 
 // Code and name of the chosen row, set by code: the mask does not filter them, so that the code
 // chosen is the code checked and sent.
@@ -28,7 +24,7 @@ host::TADOIBQuery& add_branch_query(tk::Form& form, std::string name) {
     q.SQL_ORACLE = q.SQL;
     q.SQL_MSSQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
                   "ISNULL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
-    add_code_and_name(q, "CDFILIAL", 4, "NMFILIAL", 30);
+    host::add_code_name_fields(q, "CDFILIAL", 4, "NMFILIAL", 30);
     return q;
 }
 
@@ -41,7 +37,7 @@ host::TADOIBQuery& add_store_query(tk::Form& form, std::string name) {
                   "ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
     q.SQL_IB = "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE (CDFILIAL = "
                ":P_CDFILIAL) AND (CDLOJA = NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA";
-    add_code_and_name(q, "CDLOJA", 10, "NMLOJA", 50);
+    host::add_code_name_fields(q, "CDLOJA", 10, "NMLOJA", 50);
     return q;
 }
 

@@ -62,6 +62,12 @@ void ScreenFixture::load_module() {
     module_ = &loader_->load(OBJV_MODULE_FILE);
 }
 
+host::LoadedModule& ScreenFixture::load_module_file(const std::filesystem::path& file) {
+    if (!loader_)
+        loader_ = std::make_unique<host::ModuleLoader>();
+    return loader_->load(file.string());
+}
+
 void ScreenFixture::TearDown() {
     tk::app().reset();
     loader_.reset();

@@ -49,6 +49,8 @@ protected:
     // answering the dialogs and shown the errors.
     void start_shell(host::Person& person);
     void load_module();
+    // Another module file (the reports'), loaded by the same loader.
+    host::LoadedModule& load_module_file(const std::filesystem::path& file);
     void TearDown() override;
 
     // SQL on the shared database, behind the screens' back.

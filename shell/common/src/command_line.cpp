@@ -48,6 +48,10 @@ void add_settings_options(CLI::App& app, Settings& settings,
            "--product-picture", [&settings](const std::string& v) { settings.product_picture = v; },
            "edit mask of product codes")
         ->type_name("MASK");
+    app.add_option_function<std::string>(
+           "--reports", [&settings](const std::string& v) { settings.report_folder = v; },
+           "folder the reports are written to")
+        ->type_name("DIR");
 }
 
 } // namespace objv::shell

@@ -29,6 +29,7 @@ Settings merged(Settings lower_settings, const Settings& higher) {
     take(lower_settings.branch_name, higher.branch_name);
     take(lower_settings.single_branch, higher.single_branch);
     take(lower_settings.product_picture, higher.product_picture);
+    take(lower_settings.report_folder, higher.report_folder);
     return lower_settings;
 }
 
@@ -116,6 +117,7 @@ host::ShellConfig to_shell_config(const Settings& settings) {
     config.branch_name = settings.branch_name.value_or("");
     config.single_branch = settings.single_branch.value_or(false);
     config.product_picture = settings.product_picture.value_or("");
+    config.report_folder = settings.report_folder.value_or("");
     return config;
 }
 

@@ -130,17 +130,17 @@ TEST_F(ShellSession, ConfiguredServerIsUsedAndNoneIsStarted) {
 TEST_F(ShellSession, MissingModuleIsAnErrorNamingIt) {
     Session session(options(""));
     try {
-        session.load("Vnd06801");
+        session.load("Vnd06899");
         FAIL() << "loaded";
     } catch (const tk::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Vnd06801"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Vnd06899"), std::string::npos) << e.what();
     }
     // The screens' print button asks the shell through LoadBPL.
     try {
-        host::LoadBPL("Vnd06801");
+        host::LoadBPL("Vnd06899");
         FAIL() << "loaded";
     } catch (const tk::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Vnd06801"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Vnd06899"), std::string::npos) << e.what();
     }
 }
 

@@ -21,7 +21,8 @@ TEST(ShellSettings, ConfigFileGivesEveryKey) {
                                      "  branch = 0001  \n"
                                      "branch_name = \"Matriz Centro\"\n"
                                      "single_branch = yes\n"
-                                     "product_picture = \"99.999.999;0; \"\n",
+                                     "product_picture = \"99.999.999;0; \"\n"
+                                     "reports = /srv/relatorios\n",
                                      "objvenda.conf");
     EXPECT_EQ(s.server, "10.0.0.5:8081");
     EXPECT_EQ(s.database, "postgresql://vendas@db:5432/objvenda");
@@ -30,6 +31,7 @@ TEST(ShellSettings, ConfigFileGivesEveryKey) {
     EXPECT_EQ(s.single_branch, true);
     // Quotes keep the blank the mask ends with.
     EXPECT_EQ(s.product_picture, "99.999.999;0; ");
+    EXPECT_EQ(s.report_folder, "/srv/relatorios");
 }
 
 TEST(ShellSettings, ConfigFileErrorsNameTheFileAndLine) {
@@ -81,7 +83,8 @@ TEST(ShellSettings, EnvironmentOverridesTheFileAndTheCommandLineOverridesBoth) {
     const std::map<std::string, std::string> env = {{"OBJV_SERVER", "env-host:2"},
                                                     {"OBJV_BRANCH", "0002"},
                                                     {"OBJV_SINGLE_BRANCH", "no"},
-                                                    {"OBJV_PRODUCT_PICTURE", "999"}};
+                                                    {"OBJV_PRODUCT_PICTURE", "999"},
+                                                    {"OBJV_REPORTS", "/tmp/env-reports"}};
     const Settings from_env = read_environment([&env](const char* name) -> const char* {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
@@ -97,12 +100,14 @@ TEST(ShellSettings, EnvironmentOverridesTheFileAndTheCommandLineOverridesBoth) {
     EXPECT_EQ(s.branch_name, "From file");
     EXPECT_EQ(s.single_branch, false);
     EXPECT_EQ(s.product_picture, "999");
+    EXPECT_EQ(s.report_folder, "/tmp/env-reports");
 
     const auto config = to_shell_config(s);
     EXPECT_EQ(config.server_host, "cli-host");
     EXPECT_EQ(config.server_port, 3);
     EXPECT_EQ(config.dialect, host::Dialect::SQLite);
     EXPECT_EQ(config.branch_code, "0002");
+    EXPECT_EQ(config.report_folder, "/tmp/env-reports");
     EXPECT_FALSE(config.single_branch);
 }
 

@@ -5,6 +5,8 @@
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/qt/report_preview.hpp"
+#include "objv/shell/qt/target_file_dialogs.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
 
@@ -112,7 +114,18 @@ int main(int argc, char** argv) {
                               QString::fromStdString(e.what()));
         return 1;
     }
+    // The report screen's PDFs open in a preview window of their own.
+    objv::shell::qt::install_report_preview(&window);
     window.set_about_text(about_text(*session));
+    objv::shell::qt::TargetFileCommands files(
+        &window, {[&](const sh::ExportChoice& c, const sh::Progress& p) {
+                      return sh::export_target_file(*session, c, p);
+                  },
+                  [&](const sh::ImportChoice& c, const sh::Progress& p) {
+                      return sh::import_target_file(*session, c, p);
+                  },
+                  QString::fromStdString(host::shell_config().branch_code)});
+    files.add_to(window.file_menu());
     const auto& c = host::shell_config();
     window.set_status_text(QStringLiteral("Filial %1 %2 — servidor %3:%4")
                                .arg(QString::fromStdString(c.branch_code),

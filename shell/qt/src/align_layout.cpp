@@ -22,7 +22,7 @@ std::vector<ControlView*> with_align(const std::vector<ControlView*>& all, tk::A
 
 } // namespace
 
-void arrange_children(const std::vector<ControlView*>& children, QRect client) {
+void arrange_children(const std::vector<ControlView*>& children, QRect client, QSize grown) {
     QRect r = client;
     auto tops = with_align(children, tk::Align::Top);
     std::stable_sort(tops.begin(), tops.end(), [](auto* a, auto* b) {
@@ -64,8 +64,18 @@ void arrange_children(const std::vector<ControlView*>& children, QRect client) {
         v->widget()->setGeometry(r.normalized());
     for (ControlView* v : with_align(children, tk::Align::None)) {
         const auto& b = v->control().bounds();
-        const QSize s = size_of(*v);
-        v->widget()->setGeometry(b.left, b.top, s.width(), s.height());
+        const unsigned anchors = v->control().anchors();
+        QRect at(QPoint(b.left, b.top), size_of(*v));
+        const auto follow = [](int& start, int& length, int by, bool near, bool far) {
+            if (far && near)
+                length = std::max(length / 4, length + by); // never shrinks away
+            else if (far)
+                start += by;
+        };
+        int left = at.left(), width = at.width(), top = at.top(), height = at.height();
+        follow(left, width, grown.width(), anchors & tk::AnchorLeft, anchors & tk::AnchorRight);
+        follow(top, height, grown.height(), anchors & tk::AnchorTop, anchors & tk::AnchorBottom);
+        v->widget()->setGeometry(left, top, width, height);
     }
 }
 

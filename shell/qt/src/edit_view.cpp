@@ -1,5 +1,7 @@
 #include "objv/shell/qt/edit_view.hpp"
 
+#include "objv/host/lookup_button.hpp"
+
 #include "objv/shell/qt/appearance.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/key_codes.hpp"
@@ -117,6 +119,17 @@ bool EditView::key_press(QKeyEvent& e) {
     }
     if ((mods & Qt::ControlModifier) && (key == Qt::Key_A || key == Qt::Key_C))
         return false; // selecting and copying leave the text alone
+    if (mods == Qt::AltModifier && key == Qt::Key_Down) {
+        // The lookup button of this field, from the keyboard.
+        tk::Form* form = edit_.form();
+        for (const auto& c : form->controls())
+            if (auto* b = dynamic_cast<host::TBtnPesquisa*>(c.get());
+                b && b->Associate == &edit_ && b->effectively_enabled()) {
+                act([b] { b->user_click(); });
+                break;
+            }
+        return true;
+    }
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) {
         // A shortcut the menus did not take: the form looks for a menu item that has it.
         if (const int code = shortcut_code(e)) {

@@ -123,7 +123,7 @@ void FormView::arrange_form() {
     for (tk::Control* c : form_->children())
         if (ControlView* v = view_of(c); v && v->widget() && v->widget()->parentWidget() == this)
             kids.push_back(v);
-    arrange_children(kids, rect());
+    arrange_children(kids, rect(), size() - sizeHint());
 }
 
 void FormView::arrange_all() {
@@ -154,7 +154,12 @@ void FormView::arrange(ControlView& container) {
         if (v && v->widget() && v->widget()->parentWidget() == container.child_host(*c))
             kids.push_back(v);
     }
-    arrange_children(kids, container.client_rect());
+    // How much larger than its bounds the container is shown (nothing for one without bounds).
+    const auto& b = container.control().bounds();
+    const QSize shown = container.widget() ? container.widget()->size() : QSize();
+    const QSize grown(b.width > 0 ? shown.width() - b.width : 0,
+                      b.height > 0 ? shown.height() - b.height : 0);
+    arrange_children(kids, container.client_rect(), grown);
 }
 
 void FormView::refresh_tab_order() {

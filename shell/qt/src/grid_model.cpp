@@ -3,7 +3,29 @@
 #include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/value_text.hpp"
 
+#include <QStringList>
+
+#include <chrono>
+
 namespace objv::shell::qt {
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+QString weekday_name(const wire::Value& v) {
+    static const char* const names[] = {"Domingo",      "Segunda-feira", "Terça-feira",
+                                        "Quarta-feira", "Quinta-feira",  "Sexta-feira",
+                                        "Sábado"};
+    const auto* d = std::get_if<wire::Date>(&v);
+    if (!d || !d->ok())
+        return {};
+    return QString::fromUtf8(names[std::chrono::weekday(std::chrono::sys_days(*d)).c_encoding()]);
+}
+
+} // namespace
 
 GridModel::GridModel(tk::Grid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(&grid) {
     take_snapshot();
@@ -46,6 +68,67 @@ void GridModel::take_snapshot() {
                                  : wire::FieldType::String);
     }
     rows_ = std::move(packet.rows);
+
+    weekday_field_.clear();
+    weekday_at_ = -1;
+    bool shows_day = false;
+    for (int g : visible_)
+        shows_day |= starts_with(columns[static_cast<std::size_t>(g)].field_name, "DIA");
+    if (shows_day && rs)
+        for (const auto& f : rs->fields())
+            if (f->type() == wire::FieldType::Date && starts_with(f->name(), "DT") &&
+                grid_->column_index(f->name()) < 0) {
+                weekday_field_ = f->name();
+                weekday_at_ = open ? packet.field_index(f->name()) : -1;
+                break;
+            }
+}
+
+int GridModel::weekday_column() const {
+    return weekday_field_.empty() ? -1 : static_cast<int>(visible_.size());
+}
+
+QString GridModel::footer_text() const {
+    if (!grid_)
+        return {};
+    tk::RecordSet* rs = grid_->record_set();
+    const int current = current_row();
+    QStringList parts;
+    bool shows_day = false;
+    for (int g : visible_)
+        shows_day |= starts_with(grid_->columns()[static_cast<std::size_t>(g)].field_name, "DIA");
+    for (std::size_t c = 0; c < visible_.size(); ++c) {
+        const std::string& name =
+            grid_->columns()[static_cast<std::size_t>(visible_[c])].field_name;
+        const bool money = starts_with(name, "VR"), quantity = starts_with(name, "QT");
+        if ((!money && !quantity) || types_[c] != wire::FieldType::Float)
+            continue;
+        double total = 0;
+        int with_value = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            wire::Value v;
+            if (r == current) {
+                if (tk::Field* f = rs->find_field(name))
+                    v = f->value();
+            } else if (packet_column_[c] >= 0 && static_cast<std::size_t>(r) < rows_.size()) {
+                const auto& cells = rows_[static_cast<std::size_t>(r)];
+                if (static_cast<std::size_t>(packet_column_[c]) < cells.size())
+                    v = cells[static_cast<std::size_t>(packet_column_[c])];
+            }
+            if (const auto* d = std::get_if<double>(&v)) {
+                total += *d;
+                ++with_value;
+            }
+        }
+        if (money) {
+            parts << QStringLiteral("Total: %1").arg(qstr(display_text(total, name)));
+            if (shows_day)
+                parts << QStringLiteral("Dias com objetivo: %1").arg(with_value);
+        } else {
+            parts << QStringLiteral("Quantidade total: %1").arg(qstr(display_text(total, name)));
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 void GridModel::refresh_current_row() {
@@ -100,7 +183,7 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(visible_.size());
+    return parent.isValid() ? 0 : static_cast<int>(visible_.size()) + (weekday_column() >= 0);
 }
 
 std::string GridModel::cell_text(int row, int view_col) const {
@@ -126,6 +209,20 @@ std::string GridModel::cell_text(int row, int view_col) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columnCount() || index.row() >= rowCount())
         return {};
+    if (index.column() == weekday_column()) {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (index.row() == current_row()) {
+            tk::Field* f = grid_->record_set()->find_field(weekday_field_);
+            return f ? weekday_name(f->value()) : QString();
+        }
+        if (weekday_at_ < 0 || static_cast<std::size_t>(index.row()) >= rows_.size())
+            return {};
+        const auto& cells = rows_[static_cast<std::size_t>(index.row())];
+        return static_cast<std::size_t>(weekday_at_) < cells.size()
+                   ? weekday_name(cells[static_cast<std::size_t>(weekday_at_)])
+                   : QString();
+    }
     switch (role) {
     case Qt::DisplayRole:
         return qstr(cell_text(index.row(), index.column()));
@@ -145,6 +242,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (orientation == Qt::Vertical)
         return section + 1 == current_row() + 1 ? QStringLiteral("▶") : QString();
+    if (section == weekday_column())
+        return QStringLiteral("Dia da Semana");
     const int g = grid_column(section);
     return g < 0 ? QVariant() : QVariant(qstr(grid_->columns()[static_cast<std::size_t>(g)].title));
 }

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -17,8 +18,19 @@
 
 namespace objv::shell::qt {
 
+namespace {
+
+// A table view with room under its rows for the footer.
+class FooterTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    void set_footer_height(int h) { setViewportMargins(0, 0, 0, h); }
+};
+
+} // namespace
+
 GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
-    : ControlView(form, grid, new QTableView(host)), grid_(grid),
+    : ControlView(form, grid, new FooterTable(host)), grid_(grid),
       table_(static_cast<QTableView*>(widget())) {
     model_ = new GridModel(grid_, table_);
     table_->setModel(model_);
@@ -32,6 +44,9 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 5);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionsClickable(false);
+    // A title wider than its column takes a second line instead of being cut.
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter |
+                                                    Qt::Alignment(Qt::TextWordWrap));
 
     ellipsis_ = new QToolButton(table_->viewport());
     ellipsis_->setObjectName("ellipsis");
@@ -45,9 +60,33 @@ GridView::GridView(FormView& form, tk::Grid& grid, QWidget* host)
     QObject::connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, ellipsis_, replace);
     QObject::connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, ellipsis_, replace);
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, ellipsis_, replace);
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, ellipsis_,
+                     [this] { fit_titles(); });
+
+    footer_ = new QLabel(table_);
+    footer_->setObjectName("footer");
+    footer_->setContentsMargins(4, 0, 4, 0);
+    footer_->hide();
 
     hook().watch(table_->viewport());
     bind_source();
+}
+
+void GridView::show_footer() {
+    const QString text = model_->footer_text();
+    auto* table = static_cast<FooterTable*>(table_);
+    if (text.isEmpty()) {
+        footer_->hide();
+        table->set_footer_height(0);
+        return;
+    }
+    footer_->setText(text);
+    const int h = footer_->fontMetrics().height() + 6;
+    table->set_footer_height(h);
+    // Under the rows, inside the table's frame.
+    const QRect inner = table_->contentsRect();
+    footer_->setGeometry(inner.left(), inner.bottom() + 1 - h, inner.width(), h);
+    footer_->show();
 }
 
 GridView::~GridView() = default;
@@ -73,18 +112,36 @@ void GridView::bind_source() {
 
 void GridView::reload(bool column_widths) {
     model_->reload();
+    show_footer();
     if (!column_widths)
         return; // the header keeps what the person made of the widths
     const auto& columns = grid_.columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (int v = model_->view_column(static_cast<int>(i)); v >= 0)
             table_->setColumnWidth(v, columns[i].width);
+    fit_titles();
+}
+
+void GridView::fit_titles() {
+    // The header is as tall as its most wrapped title (Qt sizes it for one line).
+    QHeaderView* header = table_->horizontalHeader();
+    const QFontMetrics fm = header->fontMetrics();
+    int lines_height = fm.height();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const QString title = model_->headerData(c, Qt::Horizontal).toString();
+        const int width = std::max(8, header->sectionSize(c) - 8);
+        lines_height =
+            std::max(lines_height,
+                     fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title).height());
+    }
+    header->setMinimumHeight(lines_height + 6);
 }
 
 void GridView::on_record_event(tk::RecordSetEvent e) {
-    if (e == tk::RecordSetEvent::RowChanged)
+    if (e == tk::RecordSetEvent::RowChanged) {
         model_->refresh_current_row();
-    else
+        show_footer();
+    } else
         reload(false);
     show_current();
 }
@@ -289,6 +346,11 @@ bool GridView::key_press(QKeyEvent& e) {
     default:
         break;
     }
+    // Ctrl+A selects the open cell's text, so that the keys typed next replace it.
+    if (ctrl && !alt && key == Qt::Key_A) {
+        grid_action([](tk::Grid& g) { g.select_cell_text(); });
+        return true;
+    }
     if (ctrl || alt) {
         if (const int code = shortcut_code(e)) {
             tk::Form* form = grid_.form();
@@ -327,6 +389,8 @@ bool GridView::mouse_press(QMouseEvent& e) {
 bool GridView::on_event(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::KeyPress)
         return key_press(*static_cast<QKeyEvent*>(event));
+    if (watched == table_ && event->type() == QEvent::Resize)
+        show_footer();
     if (watched == table_->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,14 +44,17 @@ QDialogButtonBox* ok_cancel(QDialog* d) {
 }
 
 // Column widths from the first rows only: measuring all of them would cost seconds.
-void size_columns(QTableView& t, int columns) {
+void size_columns(QTableView& t, int columns, bool checkable) {
     const QFontMetrics fm = t.fontMetrics();
+    // The check box stands in the first column beside the code.
+    const int check = checkable ? t.style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8 : 0;
     auto* model = t.model();
     const int sample = std::min(model->rowCount(), 50);
     for (int c = 0; c < columns; ++c) {
         int w = fm.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 24;
         for (int r = 0; r < sample; ++r)
-            w = std::max(w, fm.horizontalAdvance(model->index(r, c).data().toString()) + 16);
+            w = std::max(w, fm.horizontalAdvance(model->index(r, c).data().toString()) + 16 +
+                                (c == 0 ? check : 0));
         t.setColumnWidth(c, std::min(w, 360));
     }
 }
@@ -79,11 +83,11 @@ LookupDialog::LookupDialog(const host::LookupRequest& request, QWidget* parent) 
     table_->setModel(filter_model_);
     col->addWidget(table_, 1);
     col->addWidget(ok_cancel(this));
-    size_columns(*table_, rows_->columnCount());
+    size_columns(*table_, rows_->columnCount(), false);
     resize(520, 380);
 
     // Start on the set's current row, as the person left it.
-    const int current = set.recno() - 1;
+    const int current = set.recno() > 0 ? rows_->row_of(set.recno() - 1) : -1;
     if (current >= 0 && current < filter_model_->rowCount())
         table_->setCurrentIndex(filter_model_->index(current, 0));
     else if (filter_model_->rowCount() > 0)
@@ -108,7 +112,7 @@ int LookupDialog::chosen_recno() const {
     const QModelIndex at = table_->currentIndex();
     if (!at.isValid())
         return 0;
-    return filter_model_->mapToSource(at).row() + 1;
+    return rows_->set_row(filter_model_->mapToSource(at).row()) + 1;
 }
 
 int LookupDialog::shown_rows() const {
@@ -164,7 +168,7 @@ ChoiceDialog::ChoiceDialog(const host::ChoiceRequest& request, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(ok_cancel(this));
     col->addLayout(bottom);
-    size_columns(*table_, rows_->columnCount());
+    size_columns(*table_, rows_->columnCount(), true);
     resize(480, 360);
 
     QObject::connect(all_, &QPushButton::clicked, this, [this] { rows_->set_all_checked(true); });

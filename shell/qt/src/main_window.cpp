@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -87,7 +88,11 @@ MainWindow::MainWindow() {
     status_ = new QLabel(this);
     status_->setObjectName("status");
     statusBar()->addPermanentWidget(status_, 1);
-    resize(1320, 720);
+    // Never larger than the screen's free area, whatever its scale factor.
+    QSize size(1320, 720);
+    if (const QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
 
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (!w || MirrorGuard::active() || PersonActions::running())

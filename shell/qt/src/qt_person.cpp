@@ -1,13 +1,17 @@
 #include "objv/shell/qt/qt_person.hpp"
 
+#include "objv/host/help_pages.hpp"
 #include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace objv::shell::qt {
 
@@ -148,16 +152,36 @@ void QtPerson::wait_hidden() {
 }
 
 void QtPerson::show_help(const std::string& help_file, int context) {
-    QMessageBox box(window_);
-    box.setObjectName("help");
-    box.setWindowTitle(QStringLiteral("Ajuda"));
-    box.setIcon(QMessageBox::Information);
-    box.setText(QStringLiteral("Ajuda desta tela: contexto %1 do arquivo %2.")
-                    .arg(context)
-                    .arg(help_file.empty() ? QStringLiteral("(nenhum)") : qstr(help_file)));
-    box.setStandardButtons(QMessageBox::Ok);
-    run(box,
-        {DialogKind::Help, host::MsgKind::Information, box.windowTitle(), box.text(), nullptr});
+    const auto page = host::find_help_page(context);
+    if (!page) {
+        QMessageBox box(window_);
+        box.setObjectName("help");
+        box.setWindowTitle(QStringLiteral("Ajuda"));
+        box.setIcon(QMessageBox::Information);
+        box.setText(QStringLiteral("Não há página de ajuda para esta tela (contexto %1 de %2).")
+                        .arg(context)
+                        .arg(help_file.empty() ? QStringLiteral("(nenhum)") : qstr(help_file)));
+        box.setStandardButtons(QMessageBox::Ok);
+        run(box,
+            {DialogKind::Help, host::MsgKind::Information, box.windowTitle(), box.text(), nullptr});
+        return;
+    }
+    // The screen's page in a window of its own, read while the screen waits behind it.
+    QDialog window(window_);
+    window.setObjectName("help");
+    window.setWindowTitle(QStringLiteral("Ajuda — %1").arg(qstr(page->title)));
+    auto* layout = new QVBoxLayout(&window);
+    auto* text = new QTextBrowser(&window);
+    text->setObjectName("page");
+    text->setOpenExternalLinks(false);
+    text->setHtml(qstr(page->html));
+    layout->addWidget(text, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+    window.resize(640, 560);
+    run(window, {DialogKind::Help, host::MsgKind::Information, window.windowTitle(),
+                 qstr(page->title), nullptr});
 }
 
 } // namespace objv::shell::qt

@@ -3,7 +3,38 @@
 #include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/value_text.hpp"
 
+#include <algorithm>
+#include <numeric>
+
 namespace objv::shell::qt {
+
+namespace {
+
+bool all_digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Codes of digits compare as numbers ("2" before "10"), anything else as text.
+int compare_cells(const wire::Value& a, const wire::Value& b) {
+    const auto* sa = std::get_if<std::string>(&a);
+    const auto* sb = std::get_if<std::string>(&b);
+    if (sa && sb) {
+        if (all_digits(*sa) && all_digits(*sb)) {
+            const std::string_view x =
+                std::string_view(*sa).substr(std::min(sa->find_first_not_of('0'), sa->size()));
+            const std::string_view y =
+                std::string_view(*sb).substr(std::min(sb->find_first_not_of('0'), sb->size()));
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            return x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0);
+        }
+        return sa->compare(*sb) < 0 ? -1 : (sa->compare(*sb) > 0 ? 1 : 0);
+    }
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
 
 RowsModel::RowsModel(tk::RecordSet& set, bool checkable, QObject* parent)
     : QAbstractTableModel(parent), packet_(set.to_packet()), checkable_(checkable) {
@@ -26,6 +57,32 @@ RowsModel::RowsModel(tk::RecordSet& set, bool checkable, QObject* parent)
             numeric_.push_back(t == wire::FieldType::Float || t == wire::FieldType::Integer);
         }
     checked_.assign(packet_.rows.size(), 0);
+    sort_rows();
+}
+
+void RowsModel::sort_rows() {
+    order_.resize(packet_.rows.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    const auto before = [this](int a, int b) {
+        const auto& x = packet_.rows[static_cast<std::size_t>(a)];
+        const auto& y = packet_.rows[static_cast<std::size_t>(b)];
+        for (int at : shown_) {
+            const auto i = static_cast<std::size_t>(at);
+            if (i >= x.size() || i >= y.size())
+                break;
+            if (const int c = compare_cells(x[i], y[i]); c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    // Most lists come ordered already (by their query): then nothing moves.
+    if (!std::is_sorted(order_.begin(), order_.end(), before))
+        std::stable_sort(order_.begin(), order_.end(), before);
+}
+
+int RowsModel::row_of(int set_row) const {
+    const auto it = std::find(order_.begin(), order_.end(), set_row);
+    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
 }
 
 int RowsModel::rowCount(const QModelIndex& parent) const {
@@ -43,7 +100,7 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
     const auto col = static_cast<std::size_t>(index.column());
     switch (role) {
     case Qt::DisplayRole: {
-        const auto& cells = packet_.rows[row];
+        const auto& cells = this->cells(index.row());
         const auto at = static_cast<std::size_t>(shown_[col]);
         return at < cells.size() ? qstr(display_text(cells[at], packet_.fields[at].name))
                                  : QString();
@@ -89,7 +146,8 @@ bool RowsModel::matches(int row, const QString& folded) const {
     if (search_.empty()) {
         search_.reserve(packet_.rows.size());
         std::string joined;
-        for (const auto& cells : packet_.rows) {
+        for (int r = 0; r < rowCount(); ++r) {
+            const auto& cells = this->cells(r);
             joined.clear();
             for (int at : shown_) {
                 const auto i = static_cast<std::size_t>(at);
@@ -111,7 +169,7 @@ std::string RowsModel::text(int row, std::string_view field) const {
     const int at = packet_.field_index(field);
     if (at < 0 || row < 0 || static_cast<std::size_t>(row) >= packet_.rows.size())
         return {};
-    const auto& cells = packet_.rows[static_cast<std::size_t>(row)];
+    const auto& cells = this->cells(row);
     return static_cast<std::size_t>(at) < cells.size()
                ? value_text(cells[static_cast<std::size_t>(at)])
                : std::string();

@@ -36,8 +36,11 @@ std::vector<std::string> DialogScript::errors() const {
 
 void DialogScript::on_dialog(const ShownDialog& shown) {
     seen_.push_back({shown.kind, shown.message_kind, utf8(shown.title), utf8(shown.text)});
-    const bool is_box = shown.kind == DialogKind::Message || shown.kind == DialogKind::Help;
-    if (is_box) {
+    if (shown.kind == DialogKind::Help) {
+        shown.dialog->reject(); // read and closed
+        return;
+    }
+    if (shown.kind == DialogKind::Message) {
         // A message is read and closed, as a person clicks OK.
         auto* box = static_cast<QMessageBox*>(shown.dialog);
         box->button(QMessageBox::Ok)->click();

@@ -3,6 +3,7 @@
 #include "renderer_fixture.hpp"
 
 #include "objv/host/functions.hpp"
+#include "objv/host/help_pages.hpp"
 #include "objv/host/person.hpp"
 #include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/toolkit/toolkit.hpp"
@@ -123,6 +124,54 @@ TEST_F(DialogsTest, ChoiceListStartsFromTheChosenKeysAndOffersAllAndNone) {
     EXPECT_EQ(list, "0004");
 }
 
+TEST_F(DialogsTest, StoreCodesOfDigitsAreListedAsNumbersAndChosenAsShown) {
+    // As a text-ordered query gives them: 1, 10, 11, 12, 2, 3.
+    tk::RecordSet stores("qryLoja");
+    stores.add_field("CDLOJA", FieldType::String, 10).set_display_label("Código");
+    stores.add_field("NMLOJA", FieldType::String, 30).set_display_label("Nome");
+    wire::DataPacket p;
+    p.fields = {{"CDLOJA", FieldType::String, 10}, {"NMLOJA", FieldType::String, 30}};
+    for (const char* code : {"1", "10", "11", "12", "2", "3"})
+        p.rows.push_back({std::string(code), std::string("Loja ") + code});
+    stores.load(p);
+    tk::DataSource store_source("dtsLoja");
+    store_source.set_record_set(&stores);
+    const std::vector<std::string> numeric = {"1", "2", "3", "10", "11", "12"};
+
+    std::vector<std::string> listed;
+    auto read_list = [&](QTableView* table) {
+        listed.clear();
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            listed.push_back(table->model()->index(r, 0).data().toString().toStdString());
+    };
+    // The lookup: the fourth row shown is store 10, and choosing it makes it current.
+    person.set_dialog_driver([&](const ShownDialog& s) {
+        auto* d = static_cast<LookupDialog*>(s.dialog);
+        read_list(d->table());
+        EXPECT_GE(d->table()->columnWidth(0),
+                  d->table()->fontMetrics().horizontalAdvance("Código"));
+        d->table()->setCurrentIndex(d->table()->model()->index(3, 0));
+        QTest::keyClick(d->filter_edit(), Qt::Key_Return);
+    });
+    host::LookupRequest request{&store_source, "Loja", ""};
+    ASSERT_TRUE(host::person().choose_row(request));
+    EXPECT_EQ(listed, numeric);
+    EXPECT_EQ(stores.field("CDLOJA").as_string(), "10");
+
+    // The multiple choice: the same order, the checked rows give their own keys.
+    std::string list = "2";
+    person.set_dialog_driver([&](const ShownDialog& s) {
+        auto* d = static_cast<ChoiceDialog*>(s.dialog);
+        read_list(d->table());
+        EXPECT_EQ(d->chosen_keys(), std::vector<std::string>{"2"});
+        d->set_checked(5, true);
+        d->accept();
+    });
+    ASSERT_TRUE(host::PesquisaLista(store_source, "CDLOJA", "Loja", list));
+    EXPECT_EQ(listed, numeric);
+    EXPECT_EQ(list, "2;12");
+}
+
 TEST_F(DialogsTest, QuestionsAnswerYesOrNoAndMessagesShowTheirKind) {
     dialogs->answer_yes();
     EXPECT_TRUE(host::person().confirm("Confirma exclusão?", 0));
@@ -208,8 +257,32 @@ TEST_F(DialogsTest, F1ShowsTheHelpOfTheActiveScreen) {
     QTest::keyClick(focus(), Qt::Key_F1);
     ASSERT_EQ(dialogs->seen().size(), 1u);
     EXPECT_EQ(dialogs->seen()[0].kind, DialogKind::Help);
-    EXPECT_NE(dialogs->seen()[0].text.find("13006800"), std::string::npos);
-    EXPECT_NE(dialogs->seen()[0].text.find("PdvHelp.hlp"), std::string::npos);
+    // The page shipped for the context, in a window of its own.
+    EXPECT_EQ(dialogs->seen()[0].text, "Objetivo de Vendas (VND06800)");
+    EXPECT_EQ(dialogs->seen()[0].title, "Ajuda — Objetivo de Vendas (VND06800)");
+}
+
+TEST_F(DialogsTest, HelpPagesSayWhatTheScreenIsForAndEveryMessageOfItsTable) {
+    const struct {
+        int context;
+        std::vector<std::string> mentions;
+    } pages[] = {
+        {13006800,
+         {"Para que serve", "Filial deve ser informada.", "Dia já cadastrado.",
+          "Confirma exclusão?", "Ctrl+T", "F1"}},
+        {13006802,
+         {"Para que serve", "Período origem e período destino devem ter o mesmo número de dias.",
+          "Ctrl+Enter", "Não existem dados para origem informada."}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.context);
+        const auto page = host::find_help_page(p.context);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_FALSE(page->title.empty());
+        for (const auto& m : p.mentions)
+            EXPECT_NE(page->html.find(m), std::string::npos) << m;
+    }
+    EXPECT_FALSE(host::find_help_page(99).has_value());
 }
 
 } // namespace

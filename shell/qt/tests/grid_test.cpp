@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <optional>
+#include <string>
+
 namespace objv::shell::qt::testing {
 namespace {
 
@@ -130,6 +133,20 @@ TEST_F(GridTest, InsertTypesAndEnterPostsANewRow) {
     EXPECT_EQ(rows->change_count(), 1);
     EXPECT_EQ(rows->field("VALOR").as_float(), 98.0);
     EXPECT_EQ(cell(2, 1), "98");
+}
+
+// The person types into a cell, selects its text with Ctrl+A and types again: the new keys
+// replace the text, as the script shell's cell command does.
+TEST_F(GridTest, CtrlASelectsTheCellTextSoThatTheNextKeysReplaceIt) {
+    click_cell(0, 1);
+    keys("5");
+    EXPECT_EQ(grid->cell_editor(), std::optional<std::string>("5"));
+    keys("7");
+    EXPECT_EQ(grid->cell_editor(), std::optional<std::string>("57")) << "keys add to the text";
+    key(Qt::Key_A, Qt::ControlModifier);
+    keys("31");
+    EXPECT_EQ(grid->cell_editor(), std::optional<std::string>("31"));
+    EXPECT_EQ(cell(0, 1), "31");
 }
 
 TEST_F(GridTest, DownOnTheLastRowAppendsAndEscCancels) {

@@ -8,6 +8,7 @@
 #include "objv/toolkit/application.hpp"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -49,6 +50,14 @@ TEST_F(Keyboard, EnterMovesToTheNextFieldUnlessTheSettingIsOff) {
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
 }
 
+TEST_F(Keyboard, AltDownInAFieldOpensItsLookup) {
+    desktop.dialogs().choose_typing("Santos");
+    Desktop::key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(desktop.dialogs().seen().size(), 1u);
+    EXPECT_EQ(desktop.dialogs().seen()[0].kind, DialogKind::Lookup);
+    EXPECT_EQ(desktop.line(kScreen, "medFilial")->text(), "0003");
+}
+
 TEST_F(Keyboard, NavigatorAddPutsTheFocusOnTheNewRowsFirstEditableCell) {
     for (const char* typed : {"1", "12", "032026"}) {
         Desktop::type(typed);
@@ -68,6 +77,31 @@ TEST_F(Keyboard, NavigatorAddPutsTheFocusOnTheNewRowsFirstEditableCell) {
     // The day is suggested but may be typed over: it is the first cell open to typing.
     EXPECT_EQ(model_grid.selected_field(), "DIAVNDLOJ");
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+}
+
+TEST_F(Keyboard, CtrlPDoesWhatThePrintButtonDoes) {
+    auto* print = desktop.window().findChild<QAction*>("mnuImprimir");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    const auto after = [&](const std::function<void()>& act) {
+        desktop.dialogs().clear();
+        const auto forms = tk::app().forms().size();
+        act();
+        Desktop::settle();
+        std::vector<std::string> seen;
+        for (const auto& s : desktop.dialogs().seen())
+            seen.push_back(s.text);
+        seen.push_back(std::to_string(tk::app().forms().size() - forms) + " new screens");
+        for (tk::Form* f : tk::app().forms())
+            if (f != desktop.form(kScreen) && tk::app().owns(f))
+                f->close();
+        Desktop::settle();
+        return seen;
+    };
+    const auto by_key = after([] { Desktop::key(Qt::Key_P, Qt::ControlModifier); });
+    const auto by_click = after([&] { Desktop::click(desktop.widget(kScreen, "sbtImprimir")); });
+    EXPECT_EQ(by_key, by_click);
+    EXPECT_NE(by_key, std::vector<std::string>{"0 new screens"}) << "printing did nothing";
 }
 
 TEST_F(Keyboard, TransferConfirmIsAMenuItemWithAShortcut) {

@@ -5,11 +5,13 @@
 
 #include "objv/host/connection.hpp"
 #include "objv/host/shell_state.hpp"
+#include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/grid_view.hpp"
 #include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -159,6 +161,49 @@ TEST_F(SalesTargetScreen, AppendedDailyRowTypedInBrazilianFormIsStoredOnTheServe
     // The rows loaded from the server show their money in the same form.
     EXPECT_THAT(grid->model()->index(0, 1).data().toString().toStdString(),
                 ::testing::MatchesRegex("[0-9]{1,3}(\\.[0-9]{3})*,[0-9]{2}"));
+}
+
+TEST_F(SalesTargetScreen, DailyRowsShowTheirWeekdayAndTheFooterTheMonthsTotal) {
+    fill_filter("1", "12", "032026");
+    GridView* daily = daily_grid();
+    QAbstractItemModel* rows = daily->table()->model();
+    ASSERT_EQ(rows->rowCount(), 15);
+    ASSERT_EQ(rows->columnCount(), 3);
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), "Dia da Semana");
+    // March 1st 2026 is a Sunday.
+    EXPECT_EQ(rows->index(0, 2).data().toString(), "Domingo");
+    EXPECT_EQ(rows->index(1, 2).data().toString(), "Segunda-feira");
+    EXPECT_EQ(rows->index(6, 2).data().toString(), "Sábado");
+
+    // The footer sums what the server holds for the month.
+    auto footer_for = [](const wire::DataPacket& p) {
+        const auto value = static_cast<std::size_t>(p.field_index("VRMETAVNDLOJ"));
+        double total = 0;
+        for (const auto& row : p.rows)
+            total += std::get<double>(row[value]);
+        return "Total: " + brazilian_number(total, 2) +
+               " · Dias com objetivo: " + std::to_string(p.rows.size());
+    };
+    const auto month = [] {
+        return daily_targets_on_server("0001", "12", 2026y / March / 1, 2026y / March / 31);
+    };
+    EXPECT_EQ(daily->footer()->text().toStdString(), footer_for(month()));
+    EXPECT_TRUE(daily->footer()->isVisible());
+
+    QTableView* grid = daily->table();
+    Desktop::click(grid->viewport(), grid->visualRect(rows->index(14, 1)).center());
+    Desktop::key(Qt::Key_Insert);
+    ASSERT_EQ(rows->rowCount(), 16);
+    if (grid->currentIndex().column() == 0)
+        Desktop::key(Qt::Key_Tab);
+    ASSERT_EQ(grid->currentIndex().column(), 1);
+    Desktop::type("1.725,50");
+    Desktop::key(Qt::Key_Return);
+    ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+    const auto stored = month();
+    ASSERT_EQ(stored.rows.size(), 16u);
+    EXPECT_EQ(daily->footer()->text().toStdString(), footer_for(stored));
+    EXPECT_EQ(rows->index(15, 2).data().toString(), "Segunda-feira");
 }
 
 TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {

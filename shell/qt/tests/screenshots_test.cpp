@@ -6,6 +6,7 @@
 #include "objv/shell/qt/page_control_view.hpp"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace objv::shell::qt::testing {
@@ -62,6 +64,8 @@ TEST(Screenshots, BothScreensWithData) {
     ASSERT_NE(products, nullptr);
     EXPECT_EQ(pages->tab_bar()->currentIndex(), 1);
     EXPECT_GT(products->table()->model()->rowCount(), 0);
+    EXPECT_THAT(products->footer()->text().toStdString(),
+                ::testing::MatchesRegex("Quantidade total: [0-9]{1,3}(\\.[0-9]{3})*"));
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
     save(desktop.window().window_of(desktop.form(sales)), "product-tab.png");
 

@@ -213,8 +213,17 @@ std::vector<std::string> dump_control(const tk::Control& c) {
         add("connected", yes_no(net->Connected()));
         add("opened", std::to_string(net->OpenCount()));
     }
-    if (auto* nav = dynamic_cast<const tk::Navigator*>(&c))
+    if (auto* nav = dynamic_cast<const tk::Navigator*>(&c)) {
         add("source", source_text(nav->data_source()));
+        // The buttons the person can click now.
+        std::string usable;
+        for (int i = 0; i <= static_cast<int>(tk::NavButton::Refresh); ++i) {
+            const auto b = static_cast<tk::NavButton>(i);
+            if (nav->button_enabled(b))
+                usable += (usable.empty() ? "" : ",") + std::string(tk::nav_button_name(b));
+        }
+        add("buttons", usable.empty() ? "none" : usable);
+    }
     if (auto* grid = dynamic_cast<const tk::Grid*>(&c)) {
         add("source", source_text(grid->data_source()));
         add("column", grid->selected_field().empty() ? "none" : grid->selected_field());

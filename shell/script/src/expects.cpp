@@ -155,6 +155,14 @@ void Interpreter::expect(const Command& c) {
             found = "expected " + a[1] + " call(s) of " + a[0] + ", counted " + std::to_string(n);
         break;
     }
+    case Verb::ExpectPages: {
+        held = last_report_ && last_report_->page_count == to_int(a[0]);
+        if (!held)
+            found = "expected a report of " + a[0] + " page(s), " +
+                    (last_report_ ? "the last one has " + std::to_string(last_report_->page_count)
+                                  : std::string("no report was shown"));
+        break;
+    }
     default:
         throw Failure("not an expect");
     }

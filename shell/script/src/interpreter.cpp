@@ -4,6 +4,7 @@
 #include "objv/host/connection.hpp"
 #include "objv/host/date_edit.hpp"
 #include "objv/host/functions.hpp"
+#include "objv/host/person.hpp"
 #include "objv/host/query.hpp"
 #include "objv/shell/script/describe.hpp"
 #include "objv/shell/script/keys.hpp"
@@ -51,6 +52,11 @@ Interpreter::Interpreter(Session& session, Transcript& out)
         ++calls_[method];
         out_.line("call " + method + " " + host::format_args(args));
     };
+    // A report is "shown" as a line with where it was written and how long it is.
+    host::shell_services().show_report = [this](const host::ReportFile& report) {
+        last_report_ = report;
+        out_.line("report " + report.path + " " + std::to_string(report.page_count) + " page(s)");
+    };
     hooks.intercept =
         [this](const std::string& method,
                const std::vector<host::ServerArg>&) -> std::optional<host::RawResult> {
@@ -68,6 +74,7 @@ Interpreter::~Interpreter() {
     // Screens still open are released while this person still answers for them; the scope then
     // takes the person and the hooks away.
     tk::app().reset();
+    host::shell_services().show_report = nullptr;
 }
 
 void Interpreter::fail(int line, const std::string& text) {
@@ -229,11 +236,25 @@ void Interpreter::execute(const Command& c) {
         act(c.line, [&f] { tk::app().activate(f); });
         return;
     }
+    case Verb::Help: {
+        // F1 on the active screen: its help page.
+        tk::Form* f = tk::app().active_form();
+        if (!f) {
+            fail(c.line, "help: no screen is open");
+            return;
+        }
+        act(c.line, [f] { host::person().show_help(f->help_file(), f->help_context()); });
+        return;
+    }
     case Verb::Close: {
         tk::Form& f = find_form(a[0]);
         act(c.line, [&f] { f.close(); });
         return;
     }
+    case Verb::Export:
+    case Verb::Import:
+        files(c);
+        return;
     case Verb::FailNext:
         refusals_[a[0]].push_back(a[1]);
         return;
@@ -267,9 +288,14 @@ void Interpreter::key(const Command& c) {
                 grid->user_key(k.ch);
             return;
         case Key::Kind::Tab:
-        case Key::Kind::BackTab:
-            target.form()->user_tab(k.kind == Key::Kind::BackTab);
+        case Key::Kind::BackTab: {
+            // In a grid, Tab moves between its columns first, as on the desktop.
+            const bool backward = k.kind == Key::Kind::BackTab;
+            if (grid && grid->user_tab(backward))
+                return;
+            target.form()->user_tab(backward);
             return;
+        }
         case Key::Kind::Enter:
             grid->user_post();
             return;

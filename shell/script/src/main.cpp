@@ -94,6 +94,9 @@ int run(const Invocation& inv, const std::string& text) {
     sh::Session session(options);
     sh::script::Transcript transcript(std::cout);
     sh::script::Interpreter interpreter(session, transcript);
+    // On a fresh database the script's files live beside it, and go with it.
+    if (scratch)
+        interpreter.set_file_folder(scratch->path());
     const auto outcome = interpreter.run(commands);
     return outcome.failed == 0 ? 0 : 1;
 }

@@ -21,7 +21,7 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 29> table = {{
+constexpr std::array<Syntax, 33> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
@@ -49,10 +49,15 @@ constexpr std::array<Syntax, 29> table = {{
     {"expect", "rows", Verb::ExpectRows, 2, 2, "expect rows SET N"},
     {"expect", "field", Verb::ExpectField, 3, 3, "expect field SET FIELD TEXT"},
     {"expect", "calls", Verb::ExpectCalls, 2, 2, "expect calls METHOD N"},
+    {"expect", "pages", Verb::ExpectPages, 1, 1, "expect pages N"},
     {"dump", "", Verb::Dump, 1, 1, "dump CONTROL|SET|focus"},
     {"activate", "", Verb::Activate, 1, 1, "activate FORM"},
+    {"help", "", Verb::Help, 0, 0, "help"},
     {"close", "", Verb::Close, 1, 1, "close FORM"},
     {"fail-next", "", Verb::FailNext, 2, 2, "fail-next METHOD TEXT"},
+    {"export", "", Verb::Export, 4, 6,
+     "export FILE daily|products|both dd/mm/yyyy dd/mm/yyyy [BRANCHES [STORES]]"},
+    {"import", "", Verb::Import, 1, 3, "import FILE [replace] [dry-run]"},
 }};
 
 std::optional<int> number(std::string_view word) {
@@ -98,6 +103,8 @@ std::string check_values(const Syntax& s, const std::vector<std::string>& a) {
     case Verb::ExpectRows:
     case Verb::ExpectCalls:
         return number(a[1]) ? "" : "expected a count, not \"" + a[1] + "\"";
+    case Verb::ExpectPages:
+        return number(a[0]) ? "" : "expected a count, not \"" + a[0] + "\"";
     case Verb::ExpectState:
         return a[1] == "inactive" || a[1] == "browse" || a[1] == "edit" || a[1] == "insert"
                    ? ""
@@ -138,6 +145,7 @@ bool Command::is_expect() const {
     case Verb::ExpectRows:
     case Verb::ExpectField:
     case Verb::ExpectCalls:
+    case Verb::ExpectPages:
         return true;
     default:
         return false;

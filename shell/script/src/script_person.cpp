@@ -1,5 +1,6 @@
 #include "objv/shell/script/script_person.hpp"
 
+#include "objv/host/help_pages.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/record_set.hpp"
 
@@ -150,6 +151,10 @@ void ScriptPerson::wait_hidden() {
 
 void ScriptPerson::show_help(const std::string& help_file, int context) {
     help_.push_back(help_file + ":" + std::to_string(context));
+    // The page the person would read, by its title.
+    const auto page = host::find_help_page(context);
+    out_.line(page ? "help " + quote_text(page->title)
+                   : "help none (context " + std::to_string(context) + ")");
 }
 
 } // namespace objv::shell::script

@@ -191,8 +191,8 @@ TEST_F(ScriptRun, FailNextRefusesOnlyTheNextCallOfThatMethod) {
 }
 
 TEST_F(ScriptRun, MissingModuleIsShownAsAnErrorNamingIt) {
-    const auto r = run("open Vnd06801\n"
-                       "expect message \"Módulo Vnd06801 não encontrado.\"\n"
+    const auto r = run("open Vnd06899\n"
+                       "expect message \"Módulo Vnd06899 não encontrado.\"\n"
                        "sql \"INSERT INTO NO_SUCH_TABLE VALUES (1)\"\n");
     EXPECT_EQ(r.outcome.passed, 1) << r.text();
     ASSERT_GE(r.lines.size(), 2u);

@@ -54,6 +54,8 @@ public:
     tk::MenuItem *mnuIncluir = nullptr, *mnuAlterar = nullptr, *mnuExcluir = nullptr,
                  *mnuVerificar = nullptr, *mnuLocalizar = nullptr, *mnuGravar = nullptr,
                  *mnuCancelar = nullptr;
+    // The print button's menu item (Ctrl+P), after the seven record commands.
+    tk::MenuItem* mnuImprimir = nullptr;
     tk::PageControl* pgcPadrao = nullptr;
     tk::TabSheet* tshPadrao = nullptr;
     tk::Grid* dbgPadrao = nullptr;

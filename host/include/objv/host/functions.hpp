@@ -2,6 +2,7 @@
 #pragma once
 
 #include "objv/host/connection.hpp"
+#include "objv/host/shell_state.hpp"
 #include "objv/toolkit/control.hpp"
 #include "objv/toolkit/data_source.hpp"
 #include "objv/toolkit/form.hpp"
@@ -75,5 +76,9 @@ int WebPort();
 // Loads another screen module and opens it; a missing module gives a clear tk::Error.
 void LoadBPL(const std::string& module_name);
 void AtualizaLocalCache(const std::vector<std::string>& tables);
+// The folder reports are written to: the shell's setting, else the system's temporary folder.
+std::string PastaRelatorios();
+// Has the shell show a written report; a shell that shows none gives a clear tk::Error.
+void VisualizaRelatorio(const ReportFile& report);
 
 } // namespace objv::host

@@ -21,6 +21,14 @@ struct ShellConfig {
     std::string branch_name;
     bool single_branch = false;  // the shell works for one branch only
     std::string product_picture; // edit mask of product codes ("" for none)
+    std::string report_folder;   // where reports are written ("": the temp folder)
+};
+
+// A report written to a file, for the shell to show (preview, transcript).
+struct ReportFile {
+    std::string path;
+    int page_count = 0;
+    std::string title;
 };
 
 struct ShellServices {
@@ -28,6 +36,8 @@ struct ShellServices {
     std::function<void(const std::string& module_name)> load_module;
     // Refreshes the shell's local copies of these tables.
     std::function<void(const std::vector<std::string>& tables)> refresh_local_cache;
+    // Shows a report the module has written (the desktop preview, the script's transcript line).
+    std::function<void(const ReportFile& report)> show_report;
 };
 
 ShellConfig& shell_config();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace spdlog {
 class logger;
@@ -23,9 +24,22 @@ struct ServerOptions {
     std::string listen_host = "127.0.0.1";
     // 0 lets the kernel choose a free port; port() tells which.
     int port = 0;
-    // HTTP worker threads, and as many database connections. A keep-alive client holds a worker
-    // while connected, so give more threads than expected concurrent clients.
+    // Workers for the calls, and as many database connections. Connections waiting between
+    // calls hold none of them.
     int threads = 8;
+    // Threads that read and write the sockets of every connection.
+    int io_threads = 2;
+    // Open connections served at once; more are answered 503.
+    std::size_t max_connections = 512;
+    // PEM files of the certificate chain and of its private key: both or neither. With them
+    // the server speaks HTTPS only.
+    std::string tls_cert;
+    std::string tls_key;
+    // Origins ("http://host:port") whose pages may call; a call from any other page is refused.
+    std::vector<std::string> allowed_origins;
+    // Names besides the listen address and localhost that callers may use in Host: checked only
+    // when listening on loopback, where another name means a page that tricked the browser.
+    std::vector<std::string> host_names;
     // Create the schema when missing (see init_database). Without it a database without the
     // schema is refused.
     bool init = true;
@@ -33,6 +47,8 @@ struct ServerOptions {
     std::string seed;
     // One line per call (method, milliseconds, outcome); null logs nothing.
     std::shared_ptr<spdlog::logger> logger;
+    // false: calls that succeed are logged at debug level, refusals and errors always.
+    bool log_ok_calls = true;
     // Extra POST paths answered with a fixed JSON body, without touching the database. The
     // benchmarks use it to measure the transport alone on the same server.
     std::map<std::string, std::string> fixed_replies;
@@ -45,7 +61,7 @@ public:
     // bad option) with a message for the user.
     explicit Server(ServerOptions options);
     // Stops listening and waits for the calls in progress; idle keep-alive connections are
-    // closed within about a second.
+    // closed at once.
     ~Server();
 
     Server(const Server&) = delete;
@@ -53,7 +69,7 @@ public:
 
     const std::string& host() const;
     int port() const;
-    // "http://HOST:PORT"
+    // "http://HOST:PORT", or https with TLS
     std::string base_url() const;
 
     // Idempotent; the destructor calls it.

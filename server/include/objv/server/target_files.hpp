@@ -30,6 +30,8 @@ struct ExportRequest {
     bool daily = true;
     bool products = false;
     FileFormat format = FileFormat::Csv;
+    // Called with the count of rows written so far, every 10,000 rows.
+    std::function<void(std::uint64_t rows)> progress;
 };
 
 struct ExportSummary {

@@ -46,6 +46,8 @@ struct ImportOptions {
     bool replace = false;
     // Problems kept in the result; the rest are only counted.
     std::size_t problem_limit = 100;
+    // Called with the count of lines read so far, every 10,000 lines.
+    std::function<void(std::uint64_t lines)> progress;
 };
 
 struct DailyRow {

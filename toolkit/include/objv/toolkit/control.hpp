@@ -27,7 +27,7 @@ enum class ControlKind {
     Edit,
     MaskedEdit,
     DateEdit,
-    Button,      // tool button, flat button, lookup button
+    Button, // tool button, flat button, lookup button
     RadioButton,
     CheckBox,
     PageControl,
@@ -37,7 +37,7 @@ enum class ControlKind {
     DBText,
     Menu,
     MenuItem,
-    Other,       // non-visual components that still carry a name (queries, connections)
+    Other, // non-visual components that still carry a name (queries, connections)
 };
 
 // Colours that carry meaning on these screens.
@@ -49,6 +49,12 @@ struct Bounds {
 };
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
+
+// The sides of its parent a control without alignment keeps its distance to when a renderer
+// shows the parent larger or smaller than its bounds: anchored left and right it stretches,
+// right only it moves. The headless bounds never change with it.
+enum Anchor : unsigned { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
+inline constexpr unsigned kDefaultAnchors = AnchorLeft | AnchorTop;
 
 enum class Prop {
     Text,
@@ -110,6 +116,9 @@ public:
     void set_bounds(Bounds v);
     Align align() const { return align_; }
     void set_align(Align v);
+    unsigned anchors() const { return anchors_; }
+    // Tells observers as an Align change: both say where the control stands in its parent.
+    void set_anchors(unsigned v);
     const std::string& hint() const { return hint_; }
     void set_hint(std::string v);
     int tag() const { return tag_; }
@@ -157,6 +166,7 @@ private:
     bool tab_stop_ = true;
     Bounds bounds_;
     Align align_ = Align::None;
+    unsigned anchors_ = kDefaultAnchors;
     std::string hint_;
     int tag_ = 0;
     ObserverList<Control&, Prop> observers_;

@@ -17,7 +17,8 @@ public:
     // Rebinding passes through Inactive: the state-change event runs for each real change of
     // state(), so it ends with the state of the set just bound.
     void set_record_set(RecordSet* set);
-    // The bound set's state, or Inactive when none is bound or it is closed.
+    // The bound set's state, or Inactive when none is bound or it is closed. The state-change
+    // event also runs after a load that leaves the set browsing, over new rows.
     DataSetState state() const { return state_; }
 
     std::function<void(DataSource&)> on_state_change;
@@ -38,7 +39,9 @@ public:
     void remove_focus_target(FieldFocusTarget* t);
 
 private:
-    void update_state();
+    // Takes the bound set's state; the event runs when it changed or the set `reported` a
+    // change itself (a reload).
+    void update_state(bool reported);
     std::string name_;
     RecordSet* set_ = nullptr;
     DataSetState state_ = DataSetState::Inactive;

@@ -10,6 +10,7 @@
 #include "objv/toolkit/control.hpp"
 #include "objv/toolkit/data_source.hpp"
 
+#include <array>
 #include <optional>
 
 namespace objv::tk {
@@ -84,15 +85,24 @@ public:
     // selected column is then wherever the handler left it); any other exception goes on.
     bool user_select_column(int index);
     bool user_select_column(std::string_view field_name);
+    // Tab (or Shift+Tab) in the grid: with the tabs option, the move to the next (previous) shown
+    // column, through on_col_exit. Returns false past the last (first) column or without the
+    // option: the focus then goes on to the next control.
+    bool user_tab(bool backward);
     // Moves to row N (1-based); posts an edit or insert first.
     void user_select_row(int recno);
-    // Types one character into the selected cell: key filter, field validity and edit mask.
-    // Starts an edit (or an insert on an empty set) when browsing; refused on a read-only column
-    // or field. The first key typed into a cell whose editor is closed replaces the cell's text
-    // (the editor opens with it selected); later keys add to the editor's text; backspace (8)
-    // removes the last character. Returns whether the cell text changed.
+    // Typing into a cell, the one rule of both shells. user_key types one character into the
+    // selected cell: key filter, field validity and edit mask. It starts an edit (or an insert on
+    // an empty set) when browsing; refused on a read-only column or field. While the cell's text
+    // is selected (always when its editor is closed, and after select_cell_text), the first key
+    // that gets through replaces the text, backspace (8) clears it; otherwise keys add to the
+    // editor's text and backspace removes its last character. A refused key leaves the text and
+    // its selection as they were. Returns whether the cell text changed.
     bool user_key(char32_t ch);
-    // Replaces the cell's text by typing `text` key by key.
+    // The person selects the whole text of the open cell editor (a no-op with none open: the
+    // cell's text counts as selected then).
+    void select_cell_text();
+    // Selects the cell's text and types `text` over it key by key; "" clears it.
     void user_type_cell(std::string_view text);
     void user_append();      // Insert key, or Down on the last row
     void user_post();        // Enter, or leaving the row
@@ -111,13 +121,13 @@ public:
 
 private:
     void drop_editor();
-    // One typed key; `replace` types over the whole cell text (select all, then type).
-    bool type_key(char32_t ch, bool replace);
+    bool type_key(char32_t ch);
     DataSource* source_ = nullptr;
     std::vector<Column> columns_;
     GridOptions options_;
     int selected_ = 0;
     std::optional<std::string> editor_;
+    bool text_selected_ = false; // the open editor's text is selected
     Subscription source_sub_;
     Subscription source_gone_;
 };
@@ -131,8 +141,13 @@ public:
     DataSource* data_source() const { return source_; }
     void set_data_source(DataSource* ds);
     bool focusable_kind() const override { return false; }
-    // Whether a button can act now (the navigator enabled, the set open, the move possible).
+    // Whether a button can act now (the navigator enabled, the button offered, the set open,
+    // the move possible).
     bool button_enabled(NavButton b) const;
+    // A screen withdraws a button where its rules forbid what it would start; all are offered
+    // at first.
+    void set_button_offered(NavButton b, bool offered);
+    bool button_offered(NavButton b) const;
     // The person clicking a button; does nothing when button_enabled(b) is false. Delete asks
     // confirm_delete first; Refresh runs on_refresh.
     void user_click(NavButton b);
@@ -142,6 +157,7 @@ public:
 private:
     DataSource* source_ = nullptr;
     Subscription source_gone_;
+    std::array<bool, 10> offered_{true, true, true, true, true, true, true, true, true, true};
 };
 
 // A read-only text that shows one field of the current row.

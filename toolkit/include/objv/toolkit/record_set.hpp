@@ -14,6 +14,8 @@
 //                  after_cancel.
 //   load:          the whole content is replaced, the set is open in Browse on the first row,
 //                  after_open, then after_scroll only when a row exists. The change log is empty.
+//                  A load (or open_empty) over a set already browsing reports StateChanged all
+//                  the same: state rules depend on the rows too.
 //   close:         before_close, state Inactive, rows dropped, after_close.
 //   cancel_updates: a pending edit or insert is cancelled first; the rows then are the last
 //                  loaded or merged ones again; observers hear RowsChanged (no after_scroll).
@@ -49,6 +51,8 @@ public:
 
     const std::string& display_label() const { return display_label_; }
     void set_display_label(std::string v);
+    // How messages name the field: its display label, else its name.
+    const std::string& label() const { return display_label_.empty() ? name_ : display_label_; }
     const std::string& edit_mask() const { return edit_mask_; }
     void set_edit_mask(std::string v);
     int display_width() const { return display_width_; }
@@ -106,7 +110,7 @@ private:
 
 // What a record set tells its observers.
 enum class RecordSetEvent {
-    StateChanged, // state() changed
+    StateChanged, // state() changed, or the set was reloaded while browsing
     Reloaded,     // the whole content was replaced or dropped
     Scrolled,     // the current row changed
     RowChanged,   // a value of the current row changed
@@ -173,7 +177,7 @@ public:
     void cancel();
     void delete_record();
     // Whether a field of the current row was written since the edit or insert began (the
-    // writes of on_new_record do not count).
+    // writes of on_new_record and after_insert, the program's prefill, do not count).
     bool modified() const { return modified_; }
 
     // The change log.
@@ -222,6 +226,8 @@ private:
     };
 
     void set_state(DataSetState s);
+    // Browse after a load: StateChanged also when the set was browsing already.
+    void reopened();
     void notify(RecordSetEvent e);
     void scrolled();
     void begin_new_row(bool at_end);

@@ -39,6 +39,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A request whose params are not positional: JSON-RPC's "invalid params".
+class InvalidParams : public WireError {
+public:
+    using WireError::WireError;
+};
+
+// --- reading JSON text ---------------------------------------------------------------------
+
+// The deepest nesting of arrays and objects either end accepts. Nothing on this wire nests
+// deeper than four; the limit keeps the recursive copies and writers of the JSON library far
+// from the end of the stack.
+inline constexpr int max_nesting = 64;
+
+// Whether `text` nests arrays and objects deeper than `limit`. One pass that neither recurses
+// nor allocates; strings are skipped and the text need not be valid JSON.
+bool nests_deeper_than(std::string_view text, int limit = max_nesting);
+
+struct ParsedJson {
+    enum class Status { Ok, NotJson, TooDeep };
+    Status status = Status::NotJson;
+    nlohmann::json value; // null unless Ok
+};
+
+// Refuses a text nested past max_nesting before parsing it.
+ParsedJson parse_json(std::string_view text);
+
 // --- values -------------------------------------------------------------------------------
 
 // null, string, "YYYY-MM-DD", number or Boolean. A non-finite float becomes null.
@@ -69,12 +95,15 @@ nlohmann::json make_request(int id, std::string_view method, nlohmann::json para
 struct RpcRequest {
     nlohmann::json id; // number, string or null, echoed in the response
     std::string method;
-    nlohmann::json params; // always an array (absent params become [])
+    nlohmann::json params;     // always an array (absent params become [])
+    bool notification = false; // no "id" member: nothing is answered
 };
 
-// Server side. Throws WireError when the JSON is not a JSON-RPC 2.0 request with positional
-// (array) params.
+// Server side. Throws WireError when the JSON is not a JSON-RPC 2.0 request, and
+// InvalidParams when its params are by name (an object) instead of a list.
 RpcRequest parse_request(const nlohmann::json& j);
+// The id of a request as far as it can be read: null when `j` has none of a valid type.
+nlohmann::json readable_id(const nlohmann::json& j);
 
 // {"jsonrpc":"2.0","id":id,"result":result}
 nlohmann::json make_result(const nlohmann::json& id, nlohmann::json result);
@@ -95,8 +124,9 @@ struct RpcResponse {
     bool ok() const { return !error.has_value(); }
 };
 
-// Never throws: a reply that is not JSON-RPC 2.0 becomes an error with code parse_error or
-// invalid_request and a message that says the server's answer was unreadable.
+// Never throws: a reply that is not JSON-RPC 2.0 (or nests past max_nesting) becomes an error
+// with code parse_error or invalid_request and a message that says the server's answer was
+// unreadable.
 RpcResponse parse_response(const nlohmann::json& j);
 RpcResponse parse_response_body(std::string_view body);
 

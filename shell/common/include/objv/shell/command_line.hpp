@@ -10,8 +10,8 @@
 
 namespace objv::shell {
 
-// Adds --config, --server, --db, --branch, --branch-name, --single-branch and --product-picture;
-// what the person gives lands in `settings` and `config_file` when the app parses.
+// Adds --config, --server, --db, --branch, --branch-name, --single-branch, --product-picture and
+// --reports; what the person gives lands in `settings` and `config_file` when the app parses.
 void add_settings_options(CLI::App& app, Settings& settings,
                           std::optional<std::filesystem::path>& config_file);
 

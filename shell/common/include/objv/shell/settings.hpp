@@ -15,6 +15,7 @@
 //   branch_name      OBJV_BRANCH_NAME       --branch-name NAME  its name
 //   single_branch    OBJV_SINGLE_BRANCH     --single-branch Y/N the shell works for one branch only
 //   product_picture  OBJV_PRODUCT_PICTURE   --product-picture M the edit mask of product codes
+//   reports          OBJV_REPORTS           --reports DIR       the folder reports are written to
 #pragma once
 
 #include "objv/host/shell_state.hpp"
@@ -41,6 +42,7 @@ struct Settings {
     std::optional<std::string> branch_name;
     std::optional<bool> single_branch;
     std::optional<std::string> product_picture;
+    std::optional<std::string> report_folder;
 };
 
 // `higher` laid over `lower`: each setting `higher` has replaces the one of `lower`.

@@ -2,6 +2,10 @@
 // data source. The current row is read from the fields themselves (so edits show as they are
 // made), the cell being typed shows the grid's cell editor, and the other rows come from a copy
 // of the set's content taken when rows are added, removed or reloaded.
+//
+// Shown only, never stored or sent: a grid that shows a day of the month (a DIA… column) over
+// rows that carry their date (a DT… field it does not show) gets a last column "Dia da Semana"
+// with the weekday of each row; and the footer sums its money (VR…) and quantity (QT…) columns.
 #pragma once
 
 #include "objv/toolkit/grid.hpp"
@@ -27,6 +31,11 @@ public:
     int grid_column(int view_column) const;
     // The current row's index (recno − 1), or -1.
     int current_row() const;
+    // The view column of the weekday, or -1 when the grid shows none.
+    int weekday_column() const;
+    // "Total: 24.775,50 · Dias com objetivo: 16", "Quantidade total: 1.234"; "" for a grid that
+    // has nothing to sum.
+    QString footer_text() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,6 +52,8 @@ private:
     std::vector<int> packet_column_; // per visible column: its field's index in the copy
     std::vector<wire::FieldType> types_;
     std::vector<wire::Row> rows_;
+    std::string weekday_field_; // the date field whose weekday is shown; "" for none
+    int weekday_at_ = -1;       // its index in the copy
 };
 
 } // namespace objv::shell::qt

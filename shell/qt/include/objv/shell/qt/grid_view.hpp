@@ -8,6 +8,7 @@
 #include "objv/shell/qt/control_view.hpp"
 #include "objv/toolkit/grid.hpp"
 
+class QLabel;
 class QTableView;
 class QToolButton;
 class QKeyEvent;
@@ -29,6 +30,8 @@ public:
     GridModel* model() const { return model_; }
     // The ellipsis button of the current cell (hidden where the column has none).
     QToolButton* ellipsis_button() const { return ellipsis_; }
+    // The line under the rows with the totals (hidden for a grid with nothing to sum).
+    QLabel* footer() const { return footer_; }
 
 protected:
     bool on_event(QObject* watched, QEvent* event) override;
@@ -37,6 +40,8 @@ private:
     void bind_source();
     // The model again; with `column_widths` also the columns' own widths.
     void reload(bool column_widths);
+    void fit_titles();
+    void show_footer();
     void on_record_event(tk::RecordSetEvent e);
     void show_current();
     void place_ellipsis();
@@ -50,6 +55,7 @@ private:
     QTableView* table_;
     GridModel* model_;
     QToolButton* ellipsis_;
+    QLabel* footer_;
     tk::Subscription source_sub_;
 };
 

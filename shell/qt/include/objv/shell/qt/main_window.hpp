@@ -40,6 +40,7 @@ public:
     void set_status_text(const QString& text);
     QString status_text() const;
     QMenu* window_menu() const { return window_menu_; }
+    QMenu* file_menu() const { return file_menu_; }
     // Opens a module's screen through `open` (the module's entry, which runs its factory) as the
     // person's action, and lists it in the "Telas" menu under the caption of the screen it
     // opened, so that a closed screen can be opened again.

@@ -1,6 +1,8 @@
 // The rows of a record set as a table model for the lookup dialogs: the set's shown fields under
 // their labels, optionally with a check box per row, and a case-insensitive text search over the
-// shown cells that stays fast over a hundred thousand rows.
+// shown cells that stays fast over a hundred thousand rows. The rows are shown ordered by their
+// shown cells from the left, codes of digits as numbers (1, 2, …, 10, 11); a row of the model
+// is a position in that order, set_row() gives the record set's row it stands for.
 #pragma once
 
 #include "objv/toolkit/record_set.hpp"
@@ -29,13 +31,21 @@ public:
     bool matches(int row, const QString& folded) const;
     // The text of a field (shown or not) on a row; "" when there is no such field.
     std::string text(int row, std::string_view field) const;
+    // The record set's row (0-based) a model row stands for, and back.
+    int set_row(int row) const { return order_[static_cast<std::size_t>(row)]; }
+    int row_of(int set_row) const;
 
     bool checked(int row) const { return checked_[static_cast<std::size_t>(row)] != 0; }
     void set_checked(int row, bool on);
     void set_all_checked(bool on);
 
 private:
+    void sort_rows();
+    const wire::Row& cells(int row) const {
+        return packet_.rows[static_cast<std::size_t>(set_row(row))];
+    }
     wire::DataPacket packet_;
+    std::vector<int> order_; // model row -> packet row
     std::vector<int> shown_; // packet columns shown, in the set's field order
     std::vector<QString> titles_;
     std::vector<bool> numeric_;

@@ -14,8 +14,10 @@
 #include "objv/shell/session.hpp"
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ public:
     // Prints the summary line "script: N passed, M failed".
     Outcome run(const std::vector<Command>& commands);
 
+    // Where the files of "export" and "import" with a relative name are (by default the
+    // current folder).
+    void set_file_folder(std::filesystem::path folder) { file_folder_ = std::move(folder); }
+
 private:
     void execute(const Command& c);
     void expect(const Command& c);
@@ -48,6 +54,7 @@ private:
     void grid(const Command& c);
     void click(const Command& c);
     void key(const Command& c);
+    void files(const Command& c); // export and import (file_commands.cpp)
 
     // One action of the person; failures found on the way are printed under `line`.
     void act(int line, const std::function<void()>& action);
@@ -64,6 +71,8 @@ private:
     std::map<std::string, int> calls_;
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
+    std::filesystem::path file_folder_;
+    std::optional<host::ReportFile> last_report_; // the last report a screen had shown
     // The person and the call hooks, installed while the script runs; declared last, so that
     // they are taken away before what they use.
     host::ProcessScope scope_;

@@ -35,10 +35,14 @@ enum class Verb {
     ExpectRows,
     ExpectField,
     ExpectCalls,
+    ExpectPages,
     Dump,
     Activate,
+    Help,
     Close,
     FailNext,
+    Export,
+    Import,
 };
 
 struct Command {

@@ -1,0 +1,137 @@
+// The plan: every check again, a simulated run on the application server whose answer the planner
+// sees first (the first store's month and how much is written), then the real run.
+#include "Cli_vnd06803.hpp"
+
+#include "objv/host/module_server.hpp"
+#include "objv/planning/plan_text.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+
+namespace {
+
+constexpr int kLoadingAnimation = 6;
+constexpr int kSavingAnimation = 1;
+
+std::string closed_days_list(const TfrmPlanObjtVenda& f) {
+    const auto last = f.depMes->GetUltDia();
+    const auto days = objv::planning::parse_closed_days(
+        f.edtFechados->text(), last ? static_cast<unsigned>(last->day()) : 31u);
+    std::string out;
+    for (unsigned d : days.value_or(std::vector<unsigned>{}))
+        out += (out.empty() ? "" : ";") + std::to_string(d);
+    return out;
+}
+
+// The weights as the server reads them: seven plain numbers, or empty for each store's own.
+std::string weights_list(const TfrmPlanObjtVenda& f) {
+    std::string out;
+    for (double w :
+         objv::planning::parse_weights(f.edtPesos->text()).value_or(std::vector<double>{}))
+        out += fmt::format("{}{}", out.empty() ? "" : ";", w);
+    return out;
+}
+
+std::int64_t integer_of(const tk::RecordSet& set, const char* field) {
+    const auto& v = set.field(field).value();
+    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+}
+
+// "310 objetivo(s) em 10 loja(s); 2 loja(s) sem histórico."
+std::string totals(tk::RecordSet& plan) {
+    plan.first();
+    std::string text = fmt::format("{} objetivo(s) em {} loja(s)", integer_of(plan, "QTREGISTROS"),
+                                   integer_of(plan, "QTLOJAS"));
+    if (const auto without = integer_of(plan, "QTLOJASSEMHIST"); without > 0)
+        text += fmt::format("; {} loja(s) sem histórico", without);
+    return text + ".";
+}
+
+// "Loja 0001/1:" then a line per day ("01 dom     1.725,50"), then the totals.
+std::string preview(tk::RecordSet& plan) {
+    const std::string sums = totals(plan);
+    std::string text;
+    if (!plan.eof())
+        text = fmt::format("Loja {}/{}:\n", std::get<std::string>(plan.field("CDFILIAL").value()),
+                           std::get<std::string>(plan.field("CDLOJA").value()));
+    for (; !plan.eof(); plan.next()) {
+        const auto date = std::get<objv::wire::Date>(plan.field("DTMETAVNDLOJ").value());
+        const auto& v = plan.field("VRMETAVNDLOJ").value();
+        const unsigned wd = std::chrono::weekday(std::chrono::sys_days(date)).c_encoding();
+        text += fmt::format("{:02} {} {:>12}\n", static_cast<unsigned>(date.day()),
+                            objv::planning::weekday_abbreviation(wd),
+                            objv::planning::format_money(
+                                std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0));
+    }
+    return text + "\n" + sums;
+}
+
+} // namespace
+
+void TfrmPlanObjtVenda::sbtConfirmaClick() {
+    Vd_CdFilialDestino(true);
+    Vd_CdLojaDestino(true);
+    Vd_Mes(true);
+    Vd_Fechados(true);
+    const bool distribute = rdbDistribuir->checked();
+    if (distribute) {
+        Vd_Total(true);
+        Vd_Pesos(true);
+    } else {
+        Vd_Anos(true);
+        Vd_Reajuste(true);
+    }
+    const bool replace = rdbSubstituir->checked();
+    if (replace && !host::person().confirm_removal(msgPadrao->Msg("Conf_Substituir"), 0))
+        return;
+
+    const auto dest = destino_->args();
+    const auto month = *depMes->GetPrimDia();
+    const std::string closed = closed_days_list(*this);
+    auto run = [&](bool simulate) {
+        std::vector<host::ServerArg> args{dest.branch_list, dest.all_branches, dest.store_list,
+                                          dest.all_stores, month};
+        if (distribute) {
+            args.emplace_back(*objv::planning::parse_amount(edtTotal->text()));
+            args.emplace_back(weights_list(*this));
+        } else {
+            args.emplace_back(*objv::planning::parse_amount(edtAnos->text()));
+            args.emplace_back(objv::planning::parse_amount(edtReajuste->text()).value_or(0.0));
+        }
+        args.emplace_back(closed);
+        args.emplace_back(replace);
+        args.emplace_back(simulate);
+        auto& server = host::module_server();
+        host::ShowAvi avi(simulate ? kLoadingAnimation : kSavingAnimation);
+        cdsPlano->load(host::CheckResultServ(
+            server.call(distribute ? "setPlanDistribui" : "setPlanHistorico", std::move(args)),
+            true, 0));
+    };
+
+    run(true);
+    if (!host::person().confirm(preview(*cdsPlano) + "\n\n" + msgPadrao->Msg("Conf_Plano"), 0))
+        return;
+    run(false);
+    host::person().show_message(host::MsgKind::Information,
+                                msgPadrao->Msg("Plano_Gravado") + " " + totals(*cdsPlano));
+}
+
+void TfrmPlanObjtVenda::LimpaTela() {
+    destino_->reset();
+    stFiliaisPlano = "T";
+    stLojasPlano = "T";
+    depMes->clear();
+    edtFechados->clear();
+    lblFeriados->set_caption("");
+    rdbDistribuir->set_checked(true);
+    rdbDistribuirClick();
+    edtTotal->clear();
+    edtPesos->clear();
+    edtAnos->set_text("1");
+    edtReajuste->clear();
+    rdbPreencher->set_checked(true);
+}

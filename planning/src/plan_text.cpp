@@ -1,0 +1,98 @@
+#include "objv/planning/plan_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace objv::planning {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> items(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t to = std::min(text.find(';', from), text.size());
+        out.push_back(trimmed(text.substr(from, to - from)));
+        from = to + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<double> parse_amount(std::string_view text) {
+    text = trimmed(text);
+    if (text.empty())
+        return std::nullopt;
+    std::string plain;
+    const bool comma = text.find(',') != std::string_view::npos;
+    for (char c : text) {
+        if (comma && c == '.')
+            continue; // thousands
+        plain += comma && c == ',' ? '.' : c;
+    }
+    if (std::count(plain.begin(), plain.end(), '.') > 1)
+        return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::vector<double>> parse_weights(std::string_view text) {
+    std::vector<double> out;
+    for (std::string_view item : items(text)) {
+        const auto v = parse_amount(item);
+        if (!v || *v < 0)
+            return std::nullopt;
+        out.push_back(*v);
+    }
+    if (out.size() != 7)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<unsigned>> parse_closed_days(std::string_view text, unsigned last_day) {
+    std::vector<unsigned> out;
+    if (trimmed(text).empty())
+        return out;
+    std::set<unsigned> seen;
+    for (std::string_view item : items(text)) {
+        unsigned d = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), d);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || d < 1 ||
+            d > last_day || !seen.insert(d).second)
+            return std::nullopt;
+        out.push_back(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string format_money(double value) {
+    long long cents = std::llround(std::fabs(value) * 100.0);
+    std::string whole = std::to_string(cents / 100);
+    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(static_cast<std::size_t>(i), ".");
+    const long long c = cents % 100;
+    return (value < 0 && cents != 0 ? "-" : "") + whole + "," + (c < 10 ? "0" : "") +
+           std::to_string(c);
+}
+
+std::string_view weekday_abbreviation(unsigned sunday_first) {
+    static constexpr std::string_view names[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
+    return names[sunday_first % 7];
+}
+
+} // namespace objv::planning

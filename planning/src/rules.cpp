@@ -1,0 +1,178 @@
+// The planning screen's entries: the month and its closed days, the method with its amounts, and
+// fill or replace; and the checks of each.
+#include "Cli_vnd06803.hpp"
+
+#include "objv/planning/holidays.hpp"
+#include "objv/planning/plan_text.hpp"
+
+#include <fmt/format.h>
+
+namespace tk = objv::tk;
+namespace host = objv::host;
+
+namespace {
+
+tk::GroupBox& add_group(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
+                        const char* caption, int tab_order) {
+    auto& g = f.add<tk::GroupBox>(name, parent);
+    g.set_caption(caption);
+    g.set_bounds(b);
+    g.set_tab_order(tab_order);
+    return g;
+}
+
+tk::Edit& add_entry(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
+                    const char* caption, int tab_order, int max_length) {
+    auto& l = f.add<tk::Label>(std::string("lbl") + (name + 3), parent);
+    l.set_bounds({b.left, b.top - 15, b.width + 60, 13});
+    l.set_caption(caption);
+    auto& e = f.add<tk::Edit>(name, parent);
+    e.set_bounds(b);
+    e.set_tab_order(tab_order);
+    e.set_max_length(max_length);
+    return e;
+}
+
+tk::RadioButton& add_radio(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent,
+                           tk::Bounds b, const char* caption, int tab_order) {
+    auto& r = f.add<tk::RadioButton>(name, parent);
+    r.set_caption(caption);
+    r.set_bounds(b);
+    r.set_tab_order(tab_order);
+    return r;
+}
+
+} // namespace
+
+void TfrmPlanObjtVenda::build_entries() {
+    grbMes = &add_group(*this, "grbMes", grbDadosRel, {8, 112, 415, 78}, "Mês", 1);
+    depMes = &add<host::TDateEditPlus>("depMes", grbMes);
+    depMes->set_bounds({10, 34, 90, 21});
+    depMes->set_tab_order(0);
+    depMes->SetShowDia(false);
+    depMes->set_color(tk::Color::InfoBk);
+    depMes->on_exit = [this](tk::Control&) { depMesExit(); };
+    edtFechados = &add_entry(*this, "edtFechados", grbMes, {120, 34, 285, 21},
+                             "Dias fechados (sem objetivo)", 1, 90);
+    lblFeriados = &add<tk::Label>("lblFeriados", grbMes);
+    lblFeriados->set_bounds({10, 58, 395, 13});
+
+    grbMetodo = &add_group(*this, "grbMetodo", grbDadosRel, {8, 196, 415, 142}, "Método", 2);
+    rdbDistribuir =
+        &add_radio(*this, "rdbDistribuir", grbMetodo, {10, 20, 150, 17}, "Distribuir total", 0);
+    edtTotal = &add_entry(*this, "edtTotal", grbMetodo, {26, 54, 110, 21}, "Total por loja", 1, 20);
+    edtPesos = &add_entry(*this, "edtPesos", grbMetodo, {150, 54, 255, 21},
+                          "Pesos de segunda a domingo (vazio: os do ano anterior)", 2, 60);
+    rdbHistorico =
+        &add_radio(*this, "rdbHistorico", grbMetodo, {10, 80, 150, 17}, "Histórico da loja", 3);
+    edtAnos = &add_entry(*this, "edtAnos", grbMetodo, {26, 112, 60, 21}, "Anos atrás", 4, 2);
+    edtReajuste =
+        &add_entry(*this, "edtReajuste", grbMetodo, {150, 112, 90, 21}, "Reajuste (%)", 5, 10);
+    rdbDistribuir->set_checked(true);
+    rdbDistribuir->on_click = [this](tk::RadioButton&) { rdbDistribuirClick(); };
+    rdbHistorico->on_click = [this](tk::RadioButton&) { rdbHistoricoClick(); };
+
+    grbModo = &add_group(*this, "grbModo", grbDadosRel, {8, 342, 415, 44}, "Gravação", 3);
+    rdbPreencher = &add_radio(*this, "rdbPreencher", grbModo, {10, 20, 190, 17},
+                              "Preencher dias sem objetivo", 0);
+    rdbSubstituir = &add_radio(*this, "rdbSubstituir", grbModo, {210, 20, 190, 17},
+                               "Substituir os objetivos do mês", 1);
+    rdbPreencher->set_checked(true);
+}
+
+// Changing the method opens its own entries.
+void TfrmPlanObjtVenda::rdbDistribuirClick() {
+    edtTotal->set_enabled(true);
+    edtPesos->set_enabled(true);
+    edtAnos->set_enabled(false);
+    edtReajuste->set_enabled(false);
+}
+
+void TfrmPlanObjtVenda::rdbHistoricoClick() {
+    edtTotal->set_enabled(false);
+    edtPesos->set_enabled(false);
+    edtAnos->set_enabled(true);
+    edtReajuste->set_enabled(true);
+}
+
+// A new month brings its national holidays as the closed days, which the planner may change.
+void TfrmPlanObjtVenda::depMesExit() {
+    Vd_Mes(false);
+    PreencheFeriados();
+}
+
+void TfrmPlanObjtVenda::PreencheFeriados() {
+    const auto first = depMes->GetPrimDia();
+    if (!first) {
+        lblFeriados->set_caption("");
+        return;
+    }
+    const auto holidays =
+        objv::planning::national_holidays(std::chrono::year_month{first->year(), first->month()});
+    std::string days, names;
+    for (const auto& h : holidays) {
+        const unsigned d = static_cast<unsigned>(h.date.day());
+        days += (days.empty() ? "" : ";") + std::to_string(d);
+        names += fmt::format("{}{:02} {}", names.empty() ? "Feriados: " : ", ", d, h.name);
+    }
+    edtFechados->set_text(days);
+    lblFeriados->set_caption(names.empty() ? "Sem feriados nacionais no mês." : names);
+}
+
+void TfrmPlanObjtVenda::Vd_Mes(bool flag) {
+    depMes->CheckValidDate();
+    if (flag && !depMes->GetDate()) {
+        set_focus(*depMes);
+        abort_with("Mes_Vazio");
+    }
+}
+
+void TfrmPlanObjtVenda::Vd_Fechados(bool flag) {
+    const auto last = depMes->GetUltDia();
+    if (!objv::planning::parse_closed_days(edtFechados->text(),
+                                           last ? static_cast<unsigned>(last->day()) : 31u)) {
+        set_focus(*edtFechados);
+        abort_with("Fechados_Inv");
+    }
+}
+
+void TfrmPlanObjtVenda::Vd_Total(bool flag) {
+    if (host::EmptyString(edtTotal->text())) {
+        if (!flag)
+            return;
+        set_focus(*edtTotal);
+        abort_with("Total_Vazio");
+    }
+    const auto v = objv::planning::parse_amount(edtTotal->text());
+    if (!v || *v < 0) {
+        set_focus(*edtTotal);
+        abort_with("Total_Inv");
+    }
+}
+
+void TfrmPlanObjtVenda::Vd_Pesos(bool flag) {
+    if (host::EmptyString(edtPesos->text()))
+        return; // the weekdays of each store's history
+    if (!objv::planning::parse_weights(edtPesos->text())) {
+        set_focus(*edtPesos);
+        abort_with("Pesos_Inv");
+    }
+}
+
+void TfrmPlanObjtVenda::Vd_Anos(bool flag) {
+    const auto v = objv::planning::parse_amount(edtAnos->text());
+    if (!v || *v < 1 || *v > 10 || *v != static_cast<int>(*v)) {
+        set_focus(*edtAnos);
+        abort_with("Anos_Inv");
+    }
+}
+
+void TfrmPlanObjtVenda::Vd_Reajuste(bool flag) {
+    if (host::EmptyString(edtReajuste->text()))
+        return; // no uplift
+    const auto v = objv::planning::parse_amount(edtReajuste->text());
+    if (!v || *v < -99.99 || *v > 1000) {
+        set_focus(*edtReajuste);
+        abort_with("Reajuste_Inv");
+    }
+}

@@ -1,0 +1,560 @@
+// The sockets of the HTTP layer: Boost.Beast over Asio, plain or TLS.
+//
+// A few I/O threads run every connection, each on its own strand; a connection never holds a
+// thread while it waits. A request's handler runs on the worker pool and its reply is written
+// back on the connection's strand. The only file that includes Beast: it costs ~0.8 GB and
+// most of a minute to compile.
+#include "http/http.hpp"
+
+#include "objv/wire/json.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace objv::server::http {
+
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
+
+using wire::rpc_code::invalid_request;
+
+// Connections past the limit still get their 503 read and written, up to this many at once;
+// beyond that they are closed unanswered.
+constexpr std::size_t max_refusing = 64;
+// A refused request's body is read and dropped for this long (up to the body limit), so that
+// the client is not reset before it reads the refusal.
+constexpr auto linger_time = std::chrono::seconds(2);
+
+class SessionBase;
+
+// What the listener and its connections share.
+struct Shared {
+    Shared(ListenerOptions o, std::shared_ptr<const Router> r)
+        : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)) {}
+
+    ListenerOptions options;
+    std::shared_ptr<const Router> router;
+    net::io_context ioc;
+    net::thread_pool workers;
+    std::optional<ssl::context> tls;
+
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable all_closed;
+    std::unordered_map<const SessionBase*, std::weak_ptr<SessionBase>> live;
+    std::size_t refusing = 0; // sessions of `live` that only answer 503
+
+    std::size_t serving() const { return live.size() - refusing; }
+};
+
+class SessionBase : public std::enable_shared_from_this<SessionBase> {
+public:
+    SessionBase(Shared& shared, bool refusing) : shared_(shared), refusing_(refusing) {}
+    virtual ~SessionBase() {
+        std::lock_guard lock(shared_.mutex);
+        shared_.live.erase(this);
+        if (refusing_)
+            --shared_.refusing;
+        if (shared_.live.empty())
+            shared_.all_closed.notify_all();
+    }
+    SessionBase(const SessionBase&) = delete;
+    SessionBase& operator=(const SessionBase&) = delete;
+
+    // From any thread: closes the connection unless a call is being answered on it.
+    virtual void on_stop() = 0;
+
+protected:
+    Shared& shared_;
+    const bool refusing_;
+};
+
+std::string mib(std::size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
+template <class Stream> class Session : public SessionBase {
+public:
+    static constexpr bool is_tls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    Session(Shared& shared, tcp::socket socket, bool refusing)
+        : SessionBase(shared, refusing), stream_(make_stream(shared, std::move(socket))) {
+        beast::error_code ec;
+        const auto remote = lowest().socket().remote_endpoint(ec);
+        if (!ec)
+            peer_ = remote.address().to_string();
+    }
+
+    // Registers the session (the caller holds the shared mutex) and starts it on its strand.
+    void start() {
+        shared_.live.emplace(this, weak_from_this());
+        if (refusing_)
+            ++shared_.refusing;
+        net::dispatch(stream_.get_executor(), [self = self()] {
+            if constexpr (is_tls) {
+                self->lowest().expires_after(self->limits().head_timeout);
+                self->stream_.async_handshake(ssl::stream_base::server,
+                                              [self](beast::error_code ec) {
+                                                  if (ec)
+                                                      return self->close();
+                                                  self->wait_for_request();
+                                              });
+            } else {
+                self->wait_for_request();
+            }
+        });
+    }
+
+    void on_stop() override {
+        net::post(stream_.get_executor(), [self = self()] {
+            // A request being read is not yet a call in progress; one being answered finishes.
+            if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head ||
+                self->phase_ == Phase::Body)
+                self->close();
+        });
+    }
+
+private:
+    enum class Phase { Idle, Head, Body, Busy, Writing, Closed };
+
+    static Stream make_stream(Shared& shared, tcp::socket socket) {
+        if constexpr (is_tls)
+            return Stream(std::move(socket), *shared.tls);
+        else
+            return Stream(std::move(socket));
+    }
+
+    std::shared_ptr<Session> self() {
+        return std::static_pointer_cast<Session>(shared_from_this());
+    }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    const Limits& limits() const { return shared_.options.limits; }
+
+    // The idle deadline runs until the first byte of a request, the head deadline from there.
+    void wait_for_request() {
+        if (shared_.stopping)
+            return close();
+        parser_.emplace();
+        parser_->body_limit(limits().max_body_bytes);
+        parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
+        if (buffer_.size() > 0)
+            return read_head();
+        phase_ = Phase::Idle;
+        lowest().expires_after(limits().idle_timeout);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = self()](beast::error_code ec, std::size_t n) {
+                                    self->buffer_.commit(n);
+                                    if (ec)
+                                        return self->close();
+                                    self->read_head();
+                                });
+    }
+
+    void read_head() {
+        phase_ = Phase::Head;
+        lowest().expires_after(limits().head_timeout);
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = self()](beast::error_code ec, std::size_t) {
+                                     if (ec)
+                                         return self->on_read_error(ec);
+                                     self->on_head();
+                                 });
+    }
+
+    void on_head() {
+        const auto& head = parser_->get();
+        if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) >
+            limits().max_header_fields)
+            return refuse(
+                error_reply(431, invalid_request, "Chamada recusada: cabeçalhos HTTP demais."));
+        if (refusing_)
+            return refuse(busy_reply());
+        phase_ = Phase::Body;
+        lowest().expires_after(limits().body_timeout);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = self()](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                  return self->on_read_error(ec);
+                              self->dispatch_request();
+                          });
+    }
+
+    void on_read_error(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit)
+            return refuse(error_reply(413, invalid_request,
+                                      "Chamada recusada: o corpo passa de " +
+                                          mib(limits().max_body_bytes) + "."));
+        if (ec == bhttp::error::header_limit)
+            return refuse(error_reply(431, invalid_request,
+                                      "Chamada recusada: cabeçalhos HTTP grandes demais."));
+        if (ec.category() == beast::error_code(bhttp::error::body_limit).category() &&
+            ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message)
+            return refuse(error_reply(400, invalid_request, "Chamada HTTP inválida."));
+        // A deadline, a reset or the client closing: nobody is left to answer.
+        close();
+    }
+
+    static Response busy_reply() {
+        Response r = error_reply(503, invalid_request,
+                                 "Servidor ocupado: conexões abertas demais; tente de novo em "
+                                 "instantes.");
+        r.headers.emplace_back("Retry-After", "1");
+        return r;
+    }
+
+    void dispatch_request() {
+        phase_ = Phase::Busy;
+        lowest().expires_never();
+        auto message = parser_->release();
+        keep_alive_ = message.keep_alive();
+        Request req;
+        req.method = std::string(message.method_string());
+        req.target = std::string(message.target());
+        req.path = req.target.substr(0, req.target.find('?'));
+        for (const auto& field : message)
+            req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+        req.body = std::move(message.body());
+        req.peer = peer_;
+        req.secure = is_tls;
+
+        const Router& router = *shared_.router;
+        const Route* route = router.find(req.path);
+        if (route && route->on_io_thread)
+            return send(router.handle(req));
+        net::post(shared_.workers, [self = self(), req = std::move(req)] {
+            Response res = self->shared_.router->handle(req);
+            net::post(self->stream_.get_executor(),
+                      [self, res = std::move(res)]() mutable { self->send(std::move(res)); });
+        });
+    }
+
+    template <class Message> void set_head(Message& m, const Response& res) {
+        m.result(static_cast<unsigned>(res.status));
+        m.version(11);
+        if (res.stream || !res.body.empty())
+            m.set(bhttp::field::content_type, res.content_type);
+        for (const auto& [name, value] : res.headers)
+            m.insert(name, value);
+        m.keep_alive(keep_alive_ && !shared_.stopping);
+    }
+
+    void send(Response res) {
+        if (res.stream)
+            return send_stream(std::move(res));
+        reply_.emplace();
+        set_head(*reply_, res);
+        reply_->body() = std::move(res.body);
+        reply_->prepare_payload();
+        phase_ = Phase::Writing;
+        lowest().expires_after(limits().write_timeout);
+        bhttp::async_write(stream_, *reply_, [self = self()](beast::error_code ec, std::size_t) {
+            self->after_reply(ec, self->reply_->keep_alive());
+        });
+    }
+
+    void after_reply(beast::error_code ec, bool keep_alive) {
+        reply_.reset();
+        if (ec)
+            return close();
+        if (!keep_alive || shared_.stopping)
+            return close_gracefully();
+        wait_for_request();
+    }
+
+    // Streaming: the head, then one chunk per piece, each produced on a worker once the one
+    // before it has been written.
+    void send_stream(Response res) {
+        producer_ = std::move(res.stream);
+        stream_head_.emplace();
+        set_head(*stream_head_, res);
+        stream_head_->chunked(true);
+        serializer_.emplace(*stream_head_);
+        phase_ = Phase::Writing;
+        lowest().expires_after(limits().write_timeout);
+        bhttp::async_write_header(stream_, *serializer_,
+                                  [self = self()](beast::error_code ec, std::size_t) {
+                                      if (ec)
+                                          return self->close();
+                                      self->produce_piece();
+                                  });
+    }
+
+    void produce_piece() {
+        net::post(shared_.workers, [self = self()] {
+            std::string piece;
+            bool more = false, failed = false;
+            try {
+                more = self->producer_(piece);
+            } catch (...) {
+                failed = true;
+            }
+            net::post(self->stream_.get_executor(),
+                      [self, piece = std::move(piece), more, failed]() mutable {
+                          if (failed)
+                              return self->close();
+                          self->write_piece(std::move(piece), more);
+                      });
+        });
+    }
+
+    void write_piece(std::string piece, bool more) {
+        piece_ = std::move(piece);
+        auto next = [self = self(), more](beast::error_code ec, std::size_t) {
+            if (ec)
+                return self->close();
+            if (more)
+                return self->produce_piece();
+            self->lowest().expires_after(self->limits().write_timeout);
+            net::async_write(self->stream_, bhttp::make_chunk_last(),
+                             [self](beast::error_code ec, std::size_t) {
+                                 const bool keep = self->stream_head_->keep_alive();
+                                 self->producer_ = nullptr;
+                                 self->serializer_.reset();
+                                 self->stream_head_.reset();
+                                 self->after_reply(ec, keep);
+                             });
+        };
+        lowest().expires_after(limits().write_timeout);
+        if (piece_.empty())
+            return next({}, 0);
+        net::async_write(stream_, bhttp::make_chunk(net::buffer(piece_)), std::move(next));
+    }
+
+    // Answers, then reads and drops what the client still sends for a moment before closing:
+    // closing at once would reset the connection and the client could lose the answer.
+    void refuse(Response res) {
+        keep_alive_ = false;
+        reply_.emplace();
+        set_head(*reply_, res);
+        reply_->keep_alive(false);
+        reply_->body() = std::move(res.body);
+        reply_->prepare_payload();
+        phase_ = Phase::Writing;
+        lowest().expires_after(limits().write_timeout);
+        bhttp::async_write(stream_, *reply_, [self = self()](beast::error_code ec, std::size_t) {
+            self->reply_.reset();
+            if (ec)
+                return self->close();
+            if constexpr (!is_tls) {
+                beast::error_code ignored;
+                self->lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            }
+            self->drained_ = 0;
+            self->lowest().expires_after(linger_time);
+            self->drain();
+        });
+    }
+
+    void drain() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(64 * 1024),
+                                [self = self()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > self->limits().max_body_bytes)
+                                        return self->close();
+                                    self->drain();
+                                });
+    }
+
+    void close_gracefully() {
+        if constexpr (is_tls) {
+            phase_ = Phase::Closed;
+            lowest().expires_after(std::chrono::seconds(1));
+            stream_.async_shutdown([self = self()](beast::error_code) { self->close(); });
+        } else {
+            beast::error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            close();
+        }
+    }
+
+    void close() {
+        phase_ = Phase::Closed;
+        beast::error_code ignored;
+        lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        lowest().close();
+    }
+
+    Stream stream_;
+    std::string peer_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<bhttp::response<bhttp::string_body>> reply_;
+    std::optional<bhttp::response<bhttp::empty_body>> stream_head_;
+    std::optional<bhttp::response_serializer<bhttp::empty_body>> serializer_;
+    Producer producer_;
+    std::string piece_;
+    std::size_t drained_ = 0;
+    bool keep_alive_ = true;
+    Phase phase_ = Phase::Idle;
+};
+
+} // namespace
+
+struct Listener::Impl {
+    Impl(ListenerOptions o, std::shared_ptr<const Router> r)
+        : shared(std::move(o), std::move(r)), acceptor(net::make_strand(shared.ioc)),
+          guard(net::make_work_guard(shared.ioc)), retry(acceptor.get_executor()) {}
+
+    Shared shared;
+    tcp::acceptor acceptor;
+    net::executor_work_guard<net::io_context::executor_type> guard;
+    net::steady_timer retry;
+    std::vector<std::thread> io;
+    int port = 0;
+    std::atomic<bool> stopped{false};
+
+    void accept();
+    void on_accept(beast::error_code ec, tcp::socket socket);
+};
+
+void Listener::Impl::accept() {
+    acceptor.async_accept(
+        net::make_strand(shared.ioc),
+        [this](beast::error_code ec, tcp::socket socket) { on_accept(ec, std::move(socket)); });
+}
+
+void Listener::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || shared.stopping)
+        return;
+    if (ec) {
+        // Out of file descriptors, most likely: wait a little instead of spinning.
+        retry.expires_after(std::chrono::milliseconds(50));
+        retry.async_wait([this](beast::error_code e) {
+            if (!e && !shared.stopping)
+                accept();
+        });
+        return;
+    }
+    beast::error_code ignored;
+    // Without it a keep-alive client waits for delayed ACKs: about 16 calls a second.
+    socket.set_option(tcp::no_delay(true), ignored);
+    // Created and registered under the lock, dropped by this function after it.
+    std::shared_ptr<SessionBase> session;
+    {
+        std::lock_guard lock(shared.mutex);
+        const bool over = shared.serving() >= shared.options.limits.max_connections;
+        if (!over || shared.refusing < max_refusing) {
+            if (shared.tls) {
+                auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                    shared, std::move(socket), over);
+                s->start();
+                session = std::move(s);
+            } else {
+                auto s =
+                    std::make_shared<Session<beast::tcp_stream>>(shared, std::move(socket), over);
+                s->start();
+                session = std::move(s);
+            }
+        } else {
+            socket.close(ignored);
+        }
+    }
+    session.reset();
+    accept();
+}
+
+Listener::Listener(ListenerOptions options, std::shared_ptr<const Router> router)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(router))) {
+    Impl& m = *impl_;
+    const ListenerOptions& o = m.shared.options;
+    const std::string where = o.host + ":" + std::to_string(o.port);
+    if (o.tls_cert.empty() != o.tls_key.empty())
+        throw std::invalid_argument("TLS precisa do certificado e da chave juntos");
+    if (!o.tls_cert.empty()) {
+        try {
+            ssl::context ctx(ssl::context::tls_server);
+            ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                            ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                            ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+            ctx.use_certificate_chain_file(o.tls_cert);
+            ctx.use_private_key_file(o.tls_key, ssl::context::pem);
+            m.shared.tls.emplace(std::move(ctx));
+        } catch (const boost::system::system_error& e) {
+            throw std::runtime_error("Não foi possível ler o certificado ou a chave TLS (" +
+                                     o.tls_cert + ", " + o.tls_key + "): " + e.what());
+        }
+    }
+    try {
+        tcp::resolver resolver(m.shared.ioc);
+        const auto endpoint =
+            resolver.resolve(o.host, std::to_string(o.port), tcp::resolver::passive)
+                .begin()
+                ->endpoint();
+        m.acceptor.open(endpoint.protocol());
+        // Without SO_REUSEPORT: a second server on the same port must fail, not share it.
+        m.acceptor.set_option(net::socket_base::reuse_address(true));
+        m.acceptor.bind(endpoint);
+        m.acceptor.listen(1024);
+        m.port = m.acceptor.local_endpoint().port();
+    } catch (const boost::system::system_error& e) {
+        throw std::runtime_error("Não foi possível escutar em " + where + ": " + e.what());
+    }
+    m.accept();
+    const int threads = std::max(1, o.io_threads);
+    for (int i = 0; i < threads; ++i)
+        m.io.emplace_back([&m] { m.shared.ioc.run(); });
+}
+
+Listener::~Listener() {
+    stop();
+}
+
+int Listener::port() const {
+    return impl_->port;
+}
+
+void Listener::stop() {
+    Impl& m = *impl_;
+    if (m.stopped.exchange(true))
+        return;
+    m.shared.stopping = true;
+    // Closed before stop() returns: a client connecting afterwards must find nobody there.
+    std::promise<void> closed;
+    net::post(m.acceptor.get_executor(), [&m, &closed] {
+        beast::error_code ignored;
+        m.acceptor.close(ignored);
+        m.retry.cancel();
+        closed.set_value();
+    });
+    closed.get_future().wait();
+    std::vector<std::shared_ptr<SessionBase>> sessions;
+    {
+        std::lock_guard lock(m.shared.mutex);
+        for (auto& [_, weak] : m.shared.live)
+            if (auto s = weak.lock())
+                sessions.push_back(std::move(s));
+    }
+    // Outside the lock: dropping the last reference to a session takes it.
+    for (auto& s : sessions)
+        s->on_stop();
+    sessions.clear();
+    {
+        // Each connection left ends within its deadlines: answering, or reading and closing.
+        std::unique_lock lock(m.shared.mutex);
+        m.shared.all_closed.wait(lock, [&] { return m.shared.live.empty(); });
+    }
+    m.guard.reset();
+    m.shared.ioc.stop();
+    for (auto& t : m.io)
+        t.join();
+    m.shared.workers.join();
+}
+
+} // namespace objv::server::http

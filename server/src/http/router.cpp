@@ -1,0 +1,140 @@
+// Routing and the request policy: everything of the HTTP layer that does not touch a socket.
+#include "http/http.hpp"
+
+#include "objv/wire/json.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+namespace objv::server::http {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// "application/json", with or without parameters such as "; charset=utf-8".
+bool is_json_media_type(std::string_view content_type) {
+    return iequals(trim(content_type.substr(0, content_type.find(';'))), "application/json");
+}
+
+// The name part of a Host header: "[::1]:8211" -> "::1", "example:80" -> "example".
+std::string_view host_name(std::string_view host) {
+    host = trim(host);
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        return close == std::string_view::npos ? host : host.substr(1, close - 1);
+    }
+    return host.substr(0, host.find(':'));
+}
+
+} // namespace
+
+const std::string* Request::header(std::string_view name) const {
+    for (const auto& [n, v] : headers)
+        if (iequals(n, name))
+            return &v;
+    return nullptr;
+}
+
+Response error_reply(int status, int code, std::string_view message) {
+    Response r;
+    r.status = status;
+    r.body = wire::dump_wire(wire::make_error(nullptr, code, message));
+    return r;
+}
+
+bool is_loopback(std::string_view host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+void Router::add(std::string path, Route route) {
+    routes_.emplace_back(std::move(path), std::move(route));
+}
+
+void Router::set_gate(Gate gate) {
+    gate_ = std::move(gate);
+}
+
+void Router::set_policy(Policy policy) {
+    policy_ = std::move(policy);
+}
+
+void Router::set_main_path(std::string path) {
+    main_path_ = std::move(path);
+}
+
+const Route* Router::find(const std::string& path) const {
+    for (const auto& [p, route] : routes_)
+        if (p == path)
+            return &route;
+    return nullptr;
+}
+
+std::optional<Response> Router::refuse_by_policy(const Request& req, const Route* route) const {
+    using wire::rpc_code::invalid_request;
+    if (const std::string* origin = req.header("Origin")) {
+        const bool allowed =
+            std::any_of(policy_.allowed_origins.begin(), policy_.allowed_origins.end(),
+                        [&](const std::string& o) { return iequals(o, trim(*origin)); });
+        if (!allowed)
+            return error_reply(403, invalid_request,
+                               "Chamada recusada: a origem da página não é permitida.");
+    }
+    if (policy_.check_host) {
+        const std::string* host = req.header("Host");
+        const std::string_view name = host ? host_name(*host) : std::string_view();
+        const bool known = std::any_of(policy_.host_names.begin(), policy_.host_names.end(),
+                                       [&](const std::string& h) { return iequals(h, name); });
+        if (!known)
+            return error_reply(403, invalid_request,
+                               "Chamada recusada: o servidor não atende por este nome.");
+    }
+    if (route && route->json_body && req.method == "POST") {
+        const std::string* type = req.header("Content-Type");
+        if (!type || !is_json_media_type(*type))
+            return error_reply(415, invalid_request,
+                               "Chamada recusada: o conteúdo deve ser application/json.");
+    }
+    return std::nullopt;
+}
+
+Response Router::handle(const Request& req) const {
+    const Route* route = find(req.path);
+    if (auto refused = refuse_by_policy(req, route))
+        return std::move(*refused);
+    if (!route)
+        return error_reply(404, wire::rpc_code::invalid_request,
+                           "Caminho desconhecido: as chamadas vão por POST para " + main_path_ +
+                               ".");
+    if (req.method != route->method) {
+        Response r = error_reply(405, wire::rpc_code::invalid_request, route->wrong_method_message);
+        r.headers.emplace_back("Allow", route->method);
+        return r;
+    }
+    try {
+        Identity who;
+        if (route->gated && gate_)
+            if (auto refused = gate_(req, who))
+                return std::move(*refused);
+        return route->handler(req, who);
+    } catch (const std::exception&) {
+        return error_reply(500, wire::rpc_code::internal_error,
+                           "Erro no servidor de aplicação; nada foi gravado.");
+    }
+}
+
+} // namespace objv::server::http

@@ -1,0 +1,141 @@
+// The server put together: storage, the JSON-RPC dispatcher and the routes of the HTTP layer.
+// New endpoints and the gate in front of them are registered in Server::Server (see http.hpp).
+#include "objv/server/server.hpp"
+
+#include "dispatcher.hpp"
+#include "http/http.hpp"
+#include "schema.hpp"
+#include "seed.hpp"
+#include "storage.hpp"
+
+#include "objv/server/database.hpp"
+#include "objv/wire/json.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace objv::server {
+
+namespace {
+
+void prepare_database(Storage& storage, const ServerOptions& o) {
+    const SeedPlan plan = parse_seed(o.seed);
+    storage.with_connection([&](Connection& c) {
+        if (o.init)
+            create_schema(c);
+        require_schema(c);
+        if (apply_seed(c, plan) && o.logger)
+            o.logger->info("carga \"{}\" aplicada", o.seed);
+    });
+}
+
+http::Policy policy_of(const ServerOptions& o) {
+    http::Policy p;
+    p.allowed_origins = o.allowed_origins;
+    // A page on some other name that resolves to this machine (DNS rebinding) reaches a loopback
+    // server with that name in Host.
+    p.check_host = http::is_loopback(o.listen_host);
+    p.host_names = {o.listen_host, "localhost", "127.0.0.1", "::1"};
+    p.host_names.insert(p.host_names.end(), o.host_names.begin(), o.host_names.end());
+    return p;
+}
+
+} // namespace
+
+struct Server::Impl {
+    ServerOptions options;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<http::Listener> listener;
+    int port = 0;
+    std::atomic<bool> stopped{false};
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = std::move(options);
+    if (m.options.threads < 1)
+        throw std::invalid_argument("O número de threads deve ser pelo menos 1");
+    if (m.options.db.empty())
+        m.options.db = default_database_url();
+
+    m.storage =
+        std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads));
+    prepare_database(*m.storage, m.options);
+    m.dispatcher =
+        std::make_unique<Dispatcher>(*m.storage, m.options.logger, m.options.log_ok_calls);
+
+    auto router = std::make_shared<http::Router>();
+    router->set_main_path(std::string(wire::rpc_path));
+    router->set_policy(policy_of(m.options));
+    Dispatcher& dispatcher = *m.dispatcher;
+    router->add(
+        std::string(wire::rpc_path),
+        {.handler =
+             [&dispatcher](const http::Request& req, const http::Identity& who) {
+                 http::Response res;
+                 if (auto reply = dispatcher.handle(req.body, who))
+                     res.body = std::move(*reply);
+                 else
+                     res.status = 204; // notifications only
+                 return res;
+             },
+         .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
+    for (const auto& [path, body] : m.options.fixed_replies)
+        router->add(path, {.handler =
+                               [body = body](const http::Request&, const http::Identity&) {
+                                   http::Response res;
+                                   res.body = body;
+                                   return res;
+                               },
+                           .gated = false,
+                           .on_io_thread = true});
+
+    http::ListenerOptions lo;
+    lo.host = m.options.listen_host;
+    lo.port = m.options.port;
+    lo.io_threads = m.options.io_threads;
+    lo.workers = m.options.threads;
+    lo.limits.max_connections = m.options.max_connections;
+    lo.tls_cert = m.options.tls_cert;
+    lo.tls_key = m.options.tls_key;
+    m.listener = std::make_unique<http::Listener>(lo, std::move(router));
+    m.port = m.listener->port();
+}
+
+Server::~Server() {
+    stop();
+}
+
+void Server::stop() {
+    if (impl_->stopped.exchange(true))
+        return;
+    impl_->listener->stop();
+}
+
+const std::string& Server::host() const {
+    return impl_->options.listen_host;
+}
+int Server::port() const {
+    return impl_->port;
+}
+std::string Server::base_url() const {
+    const std::string& h = impl_->options.listen_host;
+    // An IPv6 address goes in brackets in a URL.
+    const std::string host = h.find(':') == std::string::npos ? h : "[" + h + "]";
+    const char* scheme = impl_->options.tls_cert.empty() ? "http://" : "https://";
+    return scheme + host + ":" + std::to_string(impl_->port);
+}
+
+void init_database(const std::string& db, const std::string& seed) {
+    const SeedPlan plan = parse_seed(seed);
+    Storage storage(db.empty() ? default_database_url() : db, 1);
+    storage.with_connection([&](Connection& c) {
+        create_schema(c);
+        apply_seed(c, plan);
+    });
+}
+
+} // namespace objv::server

@@ -1,0 +1,407 @@
+// The HTTP layer against hostile and unlucky clients: size limits on every transfer encoding,
+// deadlines, idle and slow connections, the connection limit, the gate, streamed replies, a
+// clean stop and TLS. Real sockets on loopback, no database.
+#include "support/raw_socket.hpp"
+
+#include "http/http.hpp"
+
+#include "objv/wire/json.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace objv;
+using namespace objv::server;
+using namespace objv::server::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A piece of a streamed reply: its number, repeated.
+std::string piece_text(int i) {
+    return std::string(64 * 1024, static_cast<char>('a' + i % 26));
+}
+
+struct World {
+    // The handler of /block waits for `release`.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool blocked = false;
+    bool release = false;
+    std::atomic<int> pieces_made{0};
+
+    std::shared_ptr<http::Router> router() {
+        auto r = std::make_shared<http::Router>();
+        r->set_main_path("/echo");
+        r->add("/echo", {.handler = [](const http::Request& req, const http::Identity& who) {
+                   http::Response res;
+                   res.body = who.user + ":" + req.body;
+                   return res;
+               }});
+        r->add("/open", {.handler =
+                             [](const http::Request&, const http::Identity& who) {
+                                 http::Response res;
+                                 res.body = "open:" + who.user;
+                                 return res;
+                             },
+                         .gated = false});
+        r->add("/block", {.handler = [this](const http::Request&, const http::Identity&) {
+                   std::unique_lock lock(mutex);
+                   blocked = true;
+                   changed.notify_all();
+                   changed.wait(lock, [&] { return release; });
+                   http::Response res;
+                   res.body = "released";
+                   return res;
+               }});
+        // 256 pieces of 64 KiB; a request body "fail" makes piece 10 throw.
+        r->add("/stream", {.handler = [this](const http::Request& req, const http::Identity&) {
+                   http::Response res;
+                   res.content_type = "text/plain";
+                   const bool fail = req.body == "fail";
+                   res.stream = [this, fail, i = 0](std::string& piece) mutable {
+                       if (fail && i == 10)
+                           throw std::runtime_error("the source failed");
+                       piece = piece_text(i);
+                       ++pieces_made;
+                       return ++i < 256;
+                   };
+                   return res;
+               }});
+        // The gate of the signed-in world: a bearer token names the caller.
+        r->set_gate([](const http::Request& req,
+                       http::Identity& who) -> std::optional<http::Response> {
+            const std::string* auth = req.header("authorization");
+            if (!auth || auth->rfind("Bearer ", 0) != 0)
+                return http::error_reply(401, wire::rpc_code::invalid_request, "Entre primeiro.");
+            who.user = auth->substr(7);
+            return std::nullopt;
+        });
+        return r;
+    }
+
+    void wait_blocked() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return blocked; });
+    }
+    void unblock() {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+};
+
+struct Running {
+    World world;
+    std::unique_ptr<http::Listener> listener;
+
+    explicit Running(http::Limits limits = {}, int workers = 2, std::string cert = "",
+                     std::string key = "") {
+        http::ListenerOptions o;
+        o.limits = limits;
+        o.workers = workers;
+        o.io_threads = 1;
+        o.tls_cert = std::move(cert);
+        o.tls_key = std::move(key);
+        listener = std::make_unique<http::Listener>(o, world.router());
+    }
+    int port() const { return listener->port(); }
+
+    std::unique_ptr<httplib::Client> client() const {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", port());
+        c->set_read_timeout(10, 0);
+        c->set_default_headers({{"Authorization", "Bearer ana"}});
+        return c;
+    }
+};
+
+std::string chunk(std::string_view data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + std::string(data) + "\r\n";
+}
+
+const std::string auth = "Authorization: Bearer ana\r\n";
+
+} // namespace
+
+TEST(HttpLayer, BodiesPastTheLimitAreRefusedWhateverTheirEncoding) {
+    http::Limits limits;
+    limits.max_body_bytes = 1024 * 1024;
+    Running server(limits);
+    const std::string piece(64 * 1024, 'x');
+
+    {
+        SCOPED_TRACE("a chunked body within the limit is read whole");
+        RawSocket s(server.port());
+        std::string req = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                          "application/json\r\n" +
+                          auth + "Transfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < 8; ++i)
+            req += chunk(piece);
+        req += "0\r\n\r\n";
+        ASSERT_TRUE(s.send(req));
+        const std::string reply = s.read_until(std::string(8 * piece.size(), 'x'), 10s);
+        EXPECT_EQ(status_of(reply), 200);
+        EXPECT_EQ(body_of(reply), "ana:" + std::string(8 * piece.size(), 'x'));
+    }
+    struct Case {
+        const char* what;
+        bool chunked;
+    };
+    for (const Case c : {Case{"a declared length past the limit", false},
+                         Case{"chunks adding up past the limit", true}}) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        std::string head =
+            "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + auth;
+        head += c.chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                          : "Content-Length: " + std::to_string(64 * piece.size()) + "\r\n\r\n";
+        ASSERT_TRUE(s.send(head));
+        // Send until the server has had enough; it answers before closing.
+        for (int i = 0; i < 64 && s.send(c.chunked ? chunk(piece) : piece); ++i) {
+        }
+        const std::string reply = s.read_all(10s);
+        EXPECT_EQ(status_of(reply), 413) << reply.substr(0, 200);
+        const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->code, wire::rpc_code::invalid_request);
+        EXPECT_NE(r.error->message.find("1 MiB"), std::string::npos) << r.error->message;
+    }
+    auto res = server.client()->Post("/echo", "still here", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "ana:still here");
+}
+
+TEST(HttpLayer, HeadersPastTheirLimitsAreRefused) {
+    Running server;
+    struct Case {
+        const char* what;
+        std::string headers;
+    };
+    std::string many;
+    for (int i = 0; i < 150; ++i)
+        many += "X-Field-" + std::to_string(i) + ": 1\r\n";
+    const Case cases[] = {
+        {"one header of 20 KiB", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"},
+        {"150 header fields", many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        s.send(http_post("/echo", "{}", "application/json", auth + c.headers));
+        EXPECT_EQ(status_of(s.read_all(5s)), 431);
+    }
+}
+
+TEST(HttpLayer, SlowSendersAndIdleConnectionsDoNotHoldBackOtherClients) {
+    Running server({}, /*workers=*/2);
+    // Eight senders stuck in the middle of their heads, and 200 connections that say nothing:
+    // with a worker per connection, any of these would shut the next client out.
+    std::vector<std::unique_ptr<RawSocket>> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(std::make_unique<RawSocket>(server.port()));
+        held.back()->send("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-");
+    }
+    for (int i = 0; i < 200; ++i)
+        held.push_back(std::make_unique<RawSocket>(server.port()));
+
+    auto client = server.client();
+    client->set_read_timeout(3, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto res = client->Post("/echo", std::to_string(i), "application/json");
+        ASSERT_TRUE(res) << "call " << i;
+        EXPECT_EQ(res->body, "ana:" + std::to_string(i));
+    }
+}
+
+TEST(HttpLayer, EachPhaseOfARequestHasADeadline) {
+    http::Limits limits;
+    limits.idle_timeout = 400ms;
+    limits.head_timeout = 400ms;
+    limits.body_timeout = 400ms;
+    Running server(limits);
+    struct Case {
+        const char* what;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"a connection that never sends", ""},
+        {"a head that never ends", "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+        {"a body shorter than its Content-Length",
+         "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nshort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        s.send(c.sent);
+        EXPECT_TRUE(s.closed_by_peer(5s));
+    }
+    {
+        SCOPED_TRACE("a head sent a byte at a time is cut by the deadline of the whole head");
+        RawSocket s(server.port());
+        const std::string head =
+            "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(100, 'z') +
+            "\r\n\r\n";
+        bool cut = false;
+        for (char ch : head) {
+            if (!s.send(std::string(1, ch)) || s.closed_by_peer(50ms)) {
+                cut = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(cut) << "the whole head got through at one byte per 50 ms";
+    }
+}
+
+TEST(HttpLayer, ConnectionsPastTheLimitGetA503) {
+    http::Limits limits;
+    limits.max_connections = 3;
+    Running server(limits);
+    std::vector<std::unique_ptr<RawSocket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawSocket>(server.port()));
+        // Each is served: the limit counts connections the server has taken.
+        held.back()->send(http_post("/echo", "x", "application/json", auth + ""));
+        EXPECT_EQ(status_of(held.back()->read_until("ana:x", 5s)), 200);
+    }
+    {
+        RawSocket extra(server.port());
+        extra.send(http_post("/echo", "x", "application/json", auth));
+        const std::string reply = extra.read_all(5s);
+        EXPECT_EQ(status_of(reply), 503);
+        const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error->message.find("ocupado"), std::string::npos) << r.error->message;
+    }
+    held.pop_back();
+    // The server notices the closed connection on its own; until then a new one may be refused.
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+        RawSocket again(server.port());
+        again.send(http_post("/echo", "y", "application/json", auth));
+        status = status_of(again.read_until("ana:y", 2s));
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST(HttpLayer, TheGateRefusesOrNamesTheCaller) {
+    Running server;
+    httplib::Client anonymous("127.0.0.1", server.port());
+    auto refused = anonymous.Post("/echo", "x", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    const wire::RpcResponse r = wire::parse_response_body(refused->body);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error->message, "Entre primeiro.");
+
+    auto open = anonymous.Post("/open", "", "application/json");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->body, "open:");
+
+    auto named = server.client()->Post("/echo", "x", "application/json");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->body, "ana:x");
+}
+
+TEST(HttpLayer, AStreamedReplyIsProducedAsTheReaderReadsIt) {
+    Running server;
+    RawSocket s(server.port());
+    s.send(http_post("/stream", "", "application/json", auth));
+    const std::string head = s.read_until("\r\n\r\n", 5s);
+    EXPECT_EQ(status_of(head), 200);
+    EXPECT_NE(head.find("chunked"), std::string::npos) << head;
+    // The reader stops: once the socket buffers are full the producer must wait.
+    int before = -1;
+    for (int i = 0; i < 100 && server.world.pieces_made != before; ++i) {
+        before = server.world.pieces_made;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_LT(server.world.pieces_made, 128) << "the producer ran ahead of the reader";
+
+    // Read the rest and undo the chunking.
+    std::string raw = s.read_until("\r\n0\r\n\r\n", 30s);
+    std::string body;
+    for (std::size_t at = 0;;) {
+        const auto eol = raw.find("\r\n", at);
+        ASSERT_NE(eol, std::string::npos);
+        const std::size_t size = std::stoul(raw.substr(at, eol - at), nullptr, 16);
+        if (size == 0)
+            break;
+        body.append(raw, eol + 2, size);
+        at = eol + 2 + size + 2;
+    }
+    ASSERT_EQ(body.size(), 256u * 64 * 1024);
+    for (int i = 0; i < 256; i += 51)
+        EXPECT_EQ(body.substr(static_cast<std::size_t>(i) * 64 * 1024, 64 * 1024), piece_text(i));
+
+    // The connection stays usable after a streamed reply.
+    s.send(http_post("/echo", "after", "application/json", auth));
+    EXPECT_EQ(body_of(s.read_until("ana:after", 5s)), "ana:after");
+}
+
+TEST(HttpLayer, AStreamWhoseSourceFailsIsCutShort) {
+    Running server;
+    auto res = server.client()->Post("/stream", "fail", "application/json");
+    // A complete-looking body would pass for the whole export.
+    EXPECT_FALSE(res);
+}
+
+TEST(HttpLayer, StopLetsTheCallInProgressAnswerAndClosesIdleConnections) {
+    Running server;
+    auto client = server.client();
+    auto call = std::async(std::launch::async,
+                           [&] { return client->Post("/block", "", "application/json"); });
+    server.world.wait_blocked();
+    RawSocket idle(server.port());
+    // Served once, so that the server has surely taken it before stopping.
+    idle.send(http_post("/echo", "i", "application/json", auth));
+    ASSERT_EQ(status_of(idle.read_until("ana:i", 5s)), 200);
+
+    auto stopping = std::async(std::launch::async, [&] { server.listener->stop(); });
+    EXPECT_TRUE(idle.closed_by_peer(5s));
+    EXPECT_EQ(stopping.wait_for(100ms), std::future_status::timeout)
+        << "stop did not wait for the call in progress";
+    server.world.unblock();
+    auto res = call.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "released");
+    stopping.get();
+}
+
+TEST(HttpLayer, TlsCarriesCallsWithACertificateTheClientTrusts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("objv-tls-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+                             " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                             key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    {
+        Running server({}, 2, cert, key);
+        httplib::SSLClient tls("127.0.0.1", server.port());
+        tls.set_ca_cert_path(cert.c_str());
+        tls.enable_server_certificate_verification(true);
+        tls.set_default_headers({{"Authorization", "Bearer ana"}});
+        for (const char* body : {"one", "two"}) {
+            auto res = tls.Post("/echo", body, "application/json");
+            ASSERT_TRUE(res) << httplib::to_string(res.error());
+            EXPECT_EQ(res->body, std::string("ana:") + body);
+        }
+        // Plain HTTP to the TLS port gets no answer.
+        auto plain = server.client()->Post("/echo", "x", "application/json");
+        EXPECT_FALSE(plain && plain->status == 200);
+    }
+    EXPECT_THROW(Running({}, 2, (dir / "missing.pem").string(), key), std::runtime_error);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,50 @@
+// "Exportar…" and "Importar…" of both shells: targets between the session's database and a
+// spreadsheet file, with the texts the person reads afterwards.
+//
+// Both work on the database the session's lookups read (the embedded server's, or the one the
+// configured server uses), through the server library's file functions. Progress is reported
+// from the calling thread every few thousand rows, so that a desktop can run the work on a
+// thread of its own and show a bar.
+#pragma once
+
+#include "objv/sheets/targets.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace objv::shell {
+
+class Session;
+
+struct ExportChoice {
+    std::string path;
+    bool daily = true;
+    bool products = false;
+    sheets::Date first;
+    sheets::Date last;
+    std::string branches; // ";"-joined codes; empty: every branch
+    std::string stores;   // ";"-joined store keys (branch code, then store code); empty: all
+};
+
+struct ImportChoice {
+    std::string path;
+    bool replace = false; // "substituir"
+    bool dry_run = false; // only check
+};
+
+struct FileActionResult {
+    bool ok = false;
+    std::string summary; // one line: what was done, or why nothing was
+    std::string report;  // the problems, one per line ("" when none)
+};
+
+using Progress = std::function<void(std::uint64_t rows)>;
+
+// Never throws: every failure comes back as a result that is not ok, with its reason.
+FileActionResult export_target_file(const Session& session, const ExportChoice& choice,
+                                    const Progress& progress = {});
+FileActionResult import_target_file(const Session& session, const ImportChoice& choice,
+                                    const Progress& progress = {});
+
+} // namespace objv::shell
