@@ -24,20 +24,23 @@ inline bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-// upper(), lower() — The text with its ASCII letters in upper or lower case.
-inline std::string upper(std::string_view s) {
+namespace detail {
+// The text with the ASCII letters of one case, from `first`, moved to the case from `to_first`.
+inline std::string with_letters_from(std::string_view s, char first, char to_first) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= first && c <= first + ('z' - 'a'))
+            c = static_cast<char>(c - first + to_first);
     return out;
 }
+} // namespace detail
+
+// upper(), lower() — The text with its ASCII letters in upper or lower case.
+inline std::string upper(std::string_view s) {
+    return detail::with_letters_from(s, 'a', 'A');
+}
 inline std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return detail::with_letters_from(s, 'A', 'a');
 }
 
 // trim() — The text without the blanks (spaces and tabs unless told) at either end.
