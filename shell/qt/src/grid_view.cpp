@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -20,11 +21,26 @@ namespace objv::shell::qt {
 
 namespace {
 
-// A table view with room under its rows for the footer.
+// A table view with room under its rows for the footer: the bottom margin of its viewport,
+// kept when the table lays out its headers (which set the other margins).
 class FooterTable : public QTableView {
 public:
     using QTableView::QTableView;
-    void set_footer_height(int h) { setViewportMargins(0, 0, 0, h); }
+    void set_footer_height(int h) {
+        footer_height_ = h;
+        updateGeometries();
+    }
+
+protected:
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        const QMargins m = viewportMargins();
+        if (m.bottom() != footer_height_)
+            setViewportMargins(m.left(), m.top(), m.right(), footer_height_);
+    }
+
+private:
+    int footer_height_ = 0;
 };
 
 } // namespace
@@ -83,10 +99,12 @@ void GridView::show_footer() {
     footer_->setText(text);
     const int h = footer_->fontMetrics().height() + 6;
     table->set_footer_height(h);
-    // Under the rows, inside the table's frame.
+    // Under the rows, in the room the viewport leaves.
+    const QRect rows = table_->viewport()->geometry();
     const QRect inner = table_->contentsRect();
-    footer_->setGeometry(inner.left(), inner.bottom() + 1 - h, inner.width(), h);
+    footer_->setGeometry(inner.left(), rows.bottom() + 1, inner.width(), h);
     footer_->show();
+    footer_->raise();
 }
 
 GridView::~GridView() = default;
@@ -126,15 +144,18 @@ void GridView::fit_titles() {
     // The header is as tall as its most wrapped title (Qt sizes it for one line).
     QHeaderView* header = table_->horizontalHeader();
     const QFontMetrics fm = header->fontMetrics();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int lines_height = fm.height();
     for (int c = 0; c < model_->columnCount(); ++c) {
         const QString title = model_->headerData(c, Qt::Horizontal).toString();
-        const int width = std::max(8, header->sectionSize(c) - 8);
+        const int width = std::max(8, header->sectionSize(c) - 2 * margin);
+        if (fm.horizontalAdvance(title) <= width)
+            continue;
         lines_height =
             std::max(lines_height,
                      fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title).height());
     }
-    header->setMinimumHeight(lines_height + 6);
+    header->setMinimumHeight(lines_height + 2 * margin);
 }
 
 void GridView::on_record_event(tk::RecordSetEvent e) {

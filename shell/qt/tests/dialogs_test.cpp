@@ -262,7 +262,7 @@ TEST_F(DialogsTest, F1ShowsTheHelpOfTheActiveScreen) {
     EXPECT_EQ(dialogs->seen()[0].title, "Ajuda — Objetivo de Vendas (VND06800)");
 }
 
-TEST_F(DialogsTest, HelpPagesSayWhatTheScreenIsForAndEveryMessageOfItsTable) {
+TEST_F(DialogsTest, HelpPagesSayWhatTheScreenIsForItsKeysAndItsMessages) {
     const struct {
         int context;
         std::vector<std::string> mentions;

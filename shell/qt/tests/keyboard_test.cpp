@@ -5,6 +5,7 @@
 
 #include "objv/shell/qt/grid_view.hpp"
 #include "objv/shell/qt/navigator_view.hpp"
+#include "objv/shell/qt/person_actions.hpp"
 #include "objv/toolkit/application.hpp"
 
 #include <QAction>
@@ -92,9 +93,10 @@ TEST_F(Keyboard, CtrlPDoesWhatThePrintButtonDoes) {
         for (const auto& s : desktop.dialogs().seen())
             seen.push_back(s.text);
         seen.push_back(std::to_string(tk::app().forms().size() - forms) + " new screens");
+        // What opened is closed again, as the person closes it.
         for (tk::Form* f : tk::app().forms())
             if (f != desktop.form(kScreen) && tk::app().owns(f))
-                f->close();
+                PersonActions::run([f] { f->close(); });
         Desktop::settle();
         return seen;
     };

@@ -189,6 +189,8 @@ TEST_F(SalesTargetScreen, DailyRowsShowTheirWeekdayAndTheFooterTheMonthsTotal) {
     };
     EXPECT_EQ(daily->footer()->text().toStdString(), footer_for(month()));
     EXPECT_TRUE(daily->footer()->isVisible());
+    // Under the rows, never over the last one.
+    EXPECT_GT(daily->footer()->geometry().top(), daily->table()->viewport()->geometry().bottom());
 
     QTableView* grid = daily->table();
     Desktop::click(grid->viewport(), grid->visualRect(rows->index(14, 1)).center());
