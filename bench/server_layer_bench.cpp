@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -94,7 +95,10 @@ struct World {
             Poster p(probe.host(), probe.port());
             reply = p.post(std::string(objv::wire::rpc_path), request);
         }
-        // The default configuration, as objvenda-server starts.
+        // The default configuration, as objvenda-server starts, unless OBJV_BENCH_IO_THREADS
+        // asks for another number of I/O threads.
+        if (const char* io = std::getenv("OBJV_BENCH_IO_THREADS"))
+            o.io_threads = std::atoi(io);
         o.fixed_replies[constant_path] = reply;
         server = std::make_unique<objv::server::Server>(o);
         reference = std::make_unique<ReferenceServer>(reply);

@@ -4,7 +4,9 @@
 //   build/bin/server_transfer_bench
 //
 // The server call includes everything a transfer does: HTTP and JSON, the period checks, the
-// origin and destination checks, and the copy in one transaction.
+// origin and destination checks, the copy and the batch kept for undoing it, in one
+// transaction. A second server on the same file keeps no batch: the pair shows what keeping it
+// costs.
 #include "server_bench_support.hpp"
 
 #include "objv/server/database.hpp"
@@ -27,6 +29,7 @@ struct TransferWorld {
     std::string url = dir.sqlite_url("transfer.db");
     std::unique_ptr<soci::session> sql;
     std::unique_ptr<objv::server::Server> server;
+    std::unique_ptr<objv::server::Server> server_without_batch;
 
     TransferWorld() {
         objv::server::init_database(url,
@@ -47,6 +50,8 @@ struct TransferWorld {
         o.init = false;
         o.threads = 2;
         server = std::make_unique<objv::server::Server>(o);
+        o.keep_transfer_batches = false;
+        server_without_batch = std::make_unique<objv::server::Server>(o);
     }
 
     long long destination_rows() {
@@ -57,6 +62,8 @@ struct TransferWorld {
     }
     void clear_destination() {
         *sql << "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-03-01'";
+        for (const char* t : {"LOTETRANSFDIA", "LOTETRANSFLOJA", "LOTETRANSF", "AUDITMETAVND"})
+            *sql << "DELETE FROM " << t;
     }
 };
 
@@ -70,9 +77,9 @@ void check_rows(benchmark::State& state) {
         state.SkipWithError("the copy did not write 31 days for every store");
 }
 
-void BM_Transfer_getConfMetaVndLoja(benchmark::State& state) {
+void run_transfers(benchmark::State& state, const objv::server::Server& server) {
     TransferWorld& w = world();
-    Poster poster(w.server->host(), w.server->port());
+    Poster poster(server.host(), server.port());
     const nlohmann::json params = {"2026-03-01", "2026-03-31", "",           "T",          "",
                                    "1",          "T",          "2026-01-01", "2026-01-31", "0001"};
     for (auto _ : state) {
@@ -84,6 +91,14 @@ void BM_Transfer_getConfMetaVndLoja(benchmark::State& state) {
     }
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
+}
+
+void BM_Transfer_getConfMetaVndLoja(benchmark::State& state) {
+    run_transfers(state, *world().server);
+}
+
+void BM_Transfer_getConfMetaVndLoja_noBatch(benchmark::State& state) {
+    run_transfers(state, *world().server_without_batch);
 }
 
 void BM_Transfer_bareInsertSelect(benchmark::State& state) {
@@ -106,6 +121,10 @@ void BM_Transfer_bareInsertSelect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Transfer_getConfMetaVndLoja)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_Transfer_getConfMetaVndLoja_noBatch)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

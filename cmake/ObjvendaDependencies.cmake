@@ -19,6 +19,8 @@ endif()
 
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(objv::httplib ALIAS PkgConfig::HTTPLIB)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+add_library(objv::sodium ALIAS PkgConfig::SODIUM)
 
 # SOCI ships no CMake config on Debian: wrap its libraries by hand.
 find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)

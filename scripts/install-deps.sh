@@ -12,6 +12,7 @@ packages=(
   libcli11-dev libspdlog-dev libfmt-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  libsodium-dev
   libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl
   xvfb xauth xdotool qt6-translations-l10n
   libssl-dev openssl

@@ -31,4 +31,15 @@ run_suite build
 echo "== sanitizer build (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DOBJV_SANITIZE=ON -DOBJV_WITH_BENCH=OFF
+# libFuzzer needs clang; the installer brings clang-16 (Debian's clang 14 cannot read
+# libstdc++ 12's <ranges>). Each target runs for a bounded time from its checked-in seeds.
+if command -v clang++-16 >/dev/null; then
+  echo "== fuzzing (clang-16, libFuzzer, address and undefined sanitizers)"
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+    -DOBJV_FUZZ=ON -DOBJV_WITH_QT=OFF -DOBJV_WITH_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target wire_reply_fuzz server_request_fuzz
+  (cd build-fuzz && ctest --output-on-failure -L fuzz) || status=1
+else
+  echo "== fuzzing skipped: clang++-16 not found"
+fi
 exit $status

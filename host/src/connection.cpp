@@ -3,10 +3,13 @@
 #include "objv/host/connection.hpp"
 
 #include "call_args.hpp"
+#include "http_client.hpp"
 #include "tcp_probe.hpp"
 
+#include "objv/host/sign_in.hpp"
 #include "objv/toolkit/errors.hpp"
 #include "objv/wire/json.hpp"
+#include "objv/wire/sign_in.hpp"
 
 #include <httplib.h>
 
@@ -66,14 +69,7 @@ void TNetConnection::Open() {
             throw tk::Error(error);
         return;
     }
-    auto client = std::make_unique<httplib::Client>(Host, Port);
-    client->set_keep_alive(true);
-    // Without it every small call waits for the peer's delayed acknowledgement.
-    client->set_tcp_nodelay(true);
-    client->set_connection_timeout(std::clamp(TimeoutSeconds, 1, 10), 0);
-    client->set_read_timeout(TimeoutSeconds, 0);
-    client->set_write_timeout(TimeoutSeconds, 0);
-    impl_->client = std::move(client);
+    impl_->client = detail::make_http_client(Host, Port, TimeoutSeconds);
     impl_->connected = true;
     last_error_.clear();
     ++open_count_;
@@ -107,7 +103,21 @@ RawResult TNetConnection::send(const std::string& method, const std::vector<Serv
     const std::string where = Host + ":" + std::to_string(Port);
     auto body =
         wire::dump_wire(wire::make_request(impl_->next_id++, method, detail::args_to_json(args)));
-    auto res = impl_->client->Post("/" + ServerName, body, std::string(wire::json_content_type));
+    auto post = [&] {
+        httplib::Headers headers;
+        if (const std::string& token = server_sign_in().token(); !token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        return impl_->client->Post("/" + ServerName, headers, body,
+                                   std::string(wire::json_content_type));
+    };
+    auto res = post();
+    // No session, or it expired: the person signs in (again) and the same call goes once more.
+    if (res && res->status == 401) {
+        const auto refusal = wire::parse_response_body(res->body);
+        if (!refusal.ok() && refusal.error->code == wire::rpc_code::unauthorized &&
+            server_sign_in().sign_in_interactively(refusal.error->message))
+            res = post();
+    }
     if (!res) {
         switch (res.error()) {
         case httplib::Error::Connection:

@@ -132,6 +132,24 @@ TEST_F(Connection, TheServersRefusalComesBackAsItsTextAndCheckResultServRaisesIt
     EXPECT_EQ(unknown.error, "Método desconhecido: getNada.");
 }
 
+TEST_F(Connection, AReplyNestedTooDeeplyIsRefusedWithoutBeingRead) {
+    // A server whose path answers 100,000 nested arrays: read recursively, they would take the
+    // shell down with a stack overflow.
+    srv::ServerOptions options;
+    options.db = db.url();
+    options.threads = 1;
+    options.fixed_replies["/Vnd06800.profundo"] = R"({"jsonrpc":"2.0","id":1,"result":)" +
+                                                  std::string(100'000, '[') +
+                                                  std::string(100'000, ']') + "}";
+    srv::Server hostile(options);
+    port = hostile.port();
+    net.ServerName = "Vnd06800.profundo";
+    net.Open();
+    auto r = net.Server().call("getObjVenda", {std::string("0001")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("64 níveis"), std::string::npos) << r.error;
+}
+
 TEST_F(Connection, AnUnreachableServerIsReportedNotThrown) {
     port = closed_port();
     net.Open();

@@ -27,6 +27,7 @@ public:
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
     objv::tk::MenuItem* mnuPlano = nullptr;
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -74,6 +75,8 @@ public:
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick(); // also the menu item
+    // History (history.cpp).
+    void mnuHistoricoClick();
 
     // Filter panel (filter.cpp).
     void panFiltroEnter();

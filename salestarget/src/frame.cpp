@@ -122,7 +122,11 @@ void TfrmObjtVenda::build_frame() {
     set_top(*panNavigator, 275);
     dbtNome->set_field_name("DTMETAVNDLOJ");
 
-    // Maintenance menu: a separator and the transfer entry at its end.
+    // Maintenance menu: the month's history, then a separator and the transfer entry at its end.
+    mnuHistorico = &add<tk::MenuItem>("mnuHistorico", mnuManutencao);
+    mnuHistorico->set_caption("Histórico");
+    mnuHistorico->set_hint("Alterações dos objetivos do mês carregado");
+    mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);

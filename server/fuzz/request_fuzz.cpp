@@ -1,9 +1,9 @@
 // Fuzzing the server's request decoding and dispatch: any body, through the dispatcher, into
 // the methods and a real SQLite database. Built with clang's libFuzzer (OBJV_FUZZ=ON).
 #include "dispatcher.hpp"
+#include "schema.hpp"
+#include "seed.hpp"
 #include "storage.hpp"
-
-#include "objv/server/server.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +23,11 @@ struct World {
         std::string tmpl = (std::filesystem::temp_directory_path() / "objv-fuzz-XXXXXX").string();
         dir = ::mkdtemp(tmpl.data());
         const std::string url = "sqlite:" + (dir / "fuzz.db").string();
-        objv::server::init_database(url, "demo");
         storage = std::make_unique<objv::server::Storage>(url, 1);
+        storage->with_connection([](objv::server::Connection& c) {
+            objv::server::create_schema(c);
+            objv::server::apply_seed(c, objv::server::parse_seed("demo"));
+        });
         dispatcher = std::make_unique<objv::server::Dispatcher>(*storage, nullptr);
     }
     ~World() {

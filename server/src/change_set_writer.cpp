@@ -108,6 +108,29 @@ void write_one(Connection& c, const TableWriter& t, const TableChange& ch) {
     }
 }
 
+// The audit row(s) of a change just written. A row moved to another key reads, key by key, as
+// removed there and added here.
+void audit_one(Connection& c, const TableSpec& spec, const TableChange& ch,
+               const AuditStamp& stamp) {
+    switch (ch.op) {
+    case wire::Change::Op::Insert:
+        audit_target_change(c, stamp, audit_op::insert, {}, ch.new_values);
+        return;
+    case wire::Change::Op::Delete:
+        audit_target_change(c, stamp, audit_op::remove, ch.old_values, {});
+        return;
+    case wire::Change::Op::Modify:
+        for (std::size_t i = 0; i < spec.columns.size(); ++i)
+            if (spec.columns[i].key && ch.old_values[i] != ch.new_values[i]) {
+                audit_target_change(c, stamp, audit_op::remove, ch.old_values, {});
+                audit_target_change(c, stamp, audit_op::insert, {}, ch.new_values);
+                return;
+            }
+        audit_target_change(c, stamp, audit_op::modify, ch.old_values, ch.new_values);
+        return;
+    }
+}
+
 // The message of the first parent row that `row` lacks. A parent that came back since the
 // write failed leaves the first parent's message: the write was refused for it.
 const char* missing_parent(Connection& c, const TableSpec& spec, const wire::Row& row) {
@@ -171,17 +194,17 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
 }
 
 void write_changes(Storage& storage, const TableWriter& table,
-                   const std::vector<TableChange>& changes) {
+                   const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
         storage.write(
             [&](Connection& c) {
-                for (const TableChange& ch : changes)
+                for (const TableChange& ch : changes) {
                     write_one(c, table, ch);
-                // A step that goes with every stored change (a row recording it, say) belongs
-                // here: it runs in the change's own savepoint or transaction, so it is kept
-                // exactly when the change is. It makes the write more than one statement.
+                    // In the change's own savepoint or transaction: kept exactly when it is.
+                    audit_one(c, table.spec(), ch, stamp);
+                }
             },
-            changes.size() == 1 ? Storage::Statements::Single : Storage::Statements::Many);
+            Storage::Statements::Many);
     } catch (const MissingParent& m) {
         // Looked up only now, with the change undone: a write that succeeds pays for none of it.
         const char* message = storage.with_connection(

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "args.hpp"
+#include "audit.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -73,8 +74,9 @@ struct TableChange {
 std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeSet& changes,
                                       const Args& args, std::size_t arg);
 
-// Writes all changes or none (Storage::write): throws Refusal with the table's messages.
+// Writes all changes or none (Storage::write): throws Refusal with the table's messages. Each
+// change is audited under `stamp` with the change itself.
 void write_changes(Storage& storage, const TableWriter& table,
-                   const std::vector<TableChange>& changes);
+                   const std::vector<TableChange>& changes, const AuditStamp& stamp);
 
 } // namespace objv::server

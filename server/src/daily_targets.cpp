@@ -1,4 +1,5 @@
 // getObjVenda, SetObjVenda, getSugereDia, getConfereDia: one sales value per store and day.
+#include "access.hpp"
 #include "args.hpp"
 #include "change_set_writer.hpp"
 #include "columns.hpp"
@@ -37,7 +38,9 @@ struct StoreRange {
 
 StoreRange read_store_range(const Call& call) {
     Args a(call.method, call.params, {"filial", "loja", "primeiro dia", "último dia"});
-    return {a.text(0, branch_size), a.text(1, store_size), a.date(2), a.date(3)};
+    StoreRange r{a.text(0, branch_size), a.text(1, store_size), a.date(2), a.date(3)};
+    require_branch(call.context.who, r.branch);
+    return r;
 }
 
 Params range_params(const StoreRange& r) {
@@ -73,7 +76,8 @@ MethodResult get_obj_venda(Call& call) {
 MethodResult set_obj_venda(Call& call) {
     Args a(call.method, call.params, {"alterações"});
     const auto changes = read_changes(daily_table().spec(), a.change_set(0), a, 0);
-    write_changes(call.storage, daily_table(), changes);
+    require_changes(call.context.who, changes);
+    write_changes(call.storage, daily_table(), changes, audit_stamp(call.context, call.method));
     return std::nullopt;
 }
 
@@ -91,7 +95,9 @@ MethodResult get_sugere_dia(Call& call) {
 MethodResult get_confere_dia(Call& call) {
     Args a(call.method, call.params, {"filial", "loja", "data"});
     Params p;
-    p.text("F", a.text(0, branch_size)).text("L", a.text(1, store_size)).date("D", a.date(2));
+    const std::string branch = a.text(0, branch_size);
+    p.text("F", branch).text("L", a.text(1, store_size)).date("D", a.date(2));
+    require_branch(call.context.who, branch);
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet("SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
                               " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ = :D",

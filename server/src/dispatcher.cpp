@@ -34,8 +34,8 @@ Outcome failed(const nlohmann::json& id, int code, const std::string& message, s
 }
 
 Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
-                   const http::Identity& who) {
-    Call call{r.method, r.params, storage, {}, who};
+                   const CallContext& context) {
+    Call call{r.method, r.params, storage, {}, context};
     Outcome out;
     try {
         const MethodResult result = fn(call);
@@ -65,7 +65,7 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
 }
 
 // One request object of a call or of a batch.
-Outcome run_request(Storage& storage, const nlohmann::json& request, const http::Identity& who) {
+Outcome run_request(Storage& storage, const nlohmann::json& request, const CallContext& context) {
     wire::RpcRequest r;
     try {
         r = wire::parse_request(request);
@@ -77,7 +77,7 @@ Outcome run_request(Storage& storage, const nlohmann::json& request, const http:
                       "inválida: não é JSON-RPC 2.0", spdlog::level::warn);
     }
     MethodFn fn = find_method(r.method);
-    Outcome out = fn ? run_method(storage, r, fn, who)
+    Outcome out = fn ? run_method(storage, r, fn, context)
                      : failed(r.id, wire::rpc_code::method_not_found,
                               "Método desconhecido: " + r.method + ".", "método desconhecido",
                               spdlog::level::warn);
@@ -89,10 +89,14 @@ Outcome run_request(Storage& storage, const nlohmann::json& request, const http:
 
 } // namespace
 
-Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, bool log_ok_calls)
-    : storage_(storage), logger_(std::move(logger)), log_ok_calls_(log_ok_calls) {}
+Dispatcher::Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, bool log_ok_calls,
+                       CallContext context)
+    : storage_(storage), logger_(std::move(logger)), log_ok_calls_(log_ok_calls),
+      context_(std::move(context)) {}
 
-std::optional<std::string> Dispatcher::handle(std::string_view body, const http::Identity& who) {
+std::optional<std::string> Dispatcher::handle(std::string_view body, const http::Identity& caller) {
+    CallContext context = context_;
+    context.who = caller.signed_in ? &*caller.signed_in : nullptr;
     auto start = std::chrono::steady_clock::now();
     auto logged = [&](Outcome out) {
         if (out.succeeded && !log_ok_calls_)
@@ -119,7 +123,7 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, const http:
                              spdlog::level::warn));
     const nlohmann::json& request = parsed.value;
     if (!request.is_array()) {
-        std::string reply = logged(run_request(storage_, request, who));
+        std::string reply = logged(run_request(storage_, request, context));
         return reply.empty() ? std::nullopt : std::optional(std::move(reply));
     }
 
@@ -132,7 +136,7 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, const http:
     // Answered in order, notifications left out; nothing at all when all were notifications.
     std::string replies;
     for (const nlohmann::json& one : request) {
-        std::string reply = logged(run_request(storage_, one, who));
+        std::string reply = logged(run_request(storage_, one, context));
         if (reply.empty())
             continue;
         replies += replies.empty() ? '[' : ',';

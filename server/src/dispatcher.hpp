@@ -20,7 +20,9 @@ class Dispatcher {
 public:
     // `logger` may be null (no log lines).
     // `log_ok_calls` false logs the calls that succeed at debug level only.
-    Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, bool log_ok_calls = true);
+    // `context` gives every call its clock; its identity is replaced by each call's caller.
+    Dispatcher(Storage& storage, std::shared_ptr<spdlog::logger> logger, bool log_ok_calls = true,
+               CallContext context = {});
 
     // The most calls one batch may hold.
     static constexpr std::size_t max_batch = 100;
@@ -35,6 +37,7 @@ private:
     Storage& storage_;
     std::shared_ptr<spdlog::logger> logger_;
     bool log_ok_calls_;
+    CallContext context_;
 };
 
 } // namespace objv::server

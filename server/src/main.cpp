@@ -1,4 +1,6 @@
 // objvenda-server: the sales-target application server as a process.
+#include "admin_cli.hpp"
+
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     objv::server::ServerOptions options;
     options.init = false;
     std::string call_log = "todas";
+    bool sign_in = false;
+    int idle_minutes = 480;
     app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
     app.add_option("--db", options.db,
                    "banco de dados: sqlite:CAMINHO ou postgresql://USUARIO@SERVIDOR:PORTA/BANCO "
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
                    "threads das chamadas e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
     app.add_option("--io-threads", options.io_threads,
-                   "threads que leem e escrevem as conexões (padrão 2)")
+                   "threads que leem e escrevem as conexões (padrão: metade dos núcleos, de 2 a 8)")
         ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", options.max_connections,
                    "conexões atendidas ao mesmo tempo; as demais recebem 503 (padrão 512)")
@@ -69,14 +73,27 @@ int main(int argc, char** argv) {
     app.add_option("--call-log", call_log,
                    "linhas de chamada: todas, ou falhas (as que deram certo só em nível debug)")
         ->check(CLI::IsMember({"todas", "falhas"}));
+    app.add_flag("--sign-in", sign_in,
+                 "exige entrada de usuário em cada chamada (usuários: objvenda-server user)");
+    app.add_option("--session-idle", idle_minutes,
+                   "minutos sem uso que encerram uma sessão (padrão 480)")
+        ->check(CLI::Range(1, 60 * 24 * 30));
+    app.add_flag("--allow-insecure", options.allow_insecure,
+                 "permite escutar fora do loopback sem entrada de usuário e TLS");
+    objv::server::AdminCommands admin(app);
     objv::server::FileCommands files;
     objv::server::add_file_commands(app, files);
     app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
+    if (admin.chosen())
+        return admin.run();
     if (files.export_cmd->parsed())
         return objv::server::run_export(files);
     if (files.import_cmd->parsed())
         return objv::server::run_import(files);
+
+    options.sign_in = sign_in;
+    options.session_idle = std::chrono::minutes(idle_minutes);
 
     // Every thread started from here on (the log's included) inherits the blocked signals, so
     // only sigwait below sees SIGINT and SIGTERM, and the server stops from a normal thread.

@@ -6,7 +6,7 @@
 // null) for the two methods whose result the screens drop.
 #pragma once
 
-#include "http/http.hpp"
+#include "identity.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -24,7 +24,7 @@ struct Call {
     const nlohmann::json& params; // a JSON array
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
-    const http::Identity& who; // the caller, as the HTTP layer's gate established it
+    const CallContext& context; // the caller (as the HTTP layer's gate established it), the clock
 };
 
 using MethodResult = std::optional<wire::DataPacket>;
@@ -50,6 +50,9 @@ MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
 
+// The audit trail of one store's targets, and undoing a transfer (history_methods.cpp).
+MethodResult get_hist_obj_venda(Call& call);
+MethodResult set_desfaz_transferencia(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);

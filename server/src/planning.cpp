@@ -9,6 +9,7 @@
 // The answer is the first planned store's month as it stands after the plan (CDFILIAL, CDLOJA,
 // DTMETAVNDLOJ, VRMETAVNDLOJ), each row also carrying the run's totals: stores planned
 // (QTLOJAS), targets written (QTREGISTROS) and stores without history (QTLOJASSEMHIST).
+#include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
@@ -144,7 +145,9 @@ MethodResult set_plan_historico(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "mês", "anos de histórico", "reajuste (%)",
             "dias fechados", "substituir", "simular"});
-    const Destination dest = Destination::from_args(a, 0);
+    Destination dest = Destination::from_args(a, 0);
+    require_write(call.context.who);
+    restrict_destination(call.context.who, dest);
     const Month m = month_of(a.date(4));
     const double years_number = a.number(5);
     const long long years = static_cast<long long>(years_number);
@@ -318,7 +321,9 @@ MethodResult set_plan_distribui(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "mês", "total por loja", "pesos de segunda a domingo",
             "dias fechados", "substituir", "simular"});
-    const Destination dest = Destination::from_args(a, 0);
+    Destination dest = Destination::from_args(a, 0);
+    require_write(call.context.who);
+    restrict_destination(call.context.who, dest);
     const Month m = month_of(a.date(4));
     const double total = a.number(5);
     const bool own_weights = !a.text(6, 0).empty();

@@ -1,5 +1,6 @@
 // getMETAVNDPRODLOJA, setMETAVNDPRODLOJA, GetProduto, GetRestProd: quantity targets per
 // product, and the product search behind them.
+#include "access.hpp"
 #include "args.hpp"
 #include "change_set_writer.hpp"
 #include "columns.hpp"
@@ -85,11 +86,13 @@ std::optional<std::string> prefix_end(std::string prefix) {
 
 MethodResult get_meta_vnd_prod_loja(Call& call) {
     Args a(call.method, call.params, {"filial", "primeiro dia", "loja", "último dia"});
+    const std::string branch = a.text(0, branch_size);
     Params p;
-    p.text("F", a.text(0, branch_size))
+    p.text("F", branch)
         .date("D1", a.date(1))
         .text("L", a.text(2, store_size))
         .date("D2", a.date(3));
+    require_branch(call.context.who, branch);
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet(
             "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA,"
@@ -109,7 +112,8 @@ MethodResult set_meta_vnd_prod_loja(Call& call) {
     // The screen sends whether its grid was left without a row; nothing here depends on it,
     // but it stays visible in the log for whoever follows a session.
     call.note = a.boolean(1) ? "indicador=true" : "indicador=false";
-    write_changes(call.storage, product_table(), changes);
+    require_changes(call.context.who, changes);
+    write_changes(call.storage, product_table(), changes, audit_stamp(call.context, call.method));
     return std::nullopt;
 }
 
@@ -120,7 +124,8 @@ MethodResult get_produto(Call& call) {
     const std::string list_flag = a.text(1, 0);
     const std::string prefix = a.text(2, tree_size);
     const std::string level_flag = a.text(3, 0);
-    a.text(4, branch_size); // the branch will select an assortment; today every branch sees all
+    // The branch will select an assortment; today every branch sees all.
+    require_branch(call.context.who, a.text(4, branch_size));
 
     // Each flag picks a constant condition; only values are bound. Codes compare by code point
     // on both backends (see the product index in schema.cpp).
@@ -157,11 +162,13 @@ MethodResult get_produto(Call& call) {
 
 MethodResult get_rest_prod(Call& call) {
     Args a(call.method, call.params, {"filial", "loja", "produto", "data"});
+    const std::string branch = a.text(0, branch_size);
     Params p;
-    p.text("F", a.text(0, branch_size))
+    p.text("F", branch)
         .text("L", a.text(1, store_size))
         .text("P", a.text(2, product_size))
         .date("D", a.date(3));
+    require_branch(call.context.who, branch);
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet("SELECT M.CDPRODUTO, P.CDARVPROD"
                               " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"

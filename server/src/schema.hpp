@@ -5,7 +5,7 @@
 
 namespace objv::server {
 
-inline constexpr int schema_version_current = 1;
+inline constexpr int schema_version_current = 2; // 2: users, sessions, audit, batches
 
 // Creates whatever is missing, in one transaction; safe to run again and from several
 // processes at once.

@@ -3,6 +3,7 @@
 #include "objv/server/server.hpp"
 
 #include "dispatcher.hpp"
+#include "gatekeeper.hpp"
 #include "http/http.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
@@ -10,11 +11,14 @@
 
 #include "objv/server/database.hpp"
 #include "objv/wire/json.hpp"
+#include "objv/wire/sign_in.hpp"
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace objv::server {
 
@@ -42,12 +46,48 @@ http::Policy policy_of(const ServerOptions& o) {
     return p;
 }
 
+http::Response answer(const HttpAnswer& a) {
+    http::Response res;
+    res.status = a.status;
+    res.body = a.body;
+    return res;
+}
+
+// Sign-in: its two endpoints outside the gate, and the gate that lets a call through only with
+// a live session, handing its identity to the methods.
+void add_sign_in(http::Router& router, Gatekeeper& gatekeeper) {
+    router.add(std::string(wire::login_path),
+               {.handler =
+                    [&gatekeeper](const http::Request& req, const http::Identity&) {
+                        return answer(gatekeeper.sign_in(req.body, req.peer));
+                    },
+                .gated = false});
+    router.add(std::string(wire::logout_path),
+               {.handler =
+                    [&gatekeeper](const http::Request& req, const http::Identity&) {
+                        const std::string* auth = req.header("Authorization");
+                        return answer(gatekeeper.sign_out(auth ? *auth : std::string()));
+                    },
+                .gated = false});
+    router.set_gate([&gatekeeper](const http::Request& req,
+                                  http::Identity& who) -> std::optional<http::Response> {
+        const std::string* auth = req.header("Authorization");
+        Gatekeeper::Admission a = gatekeeper.admit(auth ? *auth : std::string());
+        if (!a.who)
+            return answer(a.refusal);
+        who.user = a.who->user;
+        who.signed_in = std::move(a.who);
+        return std::nullopt;
+    });
+}
+
 } // namespace
 
 struct Server::Impl {
     ServerOptions options;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<Gatekeeper> gatekeeper; // null without sign-in
     std::unique_ptr<http::Listener> listener;
     int port = 0;
     std::atomic<bool> stopped{false};
@@ -60,12 +100,22 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
         throw std::invalid_argument("O número de threads deve ser pelo menos 1");
     if (m.options.db.empty())
         m.options.db = default_database_url();
+    const std::string warning =
+        check_listen_policy(m.options.listen_host, m.options.sign_in, !m.options.tls_cert.empty(),
+                            m.options.allow_insecure);
+    if (!warning.empty() && m.options.logger)
+        m.options.logger->warn("{}", warning);
+    if (!m.options.clock)
+        m.options.clock = [] { return std::chrono::system_clock::now(); };
 
     m.storage =
         std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads));
     prepare_database(*m.storage, m.options);
-    m.dispatcher =
-        std::make_unique<Dispatcher>(*m.storage, m.options.logger, m.options.log_ok_calls);
+    CallContext context;
+    context.clock = m.options.clock;
+    context.keep_transfer_batches = m.options.keep_transfer_batches;
+    m.dispatcher = std::make_unique<Dispatcher>(*m.storage, m.options.logger,
+                                                m.options.log_ok_calls, std::move(context));
 
     auto router = std::make_shared<http::Router>();
     router->set_main_path(std::string(wire::rpc_path));
@@ -83,6 +133,11 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                  return res;
              },
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
+    if (m.options.sign_in) {
+        m.gatekeeper =
+            std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle, m.options.clock);
+        add_sign_in(*router, *m.gatekeeper);
+    }
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {
@@ -96,7 +151,10 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     http::ListenerOptions lo;
     lo.host = m.options.listen_host;
     lo.port = m.options.port;
-    lo.io_threads = m.options.io_threads;
+    lo.io_threads =
+        m.options.io_threads > 0
+            ? m.options.io_threads
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     lo.workers = m.options.threads;
     lo.limits.max_connections = m.options.max_connections;
     lo.tls_cert = m.options.tls_cert;

@@ -6,6 +6,7 @@
 // With a store, one row per weekday that holds a target (0 = Sunday):
 //   NRDIASEMANA, QTDIAS, VRTOTAL, VRMENOR, VRMAIOR
 // Either way one statement, grouped where the rows lie: a branch of 10,000 stores is one call.
+#include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "errors.hpp"
@@ -48,6 +49,7 @@ MethodResult get_resumo_obj_venda(Call& call) {
     const std::string branch = a.text(0, branch_size);
     const std::string store = a.text(1, store_size);
     const wire::Date first = a.date(2), last = a.date(3);
+    require_branch(call.context.who, branch);
     if (last < first)
         throw Refusal("Período inválido: o último dia é anterior ao primeiro.");
     Params p;

@@ -3,6 +3,7 @@
 //
 // The destination is a set of stores (destination.hpp): the flags "T" choose all branches or
 // all stores.
+#include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
@@ -10,6 +11,7 @@
 #include "methods.hpp"
 #include "plan_amounts.hpp"
 #include "sql.hpp"
+#include "transfer_batches.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -48,7 +50,8 @@ MethodResult get_testa_obj(Call& call) {
            {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
             "indicador de todas as lojas", "início do período destino",
             "final do período destino"});
-    const Destination dest = Destination::from_args(a, 0);
+    Destination dest = Destination::from_args(a, 0);
+    restrict_destination(call.context.who, dest);
     Params p;
     bind_destination(p, dest);
     p.date("D1", a.date(4)).date("D2", a.date(5));
@@ -67,8 +70,10 @@ MethodResult get_testa_obj(Call& call) {
 MethodResult get_meta_vnd_loja(Call& call) {
     Args a(call.method, call.params,
            {"filial origem", "loja origem", "início do período origem", "final do período origem"});
+    const std::string branch = a.text(0, branch_size);
+    require_branch(call.context.who, branch);
     Params p;
-    p.text("F", a.text(0, branch_size))
+    p.text("F", branch)
         .text("L", a.text(1, store_size))
         .date("D1", a.date(2))
         .date("D2", a.date(3));
@@ -88,10 +93,13 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             "filial origem", "reajuste (%)"},
            1);
     const wire::Date dest_first = a.date(0), dest_last = a.date(1);
-    const Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
+    Destination dest{a.text(2, 0), a.text(3, 0) == "T", a.text(4, 0), a.text(6, 0) == "T"};
     const std::string origin_store = a.text(5, store_size);
     const wire::Date origin_first = a.date(7), origin_last = a.date(8);
     const std::string origin_branch = a.text(9, branch_size);
+    require_write(call.context.who);
+    require_branch(call.context.who, origin_branch);
+    restrict_destination(call.context.who, dest);
     // An optional uplift scales every copied value; without it the values are copied as stored.
     const bool scaled = a.has(10);
     const double uplift = scaled ? a.number(10) : 0.0;
@@ -116,6 +124,9 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             .date("O2", origin_last);
         return p;
     };
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
+    TransferBatch batch{new_batch_id(), origin_branch, origin_store, origin_first,
+                        origin_last,    dest_first,    dest_last,    0};
     const long long written = call.storage.with_connection([&](Connection& c) {
         WriteTransaction tx(c);
         lock_daily_targets(c);
@@ -163,11 +174,20 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
                 throw Refusal(msg::destination_has_targets);
             throw;
         }
+        if (call.context.keep_transfer_batches) {
+            batch.rows = n;
+            Params dest_params;
+            bind_destination(dest_params, dest);
+            keep_transfer_batch(c, stamp, batch, cte, std::move(dest_params));
+        }
         tx.commit();
         return n;
     });
-    wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
-                            {{static_cast<std::int64_t>(written)}}};
+    // The batch goes back beside the count, for undoing this transfer.
+    wire::DataPacket result{
+        {{"QTREGISTROS", wire::FieldType::Integer, 0}, {"NRLOTE", wire::FieldType::String, 32}},
+        {{static_cast<std::int64_t>(written),
+          call.context.keep_transfer_batches ? wire::Value(batch.id) : wire::Value()}}};
     return result;
 }
 

@@ -36,7 +36,7 @@ json transfer_params(const Destination& d, const char* dest_first, const char* d
 }
 
 std::int64_t rows_written(const wire::DataPacket& p) {
-    if (p.rows.size() != 1 || p.fields.size() != 1)
+    if (p.rows.size() != 1 || p.fields.empty())
         return -1;
     return std::get<std::int64_t>(p.rows[0][0]);
 }

@@ -107,6 +107,14 @@ public:
     void sbtConfirmaClick() override;
     void LimpaTela();
 
+    // Undoing this screen's last transfer (undo.cpp): the routine menu's item, and the batch the
+    // server kept for it ("" when there is none to undo).
+    objv::tk::MenuItem* mnuDesfazer = nullptr;
+    void mnuDesfazerClick();
+    void remember_batch(const objv::wire::DataPacket& transfer_answer);
+    std::string last_batch;
+    long long last_batch_rows = 0;
+
 private:
     // Each concern builds its own controls and binds its own handlers.
     void build_frame();                          // frame.cpp
@@ -114,6 +122,7 @@ private:
     void build_destination();                    // destination.cpp
     void build_periods();                        // periods.cpp
     void build_uplift();                         // uplift.cpp
+    void build_undo();                           // undo.cpp
     std::unique_ptr<DestinationChoice> destino_; // builds and checks the destination controls
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;

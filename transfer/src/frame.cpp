@@ -51,6 +51,7 @@ TfrmObjtVndAutomatico::TfrmObjtVndAutomatico()
     build_destination();
     build_periods();
     build_uplift();
+    build_undo();
 }
 
 TfrmObjtVndAutomatico::~TfrmObjtVndAutomatico() {

@@ -73,13 +73,15 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                     }
                 });
 
-    // The copy; its answer is not used. An uplift goes last, only when one was typed.
+    // The copy; its answer tells the batch that undoes it. An uplift goes last, only when one
+    // was typed.
     std::vector<host::ServerArg> copy{
         dest_first,   dest_last,       dest.branch_list, dest.all_branches, dest.store_list,
         origin_store, dest.all_stores, origin_first,     origin_last,       origin_branch};
     if (const auto uplift = Reajuste())
         copy.emplace_back(*uplift);
-    call_server("getConfMetaVndLoja", std::move(copy), [](const objv::wire::DataPacket&) {});
+    call_server("getConfMetaVndLoja", std::move(copy),
+                [this](const objv::wire::DataPacket& p) { remember_batch(p); });
 
     if (msgPadrao->ShowMsg("Transf_Comp", host::DialogType::Confirmation,
                            {host::DialogButton::Yes, host::DialogButton::No},

@@ -21,6 +21,8 @@
 // Only listener.cpp includes Boost.Beast (it compiles slowly): this header and router.cpp do not.
 #pragma once
 
+#include "../identity.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -37,6 +39,8 @@ namespace objv::server::http {
 // gate is installed.
 struct Identity {
     std::string user;
+    // The signed-in user's role and branches (see ../identity.hpp).
+    std::optional<objv::server::Identity> signed_in;
 };
 
 struct Request {
@@ -137,8 +141,8 @@ struct Limits {
 
 struct ListenerOptions {
     std::string host = "127.0.0.1";
-    int port = 0; // 0: the kernel chooses; Listener::port() tells
-    int io_threads = 2;
+    int port = 0;       // 0: the kernel chooses; Listener::port() tells
+    int io_threads = 2; // each with a context of its own (see listener.cpp)
     int workers = 8;
     Limits limits;
     // PEM files; both or neither. With them every connection is TLS.

@@ -1,8 +1,8 @@
 // The sockets of the HTTP layer: Boost.Beast over Asio, plain or TLS.
 //
-// A few I/O threads run every connection, each on its own strand; a connection never holds a
-// thread while it waits. A request's handler runs on the worker pool and its reply is written
-// back on the connection's strand. The only file that includes Beast: it costs ~0.8 GB and
+// A few I/O threads run every connection, each on the thread it was accepted on; a connection never
+// holds a thread while it waits. A request's handler runs on the worker pool and its reply is
+// written back on the connection's thread. The only file that includes Beast: it costs ~0.8 GB and
 // most of a minute to compile.
 #include "http/http.hpp"
 
@@ -46,11 +46,18 @@ class SessionBase;
 // What the listener and its connections share.
 struct Shared {
     Shared(ListenerOptions o, std::shared_ptr<const Router> r)
-        : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)) {}
+        : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)) {
+        for (int i = 0; i < std::max(1, options.io_threads); ++i)
+            contexts.push_back(std::make_unique<net::io_context>(1));
+    }
 
     ListenerOptions options;
     std::shared_ptr<const Router> router;
-    net::io_context ioc;
+    // One per I/O thread: the thread that waits for a connection's events also runs its
+    // handlers, with no hand-over to another thread (on a busy machine each hand-over waits for
+    // the scheduler). A connection stays on the context it was accepted on.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::size_t next_context = 0; // the acceptor's thread only
     net::thread_pool workers;
     std::optional<ssl::context> tls;
 
@@ -101,7 +108,7 @@ public:
             peer_ = remote.address().to_string();
     }
 
-    // Registers the session (the caller holds the shared mutex) and starts it on its strand.
+    // Registers the session (the caller holds the shared mutex) and starts it on its I/O thread.
     void start() {
         shared_.live.emplace(this, weak_from_this());
         if (refusing_)
@@ -153,8 +160,9 @@ private:
         parser_.emplace();
         parser_->body_limit(limits().max_body_bytes);
         parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
+        parser_->eager(true);
         if (buffer_.size() > 0)
-            return read_head();
+            return parse_buffered();
         phase_ = Phase::Idle;
         lowest().expires_after(limits().idle_timeout);
         stream_.async_read_some(buffer_.prepare(4096),
@@ -162,8 +170,34 @@ private:
                                     self->buffer_.commit(n);
                                     if (ec)
                                         return self->close();
-                                    self->read_head();
+                                    self->parse_buffered();
                                 });
+    }
+
+    // Most requests arrive whole in one read: what is buffered is parsed here, and only a
+    // request still incomplete goes on to the reads below, head and body each with its deadline.
+    void parse_buffered() {
+        phase_ = Phase::Head;
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == bhttp::error::need_more) {
+                ec = {};
+                break;
+            }
+            if (ec)
+                return on_read_error(ec);
+            if (used == 0)
+                break;
+        }
+        if (!parser_->is_header_done())
+            return read_head();
+        if (!head_accepted())
+            return;
+        if (parser_->is_done())
+            return dispatch_request();
+        read_body();
     }
 
     void read_head() {
@@ -178,13 +212,26 @@ private:
     }
 
     void on_head() {
+        if (head_accepted())
+            read_body();
+    }
+
+    // False when the head is refused (the refusal is then on its way).
+    bool head_accepted() {
         const auto& head = parser_->get();
         if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) >
-            limits().max_header_fields)
-            return refuse(
-                error_reply(431, invalid_request, "Chamada recusada: cabeçalhos HTTP demais."));
-        if (refusing_)
-            return refuse(busy_reply());
+            limits().max_header_fields) {
+            refuse(error_reply(431, invalid_request, "Chamada recusada: cabeçalhos HTTP demais."));
+            return false;
+        }
+        if (refusing_) {
+            refuse(busy_reply());
+            return false;
+        }
+        return true;
+    }
+
+    void read_body() {
         phase_ = Phase::Body;
         lowest().expires_after(limits().body_timeout);
         bhttp::async_read(stream_, buffer_, *parser_,
@@ -220,7 +267,6 @@ private:
 
     void dispatch_request() {
         phase_ = Phase::Busy;
-        lowest().expires_never();
         auto message = parser_->release();
         keep_alive_ = message.keep_alive();
         Request req;
@@ -237,6 +283,8 @@ private:
         const Route* route = router.find(req.path);
         if (route && route->on_io_thread)
             return send(router.handle(req));
+        // No deadline while the call runs: the reply's own starts when it is written.
+        lowest().expires_never();
         net::post(shared_.workers, [self = self(), req = std::move(req)] {
             Response res = self->shared_.router->handle(req);
             net::post(self->stream_.get_executor(),
@@ -409,12 +457,15 @@ private:
 
 struct Listener::Impl {
     Impl(ListenerOptions o, std::shared_ptr<const Router> r)
-        : shared(std::move(o), std::move(r)), acceptor(net::make_strand(shared.ioc)),
-          guard(net::make_work_guard(shared.ioc)), retry(acceptor.get_executor()) {}
+        : shared(std::move(o), std::move(r)), acceptor(*shared.contexts[0]),
+          retry(acceptor.get_executor()) {
+        for (auto& c : shared.contexts)
+            guards.push_back(net::make_work_guard(*c));
+    }
 
     Shared shared;
     tcp::acceptor acceptor;
-    net::executor_work_guard<net::io_context::executor_type> guard;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
     net::steady_timer retry;
     std::vector<std::thread> io;
     int port = 0;
@@ -425,9 +476,10 @@ struct Listener::Impl {
 };
 
 void Listener::Impl::accept() {
-    acceptor.async_accept(
-        net::make_strand(shared.ioc),
-        [this](beast::error_code ec, tcp::socket socket) { on_accept(ec, std::move(socket)); });
+    net::io_context& context = *shared.contexts[shared.next_context++ % shared.contexts.size()];
+    acceptor.async_accept(context, [this](beast::error_code ec, tcp::socket socket) {
+        on_accept(ec, std::move(socket));
+    });
 }
 
 void Listener::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
@@ -492,7 +544,7 @@ Listener::Listener(ListenerOptions options, std::shared_ptr<const Router> router
         }
     }
     try {
-        tcp::resolver resolver(m.shared.ioc);
+        tcp::resolver resolver(*m.shared.contexts[0]);
         const auto endpoint =
             resolver.resolve(o.host, std::to_string(o.port), tcp::resolver::passive)
                 .begin()
@@ -507,9 +559,8 @@ Listener::Listener(ListenerOptions options, std::shared_ptr<const Router> router
         throw std::runtime_error("Não foi possível escutar em " + where + ": " + e.what());
     }
     m.accept();
-    const int threads = std::max(1, o.io_threads);
-    for (int i = 0; i < threads; ++i)
-        m.io.emplace_back([&m] { m.shared.ioc.run(); });
+    for (auto& c : m.shared.contexts)
+        m.io.emplace_back([&c] { c->run(); });
 }
 
 Listener::~Listener() {
@@ -550,8 +601,10 @@ void Listener::stop() {
         std::unique_lock lock(m.shared.mutex);
         m.shared.all_closed.wait(lock, [&] { return m.shared.live.empty(); });
     }
-    m.guard.reset();
-    m.shared.ioc.stop();
+    for (auto& g : m.guards)
+        g.reset();
+    for (auto& c : m.shared.contexts)
+        c->stop();
     for (auto& t : m.io)
         t.join();
     m.shared.workers.join();

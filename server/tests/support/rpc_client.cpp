@@ -1,5 +1,7 @@
 #include "support/rpc_client.hpp"
 
+#include "objv/wire/sign_in.hpp"
+
 #include <httplib.h>
 
 namespace objv::server::testing {
@@ -27,7 +29,10 @@ wire::RpcResponse RpcClient::call(std::string_view method, nlohmann::json params
 }
 
 HttpReply RpcClient::post(const std::string& path, const std::string& body) {
-    auto res = http_->Post(path, body, std::string(wire::json_content_type));
+    httplib::Headers headers;
+    if (!token_.empty())
+        headers.emplace("Authorization", "Bearer " + token_);
+    auto res = http_->Post(path, headers, body, std::string(wire::json_content_type));
     if (!res)
         return {};
     return {res->status, res->body};
@@ -38,6 +43,14 @@ HttpReply RpcClient::get(const std::string& path) {
     if (!res)
         return {};
     return {res->status, res->body};
+}
+
+HttpReply RpcClient::sign_in(const std::string& user, const std::string& password) {
+    HttpReply r = post(std::string(wire::login_path),
+                       nlohmann::json{{"usuario", user}, {"senha", password}}.dump());
+    if (r.status == 200)
+        token_ = nlohmann::json::parse(r.body).at("token").get<std::string>();
+    return r;
 }
 
 } // namespace objv::server::testing

@@ -27,9 +27,17 @@ public:
     HttpReply post(const std::string& path, const std::string& body);
     HttpReply get(const std::string& path);
 
+    // Signs in at the server's login endpoint; on success every later request carries the
+    // session as "Authorization: Bearer TOKEN". Returns the login reply.
+    HttpReply sign_in(const std::string& user, const std::string& password);
+    // Sends this token from now on (empty: none).
+    void set_token(std::string token) { token_ = std::move(token); }
+    const std::string& token() const { return token_; }
+
 private:
     std::unique_ptr<httplib::Client> http_;
     int next_id_ = 1;
+    std::string token_;
 };
 
 } // namespace objv::server::testing

@@ -81,6 +81,7 @@ void ServerTest::SetUp() {
     options.db = db_->url();
     options.threads = 12;
     options.init = false;
+    before_server(options);
     server_ = std::make_unique<Server>(options);
     client_ = new_client();
 }

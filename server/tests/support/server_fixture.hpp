@@ -27,6 +27,8 @@ class ServerTest : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs after the chain is in the database and before the server starts.
+    virtual void before_server(ServerOptions& options) {}
 
     RpcClient& client() { return *client_; }
     std::unique_ptr<RpcClient> new_client() const;

@@ -19,8 +19,12 @@ void add_settings_options(CLI::App& app, Settings& settings,
                }
                settings.server = v;
            },
-           "application server; without one the shell starts its own")
+           "application server (https://HOST:PORT for TLS); without one the shell starts its own")
         ->type_name("HOST:PORT");
+    app.add_option_function<std::string>(
+           "--ca-file", [&settings](const std::string& v) { settings.ca_file = v; },
+           "authorities that sign the server's TLS certificate (default: the system's)")
+        ->type_name("FILE");
     app.add_option_function<std::string>(
            "--db", [&settings](const std::string& v) { settings.database = v; },
            "database: sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME")

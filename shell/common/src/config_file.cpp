@@ -59,6 +59,8 @@ Settings parse_config_text(std::string_view text, const std::string& origin) {
                 s.single_branch = parse_yes_no(value, "single_branch");
             } else if (key == "product_picture") {
                 s.product_picture = value;
+            } else if (key == "ca_file") {
+                s.ca_file = value;
             } else if (key == "reports") {
                 s.report_folder = value;
             } else {

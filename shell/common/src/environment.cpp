@@ -28,6 +28,7 @@ Settings read_environment(const EnvLookup& lookup) {
     if (auto v = text("OBJV_SINGLE_BRANCH"); v && !v->empty())
         s.single_branch = parse_yes_no(*v, "OBJV_SINGLE_BRANCH");
     s.product_picture = text("OBJV_PRODUCT_PICTURE");
+    s.ca_file = text("OBJV_CA_FILE");
     s.report_folder = text("OBJV_REPORTS");
     return s;
 }

@@ -1,6 +1,7 @@
 // The session: database, embedded server, shared session, services and loader, in that order.
 #include "objv/shell/session.hpp"
 
+#include "objv/host/sign_in.hpp"
 #include "objv/host/functions.hpp"
 #include "objv/host/query.hpp"
 #include "objv/server/database.hpp"
@@ -87,6 +88,11 @@ void Session::teardown() noexcept {
     } catch (...) {
     }
     loader_.reset();
+    try {
+        host::server_sign_in().sign_out();
+    } catch (...) {
+    }
+    host::server_sign_in().ask = nullptr;
     server_.reset();
     scope_.reset();
 }

@@ -29,12 +29,19 @@ Settings merged(Settings lower_settings, const Settings& higher) {
     take(lower_settings.branch_name, higher.branch_name);
     take(lower_settings.single_branch, higher.single_branch);
     take(lower_settings.product_picture, higher.product_picture);
+    take(lower_settings.ca_file, higher.ca_file);
     take(lower_settings.report_folder, higher.report_folder);
     return lower_settings;
 }
 
 ServerAddress parse_server_address(std::string_view text) {
     const std::string shown(text);
+    bool tls = false;
+    for (std::string_view scheme : {"http://", "https://"})
+        if (text.starts_with(scheme)) {
+            tls = scheme == "https://";
+            text.remove_prefix(scheme.size());
+        }
     std::string_view host;
     std::string_view port;
     if (!text.empty() && text.front() == '[') {
@@ -55,7 +62,7 @@ ServerAddress parse_server_address(std::string_view text) {
     if (host.empty() || port.empty() || ec != std::errc{} || end != port.data() + port.size() ||
         number < 1 || number > 65535)
         throw ConfigError("Servidor \"" + shown + "\": use ENDEREÇO:PORTA, porta de 1 a 65535");
-    return {std::string(host), number};
+    return {std::string(host), number, tls};
 }
 
 bool parse_yes_no(std::string_view text, std::string_view what) {
@@ -102,7 +109,9 @@ host::ShellConfig to_shell_config(const Settings& settings) {
         auto address = parse_server_address(*settings.server);
         config.server_host = address.host;
         config.server_port = address.port;
+        config.server_tls = address.tls;
     }
+    config.server_ca_file = settings.ca_file.value_or("");
     if (settings.database && !settings.database->empty()) {
         try {
             auto url = server::parse_database_url(*settings.database);

@@ -2,6 +2,7 @@
 // embedded application server when none is configured) and shows its screens in Qt windows.
 #include "objv/host/process_scope.hpp"
 #include "objv/host/shell_state.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/shell/command_line.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
@@ -113,6 +114,14 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("objvenda"),
                               QString::fromStdString(e.what()));
         return 1;
+    }
+    // A server that requires sign-in asks the person before the first screen opens (the profile
+    // may give the branch), and again whenever a session expires.
+    if (!session->embedded()) {
+        auto& sign_in = host::server_sign_in();
+        sign_in.ask = [&person](const std::string& reason) { return person.ask_credentials(reason); };
+        if (sign_in.required() && !sign_in.sign_in_interactively(""))
+            return 1;
     }
     // The report screen's PDFs open in a preview window of their own.
     objv::shell::qt::install_report_preview(&window);

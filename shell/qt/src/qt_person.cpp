@@ -2,6 +2,7 @@
 
 #include "objv/host/help_pages.hpp"
 #include "objv/shell/qt/lookup_dialogs.hpp"
+#include "objv/shell/qt/sign_in_dialog.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
 
@@ -38,6 +39,16 @@ QString QtPerson::title_of(host::MsgKind kind) {
         return QStringLiteral("Confirmação");
     }
     return {};
+}
+
+std::optional<host::Credentials> QtPerson::ask_credentials(const std::string& reason) {
+    SignInDialog dialog(reason, last_user_, window_);
+    if (run(dialog, {DialogKind::SignIn, host::MsgKind::Information, dialog.windowTitle(),
+                     QString::fromStdString(reason)}) != QDialog::Accepted)
+        return std::nullopt;
+    host::Credentials c = dialog.credentials();
+    last_user_ = c.user;
+    return c;
 }
 
 int QtPerson::run(QDialog& dialog, ShownDialog shown) {

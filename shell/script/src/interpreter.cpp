@@ -8,6 +8,7 @@
 #include "objv/host/query.hpp"
 #include "objv/shell/script/describe.hpp"
 #include "objv/shell/script/keys.hpp"
+#include "objv/shell/script/sign_in.hpp"
 #include "objv/shell/script/targets.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
@@ -160,6 +161,9 @@ void Interpreter::execute(const Command& c) {
         return;
     case Verb::ConfigPicture:
         config.product_picture = a[0];
+        return;
+    case Verb::ConfigUser:
+        sign_in_as(a[0]);
         return;
     case Verb::Sql:
         try {

@@ -21,10 +21,11 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 33> table = {{
+constexpr std::array<Syntax, 34> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
+    {"config", "user", Verb::ConfigUser, 1, 1, "config user NAME"},
     {"sql", "", Verb::Sql, 1, 1, "sql \"STATEMENT\""},
     {"open", "", Verb::Open, 0, 1, "open [MODULE]"},
     {"focus", "", Verb::Focus, 1, 1, "focus CONTROL"},

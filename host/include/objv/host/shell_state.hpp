@@ -14,7 +14,10 @@ std::string_view dialect_name(Dialect d);
 
 struct ShellConfig {
     std::string server_host = "127.0.0.1"; // application server address
-    int server_port = 0;                   // 0: no server configured (embedded default)
+    int server_port = 0;                    // 0: no server configured (embedded default)
+    bool server_tls = false;                // https:// in the server setting
+    std::string server_ca_file;             // authorities the server's certificate is checked
+                                            // against; "" for the system's
     Dialect dialect = Dialect::SQLite;
     std::string database;    // "sqlite:PATH" or "postgresql://..."
     std::string branch_code; // the shell's current branch

@@ -6,6 +6,8 @@
 // loopback port for their embedded default; objvenda-server runs one as a process.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,15 +22,17 @@ namespace objv::server {
 struct ServerOptions {
     // "sqlite:PATH" or "postgresql://..."; empty means default_database_url().
     std::string db;
-    // Loopback unless told otherwise: the server has no authentication of its own.
+    // Loopback unless told otherwise. Any other address needs sign-in and TLS, or
+    // allow_insecure (see check_listen_policy).
     std::string listen_host = "127.0.0.1";
     // 0 lets the kernel choose a free port; port() tells which.
     int port = 0;
     // Workers for the calls, and as many database connections. Connections waiting between
     // calls hold none of them.
     int threads = 8;
-    // Threads that read and write the sockets of every connection.
-    int io_threads = 2;
+    // Threads that read and write the sockets of every connection; 0: half the machine's cores,
+    // from 2 to 8.
+    int io_threads = 0;
     // Open connections served at once; more are answered 503.
     std::size_t max_connections = 512;
     // PEM files of the certificate chain and of its private key: both or neither. With them
@@ -52,7 +56,25 @@ struct ServerOptions {
     // Extra POST paths answered with a fixed JSON body, without touching the database. The
     // benchmarks use it to measure the transport alone on the same server.
     std::map<std::string, std::string> fixed_replies;
+
+    // Every JSON-RPC call needs a session (objv/wire/sign_in.hpp); users come from the database
+    // (objv/server/admin.hpp). Off: every caller may read and write every branch.
+    bool sign_in = false;
+    // A session not used for this long ends.
+    std::chrono::seconds session_idle = std::chrono::hours(8);
+    // Listen on a non-loopback address without sign-in and TLS; the server warns at every start.
+    bool allow_insecure = false;
+    // Server time for sessions, the sign-in throttle and the audit trail; tests move it.
+    std::function<std::chrono::system_clock::time_point()> clock;
+    // Off only to measure what keeping a transfer's batch (for undoing it) costs.
+    bool keep_transfer_batches = true;
 };
+
+// Throws std::invalid_argument, with a message for the operator, when `host` is not a loopback
+// address and the server would listen without both sign-in and TLS, unless `allow_insecure`.
+// Returns the warning to log at start ("" when none).
+std::string check_listen_policy(const std::string& host, bool sign_in, bool tls,
+                                bool allow_insecure);
 
 class Server {
 public:

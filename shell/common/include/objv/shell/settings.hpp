@@ -9,7 +9,10 @@
 //
 //   key              environment            command line        meaning
 //   server           OBJV_SERVER            --server HOST:PORT  the application server; none: the
-//                                                               embedded default
+//                                                               embedded default; https://HOST:PORT
+//                                                               for TLS
+//   ca_file          OBJV_CA_FILE           --ca-file FILE      authorities that sign the server's
+//                                                               certificate (default: the system's)
 //   db               OBJV_DB                --db URL            "sqlite:PATH" or "postgresql://..."
 //   branch           OBJV_BRANCH            --branch CODE       the current branch
 //   branch_name      OBJV_BRANCH_NAME       --branch-name NAME  its name
@@ -42,6 +45,7 @@ struct Settings {
     std::optional<std::string> branch_name;
     std::optional<bool> single_branch;
     std::optional<std::string> product_picture;
+    std::optional<std::string> ca_file;
     std::optional<std::string> report_folder;
 };
 
@@ -51,8 +55,10 @@ Settings merged(Settings lower, const Settings& higher);
 struct ServerAddress {
     std::string host;
     int port = 0;
+    bool tls = false;
 };
-// "HOST:PORT" or "[IPv6]:PORT", port 1..65535. Throws ConfigError.
+// "HOST:PORT" or "[IPv6]:PORT", port 1..65535, optionally after "http://" or "https://" (TLS).
+// Throws ConfigError.
 ServerAddress parse_server_address(std::string_view text);
 // yes/no, true/false, on/off, 1/0 (any case). Throws ConfigError naming `what`.
 bool parse_yes_no(std::string_view text, std::string_view what);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "objv/host/person.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/shell/qt/wait_indicator.hpp"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ class QWidget;
 
 namespace objv::shell::qt {
 
-enum class DialogKind { Message, Confirmation, Lookup, Choice, Help };
+enum class DialogKind { Message, Confirmation, Lookup, Choice, Help, SignIn };
 
 struct ShownDialog {
     DialogKind kind;
@@ -52,6 +53,9 @@ public:
     void wait_shown(int kind) override;
     void wait_hidden() override;
     void show_help(const std::string& help_file, int context) override;
+    // User and password for the application server (SignInDialog); nullopt when cancelled. The
+    // last user given is offered again.
+    std::optional<host::Credentials> ask_credentials(const std::string& reason);
 
     WaitIndicator& wait_indicator();
 
@@ -65,6 +69,7 @@ private:
     DialogDriver driver_;
     // Owned here, or by the window it stands over when that goes first.
     QPointer<WaitIndicator> wait_;
+    std::string last_user_;
 };
 
 } // namespace objv::shell::qt

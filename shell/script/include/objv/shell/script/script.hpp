@@ -13,6 +13,7 @@ enum class Verb {
     ConfigBranch,
     ConfigModufili,
     ConfigPicture,
+    ConfigUser,
     Sql,
     Open,
     Focus,

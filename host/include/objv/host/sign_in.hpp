@@ -1,0 +1,56 @@
+// Signing in to an application server that requires it (objv/wire/sign_in.hpp).
+//
+// One session per process, like the shell's configuration: every server connection sends its
+// token, and a connection whose call is refused for want of a session asks the person (through
+// `ask`) and repeats the call once signed in. The embedded server needs none.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace objv::host {
+
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+// What the server says about the signed-in user.
+struct SignInProfile {
+    std::string user;
+    std::string role;                                          // "leitura", "planejador", ...
+    std::vector<std::pair<std::string, std::string>> branches; // code, name
+};
+
+class ServerSignIn {
+public:
+    // The person's credentials; nullopt when the person gives up. `reason` is the text to show
+    // with the question ("" the first time, then why the last attempt failed).
+    std::function<std::optional<Credentials>(const std::string& reason)> ask;
+
+    // Signs in at the configured server (shell_config()). Returns "" on success, else the text
+    // for the person. On success keeps the token and applies the profile: the current branch
+    // and its name when the configuration has none, and single-branch mode when the user has
+    // exactly one branch.
+    std::string sign_in(const Credentials& credentials);
+    // Asks (`ask`) and signs in until it works or the person gives up; true when signed in.
+    bool sign_in_interactively(std::string reason);
+    // Whether the configured server requires sign-in: a server without it has no login path.
+    bool required();
+    // Ends the session on the server (if any) and forgets it.
+    void sign_out();
+
+    const std::string& token() const { return token_; }
+    const std::optional<SignInProfile>& profile() const { return profile_; }
+
+private:
+    std::string token_;
+    std::optional<SignInProfile> profile_;
+};
+
+ServerSignIn& server_sign_in();
+
+} // namespace objv::host

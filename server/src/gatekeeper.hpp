@@ -1,0 +1,52 @@
+// Sign-in for the HTTP layer: the login and logout endpoints and the check in front of every
+// JSON-RPC call. The HTTP layer calls these three and knows nothing else of users or sessions.
+//
+// The wire side (paths, bodies, statuses, messages) is in objv/wire/sign_in.hpp.
+#pragma once
+
+#include "identity.hpp"
+#include "sessions.hpp"
+#include "storage.hpp"
+#include "throttle.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace objv::server {
+
+// A complete HTTP answer: status and JSON body.
+struct HttpAnswer {
+    int status = 200;
+    std::string body;
+};
+
+class Gatekeeper {
+public:
+    Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock);
+
+    // POST login_path. `peer` is the client's address, for the throttle.
+    HttpAnswer sign_in(std::string_view body, const std::string& peer);
+    // POST logout_path with the session's Authorization header.
+    HttpAnswer sign_out(std::string_view authorization);
+
+    // Before a JSON-RPC call: the caller's identity, or the 401 answer to send instead.
+    struct Admission {
+        std::optional<Identity> who;
+        HttpAnswer refusal;
+    };
+    Admission admit(std::string_view authorization);
+
+    const Clock& clock() const { return clock_; }
+
+private:
+    Storage& storage_;
+    Clock clock_;
+    Sessions sessions_;
+    FailureThrottle throttle_;
+};
+
+// The token of "Bearer TOKEN" (the scheme in any case), or empty.
+std::string_view bearer_token(std::string_view authorization);
+
+} // namespace objv::server

@@ -1,0 +1,32 @@
+// getHistObjVenda, setDesfazTransferencia: reading the audit trail of one store's targets, and
+// undoing a transfer batch.
+#include "access.hpp"
+#include "args.hpp"
+#include "audit.hpp"
+#include "columns.hpp"
+#include "methods.hpp"
+#include "transfer_batches.hpp"
+
+namespace objv::server {
+
+MethodResult get_hist_obj_venda(Call& call) {
+    Args a(call.method, call.params, {"filial", "loja", "primeiro dia", "último dia"});
+    const std::string branch = a.text(0, branch_size), store = a.text(1, store_size);
+    const wire::Date first = a.date(2), last = a.date(3);
+    require_branch(call.context.who, branch);
+    return call.storage.with_connection(
+        [&](Connection& c) { return read_audit(c, branch, store, first, last); });
+}
+
+MethodResult set_desfaz_transferencia(Call& call) {
+    Args a(call.method, call.params, {"transferência"});
+    const std::string id = a.text(0, 32);
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
+    const long long removed = call.storage.with_connection(
+        [&](Connection& c) { return undo_transfer_batch(c, stamp, call.context.who, id); });
+    wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
+                            {{static_cast<std::int64_t>(removed)}}};
+    return result;
+}
+
+} // namespace objv::server

@@ -1,0 +1,37 @@
+// Sessions of signed-in users, kept in the database (SESSAOUSUARIO) so that every server on the
+// same database accepts them. Only a digest of each token is stored.
+#pragma once
+
+#include "connection.hpp"
+#include "identity.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace objv::server {
+
+class Sessions {
+public:
+    // A session that was not used for `idle` ends.
+    Sessions(std::chrono::seconds idle, Clock clock);
+
+    // A new session for an existing, active user: returns its token.
+    std::string open(Connection& c, const std::string& user);
+    // The identity behind a live token (its last use is recorded, to the minute); nullopt for
+    // an unknown or expired token, or a disabled user. An expired session is removed.
+    std::optional<Identity> find(Connection& c, std::string_view token);
+    // Ends the session of the token, if any.
+    void close(Connection& c, std::string_view token);
+
+    std::chrono::seconds idle() const { return idle_; }
+
+private:
+    long long now() const;
+
+    std::chrono::seconds idle_;
+    Clock clock_;
+};
+
+} // namespace objv::server

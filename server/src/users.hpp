@@ -1,0 +1,33 @@
+// Users of a server with sign-in, and their branches (USUARIO, USUARIOFILIAL).
+#pragma once
+
+#include "connection.hpp"
+#include "identity.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace objv::server {
+
+struct UserRecord {
+    std::string name;
+    Role role = Role::ReadOnly;
+    bool active = true;
+    std::vector<std::string> branches;
+    std::string password_hash;
+};
+
+// Throws Refusal: a name already taken or not of 1 to 30 letters, digits, '.', '_' or '-'; an
+// unknown branch; an empty password.
+void add_user(Connection& c, const std::string& name, Role role,
+              const std::vector<std::string>& branches, const std::string& password);
+// A new password ends the user's sessions. Throws Refusal for an unknown user.
+void set_password(Connection& c, const std::string& name, const std::string& password);
+// The user can no longer sign in, and its sessions end. Throws Refusal for an unknown user.
+void disable_user(Connection& c, const std::string& name);
+
+std::optional<UserRecord> find_user(Connection& c, const std::string& name);
+std::vector<UserRecord> list_users(Connection& c);
+
+} // namespace objv::server

@@ -1,0 +1,212 @@
+// Per-branch access on a server with sign-in: every method, for each role, on the user's own
+// branch and on another, on both backends. A refusal reads and writes nothing.
+#include "support/signed_in_fixture.hpp"
+
+#include <functional>
+
+using namespace objv;
+using namespace objv::server::testing;
+using nlohmann::json;
+
+namespace {
+
+class Access : public SignedInTest {
+protected:
+    void before_server(server::ServerOptions& options) override {
+        SignedInTest::before_server(options);
+        // Transfer origins, one per branch.
+        put_daily("0001", "1", "2026-03-10", 10);
+        put_daily("0002", "1", "2026-03-10", 20);
+    }
+
+    // Everything a refused call must leave as it was.
+    std::vector<long long> stored() {
+        return {count("SELECT COUNT(*) FROM METAVNDLOJA"),
+                count("SELECT COUNT(*) FROM METAVNDPRODLOJA"),
+                count("SELECT COUNT(*) FROM AUDITMETAVND"),
+                count("SELECT COUNT(*) FROM LOTETRANSF")};
+    }
+};
+
+json changes_param(const wire::ChangeSet& c) {
+    return wire::to_json(c);
+}
+
+struct MethodCase {
+    const char* method;
+    bool writes;
+    // The arguments on branch `b`; `n` makes written keys differ between the roles.
+    std::function<json(const std::string& b, int n)> params;
+};
+
+std::string day(int n) {
+    return "2026-03-0" + std::to_string(n);
+}
+
+const std::vector<MethodCase>& method_cases() {
+    static const std::vector<MethodCase> cases = {
+        {"getObjVenda", false,
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
+        {"SetObjVenda", true,
+         [](auto& b, int n) {
+             return json{changes_param(daily_changes(
+                 {{wire::Change::Op::Insert, {}, daily_row(b, "1", day(n), 100.0)}}))};
+         }},
+        {"getSugereDia", false,
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
+        {"getConfereDia", false,
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-10"};
+         }},
+        {"getMETAVNDPRODLOJA", false,
+         [](auto& b, int) {
+             return json{b, "2026-03-01", "1", "2026-03-31"};
+         }},
+        {"setMETAVNDPRODLOJA", true,
+         [](auto& b, int n) {
+             return json{
+                 changes_param(product_changes(
+                     {{wire::Change::Op::Insert, {}, product_row(b, "1", day(n), "P111", 5.0)}})),
+                 false};
+         }},
+        {"GetProduto", false,
+         [](auto& b, int) {
+             return json{"", "T", "", "T", b};
+         }},
+        {"GetRestProd", false,
+         [](auto& b, int) {
+             return json{b, "1", "P111", "2026-03-10"};
+         }},
+        {"getTestaObj", false,
+         [](auto& b, int) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
+        {"getMetaVndLoja", false,
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
+        {"getConfMetaVndLoja", true,
+         [](auto& b, int n) {
+             const std::string dest = "2026-0" + std::to_string(3 + n) + "-10";
+             return json{dest, dest, b, "F", "", "1", "T", "2026-03-10", "2026-03-10", b};
+         }},
+        {"setPlanDistribui", true,
+         [](auto& b, int n) {
+             return json{b,
+                         "F",
+                         "",
+                         "T",
+                         "2026-0" + std::to_string(6 + n) + "-01",
+                         310.0,
+                         "1;1;1;1;1;1;1",
+                         "",
+                         false,
+                         false};
+         }},
+        {"getResumoObjVenda", false,
+         [](auto& b, int) { return json{b, "1", "2026-03-01", "2026-03-31"}; }},
+        {"getHistObjVenda", false,
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
+    };
+    return cases;
+}
+
+constexpr const char* foreign_branch = "Usuário sem acesso à filial 0002.";
+constexpr const char* read_only = "Usuário sem permissão para alterar metas.";
+
+} // namespace
+
+TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
+    struct RoleCase {
+        const char* user;
+        int n;
+        const char* own_read; // expected outcome on 0001, "(ok)" when allowed
+        const char* own_write;
+        const char* other_read; // on 0002
+        const char* other_write;
+    };
+    const RoleCase roles[] = {
+        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only},
+        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch},
+        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)"},
+    };
+    for (const RoleCase& role : roles) {
+        auto c = signed_in(role.user);
+        for (const MethodCase& m : method_cases()) {
+            for (const std::string branch : {"0001", "0002"}) {
+                SCOPED_TRACE(std::string(role.user) + " " + m.method + " " + branch);
+                const bool own = branch == "0001";
+                const std::string expected = own ? (m.writes ? role.own_write : role.own_read)
+                                                 : (m.writes ? role.other_write : role.other_read);
+                const auto before = stored();
+                EXPECT_EQ(error_of(c->call(m.method, m.params(branch, role.n))), expected);
+                if (expected != "(ok)") {
+                    EXPECT_EQ(stored(), before) << "a refused call changed the database";
+                } else if (m.writes) {
+                    EXPECT_NE(stored(), before) << "an allowed write wrote nothing";
+                }
+            }
+        }
+    }
+}
+
+TEST_P(Access, ATransferOfARestrictedUserReachesOnlyItsBranches) {
+    auto c = signed_in("planejador");
+    // "All branches" is all of the planner's: the stores of 0001 only.
+    auto r = c->call("getConfMetaVndLoja", {"2026-05-10", "2026-05-10", "", "T", "", "1", "T",
+                                            "2026-03-10", "2026-03-10", "0001"});
+    EXPECT_EQ(error_of(r), "(ok)");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-05-10'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-05-10'"
+                    " AND CDFILIAL <> '0001'"),
+              0);
+    // The same for the destination test.
+    EXPECT_EQ(packet_of(c->call("getTestaObj", {"", "T", "", "T", "2026-05-01", "2026-05-31"}))
+                  .rows.size(),
+              3u);
+
+    // A foreign branch anywhere in a transfer refuses the whole of it.
+    const auto before = stored();
+    struct Case {
+        const char *what, *branches, *all_branches, *stores, *all_stores, *origin;
+    };
+    const Case cases[] = {
+        {"foreign origin", "0001", "F", "", "T", "0002"},
+        {"foreign branch in the list", "0001;0002", "F", "", "T", "0001"},
+        {"foreign store key", "", "T", "00011;00021", "F", "0001"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(
+            error_of(c->call("getConfMetaVndLoja",
+                             {"2026-06-10", "2026-06-10", k.branches, k.all_branches, k.stores, "1",
+                              k.all_stores, "2026-03-10", "2026-03-10", k.origin})),
+            foreign_branch);
+        EXPECT_EQ(error_of(c->call("getTestaObj", {k.branches, k.all_branches, k.stores,
+                                                   k.all_stores, "2026-06-01", "2026-06-30"})),
+                  k.origin == std::string("0002") ? "(ok)" : foreign_branch);
+    }
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_P(Access, AChangeSetWithAnyForeignRowIsRefusedWhole) {
+    auto c = signed_in("planejador");
+    put_daily("0002", "1", "2026-03-11", 7);
+    const auto before = stored();
+    // A modify that moves an own row into another branch, and a set mixing branches.
+    const wire::ChangeSet sets[] = {
+        daily_changes({{wire::Change::Op::Modify, daily_row("0001", "1", "2026-03-10", 10.0),
+                        daily_row("0002", "1", "2026-03-12", 10.0)}}),
+        daily_changes({{wire::Change::Op::Insert, {}, daily_row("0001", "1", "2026-03-12", 1.0)},
+                       {wire::Change::Op::Delete, daily_row("0002", "1", "2026-03-11", 7.0), {}}}),
+    };
+    for (const auto& s : sets)
+        EXPECT_EQ(error_of(c->call("SetObjVenda", {changes_param(s)})), foreign_branch);
+    EXPECT_EQ(stored(), before);
+}
+
+OBJV_ON_BOTH_BACKENDS(Access);
