@@ -25,7 +25,7 @@ public:
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
-    objv::tk::MenuItem* mnuPlano = nullptr;
+    objv::tk::MenuItem* N2 = nullptr; // separates the planning entry
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
 

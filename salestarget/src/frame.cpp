@@ -122,11 +122,19 @@ void TfrmObjtVenda::build_frame() {
     set_top(*panNavigator, 275);
     dbtNome->set_field_name("DTMETAVNDLOJ");
 
-    // Maintenance menu: the month's history, then a separator and the transfer entry at its end.
+    // Maintenance menu: the month's history; the planning entry after a separator; then a
+    // separator and the transfer entry at its end.
     mnuHistorico = &add<tk::MenuItem>("mnuHistorico", mnuManutencao);
     mnuHistorico->set_caption("Histórico");
     mnuHistorico->set_hint("Alterações dos objetivos do mês carregado");
     mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
+    N2 = &add<tk::MenuItem>("N2", mnuManutencao);
+    N2->set_caption("-");
+    mnuPlanejamento = &add<tk::MenuItem>("mnuPlanejamento", mnuManutencao);
+    mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
+    mnuPlanejamento->set_hint("Planejamento de Objetivos");
+    mnuPlanejamento->set_shortcut(kCtrlL);
+    mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
@@ -134,15 +142,6 @@ void TfrmObjtVenda::build_frame() {
     mnuTransferencia->set_hint("Transferência de Objetivos");
     mnuTransferencia->set_shortcut(kCtrlT);
     mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
-    // Planning has a menu of its own, after the maintenance menu, which ends with the transfer.
-    mnuPlano = &add<tk::MenuItem>("mnuPlano", mnuPrincipal);
-    mnuPlano->set_caption("Planejamento");
-    mnuPlanejamento = &add<tk::MenuItem>("mnuPlanejamento", mnuPlano);
-    mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
-    mnuPlanejamento->set_hint("Planejamento de Objetivos");
-    mnuPlanejamento->set_shortcut(kCtrlL);
-    mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
-
     msgPadrao->Messages = kMessages;
 
     // Record sets of the application server's packets.

@@ -326,4 +326,9 @@ void Savepoint::roll_back() {
     c_.command(savepoint_release);
 }
 
+void lock_daily_targets(Connection& c) {
+    if (c.dialect() == Dialect::PostgreSQL)
+        c.sql() << "LOCK TABLE METAVNDLOJA IN SHARE ROW EXCLUSIVE MODE";
+}
+
 } // namespace objv::server

@@ -92,6 +92,16 @@ private:
     bool open_ = true;
 };
 
+// lock_daily_targets() — Makes the check and the write of a set-based change of daily targets (a
+// transfer, a plan) one unit; call it first inside the WriteTransaction. Without it two transfers
+// into overlapping periods can each find its own period empty and each copy a day into the
+// other's. SQLite's write transaction holds the database's write lock from its BEGIN already. On
+// PostgreSQL a mode that excludes every writer of the table, itself included, and no reader:
+// inserts, and other transfers, wait for this one to end and then see its rows. Serialisable
+// isolation would protect only against writers that run serialisable too, and the daily writes
+// do not; the lock is held for one statement's worth of copying.
+void lock_daily_targets(Connection& c);
+
 // A savepoint inside an open transaction: unless released, the database goes back to where it
 // was when the savepoint was taken, and the transaction goes on (on PostgreSQL this also clears
 // the failed state a refused statement leaves).

@@ -10,29 +10,40 @@ constexpr int page_rows = 20000;
 
 } // namespace
 
+PagedRows::PagedRows(const std::string& select_where, const std::string& keys,
+                     std::vector<wire::Value> key_starts, Params params,
+                     std::vector<wire::FieldDef> fields)
+    : last_(std::move(key_starts)), params_(std::move(params)), fields_(std::move(fields)) {
+    std::string after;
+    for (std::size_t k = 0; k < last_.size(); ++k)
+        after += fmt::format("{}:K{}", k == 0 ? "" : ", ", k);
+    query_ = fmt::format("{} AND ({}) > ({}) ORDER BY {} LIMIT {}", select_where, keys, after, keys,
+                         page_rows);
+}
+
+bool PagedRows::next(Connection& c, const std::function<void(const wire::Row&)>& fn) {
+    if (done_)
+        return false;
+    Params p = params_;
+    for (std::size_t k = 0; k < last_.size(); ++k)
+        p.value(fmt::format("K{}", k), last_[k]);
+    int n = 0;
+    c.for_each_row(query_, p, fields_, [&](const wire::Row& row) {
+        fn(row);
+        if (++n == page_rows)
+            for (std::size_t k = 0; k < last_.size(); ++k)
+                last_[k] = row[k];
+    });
+    done_ = n < page_rows;
+    return !done_;
+}
+
 void for_each_row_paged(Connection& c, const std::string& select_where, const std::string& keys,
                         const std::vector<wire::Value>& key_starts, const Params& params,
                         const std::vector<wire::FieldDef>& fields,
                         const std::function<void(const wire::Row&)>& fn) {
-    std::string after;
-    for (std::size_t k = 0; k < key_starts.size(); ++k)
-        after += fmt::format("{}:K{}", k == 0 ? "" : ", ", k);
-    const std::string query = fmt::format("{} AND ({}) > ({}) ORDER BY {} LIMIT {}", select_where,
-                                          keys, after, keys, page_rows);
-    std::vector<wire::Value> last = key_starts;
-    for (;;) {
-        Params p = params;
-        for (std::size_t k = 0; k < last.size(); ++k)
-            p.value(fmt::format("K{}", k), last[k]);
-        int n = 0;
-        c.for_each_row(query, p, fields, [&](const wire::Row& row) {
-            fn(row);
-            if (++n == page_rows)
-                for (std::size_t k = 0; k < last.size(); ++k)
-                    last[k] = row[k];
-        });
-        if (n < page_rows)
-            return;
+    PagedRows pages(select_where, keys, key_starts, params, fields);
+    while (pages.next(c, fn)) {
     }
 }
 

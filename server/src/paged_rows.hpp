@@ -10,10 +10,27 @@
 
 namespace objv::server {
 
-// Runs `select_where` (a SELECT ending in a WHERE clause, whose first `key_count` columns are
-// the columns `keys` lists, a unique key) page after page, each page starting after the last row
-// of the one before, and calls `fn` with every row in key order. `key_starts` are values below
-// every key (the first page starts after them).
+// The pages of `select_where` (a SELECT ending in a WHERE clause, whose first columns are the
+// columns `keys` lists, a unique key), each page starting after the last row of the one before.
+// `key_starts` are values below every key. A connection is needed per page only, so a slow
+// reader of the pages holds none in between.
+class PagedRows {
+public:
+    PagedRows(const std::string& select_where, const std::string& keys,
+              std::vector<wire::Value> key_starts, Params params,
+              std::vector<wire::FieldDef> fields);
+    // Calls `fn` with each row of the next page; false when no page is left after this one.
+    bool next(Connection& c, const std::function<void(const wire::Row&)>& fn);
+
+private:
+    std::string query_;
+    std::vector<wire::Value> last_;
+    Params params_;
+    std::vector<wire::FieldDef> fields_;
+    bool done_ = false;
+};
+
+// Every page, in order, on one connection.
 void for_each_row_paged(Connection& c, const std::string& select_where, const std::string& keys,
                         const std::vector<wire::Value>& key_starts, const Params& params,
                         const std::vector<wire::FieldDef>& fields,

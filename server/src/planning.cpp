@@ -163,6 +163,7 @@ MethodResult set_plan_historico(Call& call) {
     const std::string cte = destination_cte(d, dest);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
+        lock_daily_targets(c);
         Totals t;
         const long long stores = count_stores(c, cte, dest);
         if (stores == 0)
@@ -338,6 +339,7 @@ MethodResult set_plan_distribui(Call& call) {
     const std::string cte = destination_cte(d, dest);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
+        lock_daily_targets(c);
         Params s;
         bind_destination(s, dest);
         const wire::DataPacket stores =

@@ -5,11 +5,15 @@
 #include "dispatcher.hpp"
 #include "gatekeeper.hpp"
 #include "http/http.hpp"
+#include "access.hpp"
+#include "errors.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
+#include "target_stream.hpp"
 
 #include "objv/server/database.hpp"
+#include "objv/server/target_files.hpp"
 #include "objv/wire/json.hpp"
 #include "objv/wire/sign_in.hpp"
 
@@ -138,6 +142,32 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
             std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle, m.options.clock);
         add_sign_in(*router, *m.gatekeeper);
     }
+    // The export streams page by page: a slow reader slows the database reads down instead of
+    // filling memory. Gated like the calls, so that sign-in covers it too.
+    Storage& storage = *m.storage;
+    router->add(export_path,
+                {.handler = [&storage](const http::Request& req, const http::Identity& id) {
+                    http::Response res;
+                    try {
+                        ExportRequest r = export_request_from_json(req.body);
+                        // A signed-in user exports only the branches that are its own.
+                        const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
+                        bool all = r.branches.empty();
+                        restrict_branch_list(who, all, r.branches);
+                        if (all)
+                            r.branches.clear();
+                        require_store_keys(who, r.stores);
+                        res.stream = csv_export_stream(storage, std::move(r));
+                    } catch (const std::invalid_argument& e) {
+                        return http::error_reply(400, -32602, e.what());
+                    } catch (const Refusal& e) {
+                        return http::error_reply(403, wire::rpc_code::refused, e.what());
+                    }
+                    res.content_type = "text/csv; charset=utf-8";
+                    res.headers.emplace_back("Content-Disposition",
+                                             "attachment; filename=\"objetivos.csv\"");
+                    return res;
+                }});
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {

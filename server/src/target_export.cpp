@@ -6,6 +6,11 @@
 #include "paged_rows.hpp"
 #include "schema.hpp"
 #include "storage.hpp"
+#include "target_stream.hpp"
+
+#include "objv/wire/packet.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
 
@@ -30,65 +35,101 @@ std::string select_where(Dialect d, const Destination& dest, const char* columns
                        destination_cte(d, dest), columns, table);
 }
 
+// What differs between the two kinds: their columns, table and key.
+struct KindQuery {
+    const char* columns;
+    const char* table;
+    const char* keys;
+    std::vector<wire::Value> starts;
+    std::vector<wire::FieldDef> fields;
+};
+
+const KindQuery& daily_query() {
+    static const KindQuery q{"M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ",
+                             "METAVNDLOJA",
+                             "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
+                             {std::string(), std::string(), before_any_day},
+                             {field::branch, field::store, field::date, field::value}};
+    return q;
+}
+
+const KindQuery& product_query() {
+    static const KindQuery q{
+        "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA",
+        "METAVNDPRODLOJA",
+        "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO",
+        {std::string(), std::string(), before_any_day, std::string()},
+        {field::branch, field::store, field::date, field::product, field::quantity}};
+    return q;
+}
+
+void check_request(const ExportRequest& request) {
+    if (!request.first.ok() || !request.last.ok())
+        throw std::invalid_argument("Período com data inexistente.");
+    if (request.last < request.first)
+        throw std::invalid_argument("O final do período não pode ser anterior ao início.");
+    if (!request.daily && !request.products)
+        throw std::invalid_argument("Escolha ao menos um tipo de objetivo para exportar.");
+}
+
+PagedRows pages_of(Dialect d, const ExportRequest& request, const KindQuery& q) {
+    const Destination dest{request.branches, request.branches.empty(), request.stores,
+                           request.stores.empty()};
+    Params p;
+    bind_destination(p, dest);
+    p.date("D1", request.first).date("D2", request.last);
+    return PagedRows(select_where(d, dest, q.columns, q.table), q.keys, q.starts, std::move(p),
+                     q.fields);
+}
+
+// A target without a value (null) is exported as 0, the value the screens show for it.
+double number(const wire::Value& v) {
+    return std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
+}
+
+void write_daily(sheets::CsvWriter& w, const wire::Row& r) {
+    w.daily(std::get<std::string>(r[0]), std::get<std::string>(r[1]), std::get<wire::Date>(r[2]),
+            number(r[3]));
+}
+
+void write_product(sheets::CsvWriter& w, const wire::Row& r) {
+    w.product(std::get<std::string>(r[0]), std::get<std::string>(r[1]), std::get<wire::Date>(r[2]),
+              std::get<std::string>(r[3]), number(r[4]));
+}
+
 class Exporter {
 public:
-    Exporter(const std::string& db_url, const ExportRequest& request)
-        : request_(request), storage_(db_url, 1) {
-        if (request.last < request.first)
-            throw std::invalid_argument("O final do período não pode ser anterior ao início.");
-        if (!request.first.ok() || !request.last.ok())
-            throw std::invalid_argument("Período com data inexistente.");
-        if (!request.daily && !request.products)
-            throw std::invalid_argument("Escolha ao menos um tipo de objetivo para exportar.");
-        dest_ = {request.branches, request.branches.empty(), request.stores,
-                 request.stores.empty()};
+    Exporter(Storage& storage, const ExportRequest& request)
+        : request_(request), storage_(storage) {
+        check_request(request);
         storage_.with_connection([](Connection& c) { require_schema(c); });
     }
 
     template <typename Fn> std::uint64_t daily(Fn&& row) {
-        static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date,
-                                                        field::value};
-        return run("M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ", "METAVNDLOJA",
-                   "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
-                   {std::string(), std::string(), before_any_day}, fields, [&](const wire::Row& r) {
-                       row(std::get<std::string>(r[0]), std::get<std::string>(r[1]),
-                           std::get<wire::Date>(r[2]), number(r[3]));
-                   });
+        return run(daily_query(), [&](const wire::Row& r) {
+            row(std::get<std::string>(r[0]), std::get<std::string>(r[1]),
+                std::get<wire::Date>(r[2]), number(r[3]));
+        });
     }
 
     template <typename Fn> std::uint64_t products(Fn&& row) {
-        static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date,
-                                                        field::product, field::quantity};
-        return run("M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA",
-                   "METAVNDPRODLOJA", "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO",
-                   {std::string(), std::string(), before_any_day, std::string()}, fields,
-                   [&](const wire::Row& r) {
-                       row(std::get<std::string>(r[0]), std::get<std::string>(r[1]),
-                           std::get<wire::Date>(r[2]), std::get<std::string>(r[3]), number(r[4]));
-                   });
+        return run(product_query(), [&](const wire::Row& r) {
+            row(std::get<std::string>(r[0]), std::get<std::string>(r[1]),
+                std::get<wire::Date>(r[2]), std::get<std::string>(r[3]), number(r[4]));
+        });
     }
 
 private:
-    // A target without a value (null) is exported as 0, the value the screens show for it.
-    static double number(const wire::Value& v) {
-        return std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
-    }
-
-    std::uint64_t run(const char* columns, const char* table, const char* keys,
-                      const std::vector<wire::Value>& starts,
-                      const std::vector<wire::FieldDef>& fields,
-                      const std::function<void(const wire::Row&)>& fn) {
+    std::uint64_t run(const KindQuery& q, const std::function<void(const wire::Row&)>& fn) {
         std::uint64_t n = 0;
+        PagedRows pages = pages_of(storage_.dialect(), request_, q);
         storage_.with_connection([&](Connection& c) {
-            Params p;
-            bind_destination(p, dest_);
-            p.date("D1", request_.first).date("D2", request_.last);
-            for_each_row_paged(c, select_where(c.dialect(), dest_, columns, table), keys, starts, p,
-                               fields, [&](const wire::Row& r) {
-                                   fn(r);
-                                   if (++n % 10000 == 0 && request_.progress)
-                                       request_.progress(done_ + n);
-                               });
+            while (pages.next(c, [&](const wire::Row& r) {
+                fn(r);
+                if (++n % 10000 == 0 && request_.progress)
+                    request_.progress(done_ + n);
+            })) {
+            }
         });
         done_ += n;
         return n;
@@ -96,8 +137,7 @@ private:
 
     const ExportRequest& request_;
     std::uint64_t done_ = 0; // rows of the kinds already exported
-    Storage storage_;
-    Destination dest_;
+    Storage& storage_;
 };
 
 // The CSV rows of the one kind the request asks for.
@@ -126,10 +166,82 @@ void require_one_kind(const ExportRequest& request) {
 
 } // namespace
 
+ExportRequest export_request_from_json(const std::string& body) {
+    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    if (!j.is_object())
+        throw std::invalid_argument("Exportação inválida: esperado um objeto JSON.");
+    auto text = [&](const char* key, bool required) -> std::string {
+        auto it = j.find(key);
+        if (it == j.end() || it->is_null()) {
+            if (required)
+                throw std::invalid_argument(std::string("Exportação inválida: falta \"") + key +
+                                            "\".");
+            return {};
+        }
+        if (!it->is_string())
+            throw std::invalid_argument(std::string("Exportação inválida: \"") + key +
+                                        "\" deve ser um texto.");
+        return it->get<std::string>();
+    };
+    ExportRequest r;
+    const std::string kind = text("kind", true);
+    if (kind != "daily" && kind != "products")
+        throw std::invalid_argument("Exportação inválida: \"kind\" é daily ou products.");
+    r.daily = kind == "daily";
+    r.products = !r.daily;
+    auto first = wire::parse_iso_date(text("from", true));
+    auto last = wire::parse_iso_date(text("to", true));
+    if (!first || !last)
+        throw std::invalid_argument(
+            "Exportação inválida: \"from\" e \"to\" são datas \"AAAA-MM-DD\".");
+    r.first = *first;
+    r.last = *last;
+    r.branches = text("branches", false);
+    r.stores = text("stores", false);
+    return r;
+}
+
+std::function<bool(std::string&)> csv_export_stream(Storage& storage,
+                                                    const ExportRequest& request) {
+    require_one_kind(request);
+    check_request(request);
+    storage.with_connection([](Connection& c) { require_schema(c); });
+    struct State {
+        State(Storage& s, const ExportRequest& r)
+            : storage(s), daily(r.daily),
+              pages(pages_of(s.dialect(), r, r.daily ? daily_query() : product_query())),
+              writer(r.daily ? sheets::TargetKind::Daily : sheets::TargetKind::Product,
+                     [this](std::string_view bytes) { out->append(bytes); }) {}
+        Storage& storage;
+        bool daily;
+        PagedRows pages;
+        std::string* out = nullptr;
+        sheets::CsvWriter writer;
+    };
+    auto state = std::make_shared<State>(storage, request);
+    // One page per piece; the connection is leased for that page only.
+    return [state](std::string& piece) {
+        piece.clear();
+        state->out = &piece;
+        bool more = state->storage.with_connection([&](Connection& c) {
+            return state->pages.next(c, [&](const wire::Row& r) {
+                state->daily ? write_daily(state->writer, r) : write_product(state->writer, r);
+            });
+        });
+        if (more)
+            state->writer.flush();
+        else
+            state->writer.finish();
+        state->out = nullptr;
+        return more;
+    };
+}
+
 ExportSummary export_csv(const std::string& db_url, const ExportRequest& request,
                          sheets::ByteSink sink) {
     require_one_kind(request);
-    Exporter ex(db_url, request);
+    Storage storage(db_url, 1);
+    Exporter ex(storage, request);
     return write_csv(ex, request, std::move(sink));
 }
 
@@ -139,7 +251,8 @@ ExportSummary export_targets(const std::string& db_url, const ExportRequest& req
                              const std::string& path) {
     if (request.format == FileFormat::Csv)
         require_one_kind(request);
-    Exporter ex(db_url, request);
+    Storage storage(db_url, 1);
+    Exporter ex(storage, request);
     const std::string part = path + ".parcial";
     ExportSummary summary;
     try {

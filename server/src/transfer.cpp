@@ -27,18 +27,6 @@ const std::vector<wire::FieldDef>& target_fields() {
     return fields;
 }
 
-// The check that the destination period is empty and the copy must be one unit: without it two
-// transfers into overlapping periods can each find its own period empty and each copy a day
-// into the other's. SQLite's write transaction holds the database's write lock from its BEGIN
-// already. On PostgreSQL a mode that excludes every writer of the table, itself included, and
-// no reader: inserts, and other transfers, wait for this one to end and then see its rows.
-// Serialisable isolation would protect only against writers that run serialisable too, and the
-// daily writes do not; the lock is held for one statement's worth of copying.
-void lock_daily_targets(Connection& c) {
-    if (c.dialect() == Dialect::PostgreSQL)
-        c.sql() << "LOCK TABLE METAVNDLOJA IN SHARE ROW EXCLUSIVE MODE";
-}
-
 long long days_between(wire::Date a, wire::Date b) {
     return (std::chrono::sys_days(b) - std::chrono::sys_days(a)).count();
 }

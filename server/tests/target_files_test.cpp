@@ -7,6 +7,7 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <httplib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +172,39 @@ TEST_P(TargetFiles, CsvIsWhatABrazilianSpreadsheetOpens) {
     std::ifstream again(path("d.csv"), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), daily);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// Over HTTP the server sends the same file, chunked as its pages are read (45,000 rows: three
+// pages), and refuses a bad request with a message.
+TEST_P(TargetFiles, ServerStreamsTheCsvExport) {
+    const std::string day = GetParam() == Dialect::SQLite
+                                ? "date('2026-01-01', '+' || D.N || ' days')"
+                                : "DATE '2026-01-01' + D.N";
+    sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+             " WITH RECURSIVE D(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM D WHERE N < 8999)"
+             " SELECT L.CDFILIAL, L.CDLOJA, " +
+                 day + ", D.N + 0.5 FROM LOJA L CROSS JOIN D";
+    ExportRequest all = march(FileFormat::Csv, true, false);
+    all.first = ymd(2026, 1, 1);
+    all.last = ymd(2051, 1, 1);
+    ASSERT_EQ(export_targets(db_url(), all, path("file.csv")).daily_rows, 45000u);
+    std::ifstream f(path("file.csv"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(f)), {});
+
+    httplib::Client http(server_->host(), server_->port());
+    auto res = http.Post(export_path, R"({"kind":"daily","from":"2026-01-01","to":"2051-01-01"})",
+                         "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    EXPECT_TRUE(res->body == file) << res->body.size() << " bytes against " << file.size();
+
+    auto bad = http.Post(export_path, R"({"kind":"both","from":"2026-03-01","to":"2026-03-31"})",
+                         "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_THAT(bad->body, HasSubstr("\\\"kind\\\" é daily ou products."));
 }
 
 TEST_P(TargetFiles, ExportTakesOnlyTheChosenBranchesStoresAndPeriod) {

@@ -90,6 +90,12 @@ void CsvWriter::product(std::string_view branch, std::string_view store, Date da
     end_row();
 }
 
+void CsvWriter::flush() {
+    if (!buffer_.empty())
+        sink_(buffer_);
+    buffer_.clear();
+}
+
 void CsvWriter::finish() {
     if (finished_)
         return;

@@ -328,9 +328,10 @@ private:
     // Streaming: the head, then one chunk per piece, each produced on a worker once the one
     // before it has been written.
     void send_stream(Response res) {
-        producer_ = std::move(res.stream);
+        // The head first: it tells a streamed reply by the producer, which moves out after.
         stream_head_.emplace();
         set_head(*stream_head_, res);
+        producer_ = std::move(res.stream);
         stream_head_->chunked(true);
         serializer_.emplace(*stream_head_);
         phase_ = Phase::Writing;

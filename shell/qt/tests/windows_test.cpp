@@ -122,8 +122,8 @@ TEST_F(ScreenWindows, BringingAWindowForwardRunsItsActivateRuleOnly) {
 
 TEST_F(ScreenWindows, MenuBarAndStatusBarFollowTheActiveWindow) {
     desktop.window().set_status_text("Filial 0001 Filial São Paulo — servidor 127.0.0.1:1");
-    const std::vector<std::string> with_screen = {"&Arquivo",      "&Telas",  "&Manutenção",
-                                                  "&Planejamento", "&Janela", "Aj&uda"};
+    const std::vector<std::string> with_screen = {"&Arquivo", "&Telas", "&Manutenção", "&Janela",
+                                                  "Aj&uda"};
     EXPECT_EQ(menu_bar(desktop.window()), with_screen);
     open_transfer();
     EXPECT_EQ(menu_bar(desktop.window()),

@@ -19,6 +19,12 @@ namespace objv::server {
 
 enum class FileFormat { Csv, Xlsx };
 
+// The HTTP path of the streamed CSV export of a running server: POST a JSON object
+// {"kind": "daily"|"products", "from": "YYYY-MM-DD", "to": "YYYY-MM-DD", "branches": "0001;0002",
+// "stores": "000112"} (branches and stores optional); the reply is the CSV file, sent chunked as
+// it is read, or a JSON-RPC error object with status 400.
+inline constexpr const char* export_path = "/Vnd06800.exportar";
+
 struct ExportRequest {
     // Branch codes joined by ";"; empty means every branch.
     std::string branches;

@@ -36,6 +36,8 @@ public:
     void daily(std::string_view branch, std::string_view store, Date date, double value);
     void product(std::string_view branch, std::string_view store, Date date,
                  std::string_view product, double quantity);
+    // Hands the bytes written so far to the sink (a piece of a streamed body).
+    void flush();
     // Hands the rest of the bytes to the sink. Rows added after it are an error.
     void finish();
 
