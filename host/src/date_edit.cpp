@@ -3,6 +3,7 @@
 
 #include "objv/host/functions.hpp"
 #include "objv/host/messages.hpp"
+#include "objv/toolkit/value_text.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -95,13 +96,11 @@ std::optional<wire::Date> parse(std::string_view text, bool show_dia) {
 }
 
 std::string format(wire::Date d, bool show_dia) {
-    char buf[16];
     if (show_dia)
-        std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", static_cast<unsigned>(d.day()),
-                      static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
-    else
-        std::snprintf(buf, sizeof buf, "%02u/%04d", static_cast<unsigned>(d.month()),
-                      static_cast<int>(d.year()));
+        return tk::format_date(d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u/%04d", static_cast<unsigned>(d.month()),
+                  static_cast<int>(d.year()));
     return buf;
 }
 

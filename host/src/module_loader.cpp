@@ -4,6 +4,7 @@
 
 #include "objv/host/functions.hpp"
 #include "objv/toolkit/errors.hpp"
+#include "objv/wire/text.hpp"
 
 #include <dlfcn.h>
 
@@ -23,11 +24,7 @@ constexpr const char* entry_points[] = {"Initialize", "Finalize", "IniProc", "Ge
 using Procedure = void (*)();
 using InfoTable = const PackageUnit* (*)(int*);
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using wire::upper;
 
 // The file names a module name may have, most specific first.
 std::vector<std::string> file_names(const std::string& name) {

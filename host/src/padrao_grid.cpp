@@ -74,7 +74,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(std::string name, std::string class_name)
     dtsPadrao->on_state_change = [this](tk::DataSource& ds) { dtsPadraoStateChange(ds); };
 
     // Nothing is open yet: every record command starts off.
-    for (int i = 1; i <= 7; ++i)
+    for (int i = kIncluir; i <= kCancelar; ++i)
         command_item(i).set_enabled(false);
 }
 
@@ -138,17 +138,17 @@ void TfrmPadraoGrid::link_command(int i, tk::MenuItem& item, tk::Button& button)
 }
 
 tk::MenuItem& TfrmPadraoGrid::command_item(int i) {
-    std::array<tk::MenuItem*, 7> items = {mnuIncluir,   mnuAlterar, mnuExcluir, mnuVerificar,
-                                          mnuLocalizar, mnuGravar,  mnuCancelar};
-    if (i < 1 || i > 7 || !items[static_cast<std::size_t>(i - 1)])
+    std::array<tk::MenuItem*, kRecordCommands> items = {
+        mnuIncluir, mnuAlterar, mnuExcluir, mnuVerificar, mnuLocalizar, mnuGravar, mnuCancelar};
+    if (i < kIncluir || i > kCancelar || !items[static_cast<std::size_t>(i - 1)])
         throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *items[static_cast<std::size_t>(i - 1)];
 }
 
 tk::Button& TfrmPadraoGrid::command_button(int i) {
-    std::array<tk::Button*, 7> buttons = {sbtIncluir,   sbtAlterar, sbtExcluir, sbtVerificar,
-                                          sbtLocalizar, sbtGravar,  sbtCancelar};
-    if (i < 1 || i > 7 || !buttons[static_cast<std::size_t>(i - 1)])
+    std::array<tk::Button*, kRecordCommands> buttons = {
+        sbtIncluir, sbtAlterar, sbtExcluir, sbtVerificar, sbtLocalizar, sbtGravar, sbtCancelar};
+    if (i < kIncluir || i > kCancelar || !buttons[static_cast<std::size_t>(i - 1)])
         throw tk::Error("O comando de registro " + std::to_string(i) + " não existe.");
     return *buttons[static_cast<std::size_t>(i - 1)];
 }
@@ -157,27 +157,27 @@ void TfrmPadraoGrid::run_command(int i) {
     auto* set = dtsPadrao->record_set();
     bool open = set && set->active();
     switch (i) {
-    case 1:
+    case kIncluir:
         if (open)
             set->append();
         break;
-    case 2:
+    case kAlterar:
         if (open && !set->is_empty() && set->state() == tk::DataSetState::Browse)
             set->edit();
         break;
-    case 3:
+    case kExcluir:
         if (open && !set->is_empty() &&
             person().confirm_removal(host_catalogue_text("Excl"), help_context()))
             set->delete_record();
         break;
-    case 4:
+    case kVerificar:
         sbtVerificarClick();
         break;
-    case 5:
+    case kLocalizar:
         if (open && !set->is_empty())
             person().choose_row(LookupRequest{dtsPadrao, "Localizar", {}});
         break;
-    case 6:
+    case kGravar:
         if (open && editing(set->state())) {
             // What the person typed into a cell belongs to the row being posted.
             for (const auto& c : controls())
@@ -186,7 +186,7 @@ void TfrmPadraoGrid::run_command(int i) {
             set->post();
         }
         break;
-    case 7:
+    case kCancelar:
         sbtCancelarClick();
         break;
     default:
@@ -209,13 +209,13 @@ void TfrmPadraoGrid::dtsPadraoStateChange(tk::DataSource& source) {
     auto* set = source.record_set();
     bool rows = set && set->active() && !set->is_empty();
     bool browse = state == tk::DataSetState::Browse;
-    command_item(1).set_enabled(browse);
-    command_item(2).set_enabled(browse && rows);
-    command_item(3).set_enabled(browse && rows);
-    command_item(4).set_enabled(browse && rows);
-    command_item(5).set_enabled(browse && rows);
-    command_item(6).set_enabled(editing(state));
-    command_item(7).set_enabled(editing(state));
+    command_item(kIncluir).set_enabled(browse);
+    command_item(kAlterar).set_enabled(browse && rows);
+    command_item(kExcluir).set_enabled(browse && rows);
+    command_item(kVerificar).set_enabled(browse && rows);
+    command_item(kLocalizar).set_enabled(browse && rows);
+    command_item(kGravar).set_enabled(editing(state));
+    command_item(kCancelar).set_enabled(editing(state));
 }
 
 } // namespace objv::host

@@ -7,6 +7,7 @@
 #include "objv/host/functions.hpp"
 
 #include "objv/toolkit/errors.hpp"
+#include "objv/wire/text.hpp"
 
 #include <soci/soci.h>
 
@@ -19,21 +20,8 @@ namespace objv::host {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using wire::iequals;
+using wire::upper;
 
 std::string first_line(std::string_view s) {
     auto end = s.find('\n');
@@ -97,9 +85,9 @@ wire::Value convert(const std::string& text, const wire::FieldDef& f) {
         return end && *end == '\0' && !text.empty() ? wire::Value{std::int64_t{v}} : refuse();
     }
     case wire::FieldType::Boolean:
-        if (text == "1" || same_name(text, "t") || same_name(text, "true"))
+        if (text == "1" || iequals(text, "t") || iequals(text, "true"))
             return true;
-        if (text == "0" || same_name(text, "f") || same_name(text, "false"))
+        if (text == "0" || iequals(text, "f") || iequals(text, "false"))
             return false;
         return refuse();
     case wire::FieldType::Date:
@@ -116,14 +104,14 @@ Param& Params::ParamByName(const std::string& name) {
     if (auto it = params_.find(name); it != params_.end())
         return it->second;
     for (auto& [key, param] : params_)
-        if (same_name(key, name))
+        if (iequals(key, name))
             return param;
     throw tk::Error("A consulta não tem o parâmetro " + name + ".");
 }
 
 void Params::declare(const std::string& name) {
     for (auto& [key, param] : params_)
-        if (same_name(key, name))
+        if (iequals(key, name))
             return;
     params_.emplace(name, Param(name));
 }
@@ -212,7 +200,7 @@ void TADOIBQuery::Open() {
                 for (const auto& f : packet.fields) {
                     int found = -1;
                     for (std::size_t c = 0; c < row.size(); ++c)
-                        if (same_name(row.get_properties(c).get_name(), f.name))
+                        if (iequals(row.get_properties(c).get_name(), f.name))
                             found = static_cast<int>(c);
                     column_of.push_back(found);
                 }

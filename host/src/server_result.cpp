@@ -1,4 +1,5 @@
-// CheckResultServ: the one place where a server's refusal becomes an error for the person.
+// CheckResultServ and checked_call: the one place where a server's refusal becomes an error for the
+// person.
 #include "objv/host/functions.hpp"
 
 #include "objv/host/person.hpp"
@@ -17,6 +18,11 @@ wire::DataPacket CheckResultServ(const RawResult& result, bool raise, int) {
         return {};
     }
     return result.packet.value_or(wire::DataPacket{});
+}
+
+wire::DataPacket checked_call(AppServer& server, const std::string& method,
+                              std::vector<ServerArg> args) {
+    return CheckResultServ(server.call(method, std::move(args)), true, 0);
 }
 
 } // namespace objv::host

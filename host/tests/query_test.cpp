@@ -51,7 +51,7 @@ protected:
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '02', 'Loja Praça')");
         exec_sql(sql,
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '07', 'Loja Norte')");
-        scope.attach_database(std::move(session), host_dialect());
+        scope.attach_database(std::move(session), GetParam());
         qryFilial.SQL = qryFilial.SQL_ORACLE = filial_sql;
         qryFilial.Query().add_field("CDFILIAL", wire::FieldType::String, 4);
         qryFilial.Query().add_field("NMFILIAL", wire::FieldType::String, 30);
@@ -60,9 +60,6 @@ protected:
         qryLoja.Query().add_field("NMLOJA", wire::FieldType::String, 50);
     }
 
-    Dialect host_dialect() const {
-        return GetParam() == srv::Dialect::Sqlite ? Dialect::SQLite : Dialect::PostgreSQL;
-    }
     soci::session& sql() { return dtmDBGeral().session(); }
 
     // Column `field` of every row, in order.
@@ -204,7 +201,7 @@ TEST_P(Query, ADatabaseErrorIsAClearErrorAndLeavesTheQueryClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Query,
-                         ::testing::Values(srv::Dialect::Sqlite, srv::Dialect::Postgresql),
+                         ::testing::Values(srv::Dialect::SQLite, srv::Dialect::PostgreSQL),
                          [](const auto& info) { return srv::testing::dialect_name(info.param); });
 
 class QueryOnSqlite : public ::testing::Test {
@@ -213,7 +210,7 @@ protected:
         srv::init_database(db.url(), "");
         scope.attach_database(srv::open_session(db.url()), Dialect::SQLite);
     }
-    srv::testing::TestDatabase db{srv::Dialect::Sqlite};
+    srv::testing::TestDatabase db{srv::Dialect::SQLite};
     ProcessScope scope;
     tk::Form form{"frmTeste", "TfrmTeste"};
 };

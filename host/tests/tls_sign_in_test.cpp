@@ -55,7 +55,7 @@ protected:
         shell_config().server_ca_file = ca_file;
     }
 
-    srv::testing::TestDatabase db{srv::Dialect::Sqlite};
+    srv::testing::TestDatabase db{srv::Dialect::SQLite};
     std::filesystem::path dir;
     std::string cert, key;
     srv::ServerOptions options;

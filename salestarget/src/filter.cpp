@@ -2,10 +2,13 @@
 // month's daily targets; entering it again closes them. Also the day suggestion for a new row.
 #include "Cli_vnd06800.hpp"
 
+#include "lookup_queries.hpp"
+
 #include <stdexcept>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
+namespace lookups = objv::lookups;
 
 namespace {
 
@@ -173,28 +176,19 @@ void TfrmObjtVenda::depDataChange() {
 // Lookups.
 
 void TfrmObjtVenda::btpFilialBeforePesq() {
-    qryFilial->Close();
-    qryFilial->ParamByName("P_CDFILIAL").Clear();
-    qryFilial->Open();
+    lookups::list_branches(*qryFilial);
 }
 
 void TfrmObjtVenda::btpFilialAfterPesq() {
-    auto& rows = qryFilial->Query();
-    medFilial->set_text(rows.field("CDFILIAL").as_string());
-    edtFilial->set_text(rows.field("NMFILIAL").as_string());
+    lookups::take_branch(*qryFilial, *medFilial, *edtFilial);
 }
 
 void TfrmObjtVenda::btpLojaBeforePesq() {
-    qryLoja->Close();
-    qryLoja->ParamByName("P_CDFILIAL") = medFilial->text();
-    qryLoja->ParamByName("P_CDLOJA").Clear();
-    qryLoja->Open();
+    lookups::list_stores(*qryLoja, medFilial->text());
 }
 
 void TfrmObjtVenda::btpLojaAfterPesq() {
-    auto& rows = qryLoja->Query();
-    medLoja->set_text(rows.field("CDLOJA").as_string());
-    edtLoja->set_text(rows.field("NMLOJA").as_string());
+    lookups::take_store(*qryLoja, *medLoja, *edtLoja);
 }
 
 // The branch query opens and closes in every lookup and check: a shell working for one branch

@@ -5,9 +5,11 @@
 
 #include "Cli_vnd06802.hpp"
 #include "Cli_vnd06803.hpp"
+#include "lookup_queries.hpp"
 
 namespace tk = objv::tk;
 namespace host = objv::host;
+namespace lookups = objv::lookups;
 using objv::wire::FieldType;
 
 namespace {
@@ -180,27 +182,10 @@ void TfrmObjtVenda::build_frame() {
     add_field(*cdsRestProd, "CDARVPROD", FieldType::String, 20);
 
     // Lookup queries on the shared database.
-    qryFilial = &add<host::TADOIBQuery>("qryFilial");
-    qryFilial->SQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
-                     "NVL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
-    qryFilial->SQL_ORACLE = qryFilial->SQL;
-    qryFilial->SQL_MSSQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
-                           "ISNULL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilial = &lookups::add_branch_query(*this, "qryFilial");
     qryFilial->SQL_IB = "SELECT CDFILIAL, NMFILIAL FROM FILIAL,PARAM(:P_CDFILIAL) P_CDFILIAL "
                         "WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM,CDFILIAL) ORDER BY CDFILIAL";
-    add_field(qryFilial->Query(), "CDFILIAL", FieldType::String, 4, "Código");
-    add_field(qryFilial->Query(), "NMFILIAL", FieldType::String, 30, "Nome");
-
-    qryLoja = &add<host::TADOIBQuery>("qryLoja");
-    qryLoja->SQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-                   "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
-    qryLoja->SQL_ORACLE = qryLoja->SQL;
-    qryLoja->SQL_MSSQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
-                         "(CDLOJA = ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
-    qryLoja->SQL_IB = "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE (CDFILIAL "
-                      "= :P_CDFILIAL) AND (CDLOJA = NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA";
-    add_field(qryLoja->Query(), "CDLOJA", FieldType::String, 10, "Código");
-    add_field(qryLoja->Query(), "NMLOJA", FieldType::String, 50, "Nome");
+    qryLoja = &lookups::add_store_query(*this, "qryLoja");
 
     // The product level queries have one text for every dialect.
     qryTestaNivel = &add<host::TADOIBQuery>("qryTestaNivel");
@@ -233,7 +218,7 @@ void TfrmObjtVenda::build_frame() {
 
 objv::wire::DataPacket TfrmObjtVenda::call_server(const std::string& method,
                                                   std::vector<host::ServerArg> args) {
-    return host::CheckResultServ(netObjVenda->Server().call(method, std::move(args)), true, 0);
+    return host::checked_call(netObjVenda->Server(), method, std::move(args));
 }
 
 void TfrmObjtVenda::FormCreate() {

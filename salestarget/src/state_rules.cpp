@@ -39,18 +39,18 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
     const bool has_rows = bound && !bound->is_empty();
 
     // 1. The menu items are the source of the record commands' state.
-    command_item(1).set_enabled(browsing);
-    command_item(2).set_enabled(browsing && has_rows && bound != cdsObjtVenda);
-    for (int i = 3; i <= 5; ++i)
+    command_item(kIncluir).set_enabled(browsing);
+    command_item(kAlterar).set_enabled(browsing && has_rows && bound != cdsObjtVenda);
+    for (int i : {kExcluir, kVerificar, kLocalizar})
         command_item(i).set_enabled(browsing && has_rows);
-    command_item(6).set_enabled(editing);
-    command_item(7).set_enabled(editing);
+    command_item(kGravar).set_enabled(editing);
+    command_item(kCancelar).set_enabled(editing);
 
     // 2. The buttons follow their items; editing a product target is never offered by button.
-    for (int i = 1; i <= 7; ++i)
+    for (int i = kIncluir; i <= kCancelar; ++i)
         command_button(i).set_enabled(command_item(i).enabled());
     if (page == tshProduto)
-        command_button(2).set_enabled(false);
+        command_button(kAlterar).set_enabled(false);
 
     // 3. The navigator moves through days only while nothing is being edited. On the tab
     // "Produto" the record commands edit product targets and the daily fields are read-only:

@@ -94,7 +94,7 @@ TEST_F(ProductTab, NewDailyRowAndLastDailyDeleteKeepTheProductList) {
     ASSERT_TRUE(enter_month("12"));
     reset_calls();
 
-    act([&] { s.command_button(1).user_click(); });
+    act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
     ASSERT_EQ(s.cdsObjtVenda->state(), State::Insert);
     EXPECT_EQ(product_rows(), march) << "the month's list does not belong to the new day";
     EXPECT_EQ(calls("getMETAVNDPRODLOJA"), 0);
@@ -152,7 +152,7 @@ TEST_F(ProductTab, NewProductRowTakesTheCurrentDayKeysAndTheFirstDayOfTheMonth) 
         ASSERT_TRUE(enter_month(c.store, c.month));
         ASSERT_TRUE(choose_tab(*s.tshProduto));
 
-        act([&] { s.command_button(1).user_click(); });
+        act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
         ASSERT_EQ(product_state(), State::Insert);
         EXPECT_EQ(s.active_control(), s.dbgProduto);
         EXPECT_EQ(s.dbgProduto->selected_field(), "CDPRODUTO");
@@ -163,10 +163,10 @@ TEST_F(ProductTab, NewProductRowTakesTheCurrentDayKeysAndTheFirstDayOfTheMonth) 
         EXPECT_EQ(product_field("QTOBJPRODVENDA"), "");
 
         // A cancelled row leaves nothing behind and the commands as they were.
-        act([&] { s.command_button(7).user_click(); });
+        act([&] { s.command_button(TfrmObjtVenda::kCancelar).user_click(); });
         EXPECT_EQ(product_state(), State::Browse);
         EXPECT_TRUE(s.tshPadrao->enabled());
-        EXPECT_TRUE(s.command_item(1).enabled());
+        EXPECT_TRUE(s.command_item(TfrmObjtVenda::kIncluir).enabled());
         EXPECT_EQ(s.cdsMETAVNDPRODLOJA->change_count(), 0);
 
         act([&] { s.close(); });

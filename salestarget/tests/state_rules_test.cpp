@@ -93,9 +93,9 @@ TEST_F(StateRules, CommandsTabsFilterColumnsAndFieldsFollowTheEditedState) {
             if (c.state == State::Edit && c.tab == Tab::Geral)
                 act([&] { s.dbnPadrao->user_click(tk::NavButton::Edit); });
             if (c.state == State::Edit && c.tab == Tab::Produto)
-                act([&] { s.command_item(2).user_click(); });
+                act([&] { s.command_item(TfrmObjtVenda::kAlterar).user_click(); });
             if (c.state == State::Insert)
-                act([&] { s.command_button(1).user_click(); });
+                act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
         }
         ASSERT_EQ(s.dtsPadrao->state(), c.state);
         ASSERT_TRUE(person_.take_messages().empty());
@@ -148,15 +148,15 @@ TEST_F(StateRules, SingleBranchKeepsTheBranchLockedAfterEveryReturnToBrowse) {
     const Step steps[] = {
         {"daily insert cancelled",
          [&] {
-             act([&] { s.command_button(1).user_click(); });
+             act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
              ASSERT_EQ(s.cdsObjtVenda->state(), State::Insert);
-             act([&] { s.command_button(7).user_click(); });
+             act([&] { s.command_button(TfrmObjtVenda::kCancelar).user_click(); });
          }},
         {"daily row posted", [&] { add_day("", "900"); }},
         {"tab Produto chosen", [&] { ASSERT_TRUE(choose_tab(*s.tshProduto)); }},
         {"product insert cancelled",
          [&] {
-             act([&] { s.command_button(1).user_click(); });
+             act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
              ASSERT_EQ(s.cdsMETAVNDPRODLOJA->state(), State::Insert);
              in_products([](tk::Grid& g) { g.user_cancel(); });
          }},
@@ -195,7 +195,7 @@ TEST_F(StateRules, EditingADailyRowOffersNoWayToChangeDayOrValue) {
 
     EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), "01");
     EXPECT_EQ(s.cdsObjtVenda->field("VRMETAVNDLOJ").as_string(), "1500");
-    act([&] { s.command_button(7).user_click(); });
+    act([&] { s.command_button(TfrmObjtVenda::kCancelar).user_click(); });
     EXPECT_EQ(s.cdsObjtVenda->state(), State::Browse);
     EXPECT_TRUE(s.tshProduto->enabled());
 }

@@ -185,8 +185,8 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
         values += fmt::format("{}:N{}", sep, i);
         sets += fmt::format("{}{} = :N{}", sep, spec_.columns[i].name, i);
     }
-    for (Dialect d : {Dialect::Sqlite, Dialect::Postgresql}) {
-        Texts& t = texts_[d == Dialect::Sqlite ? 0 : 1];
+    for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        Texts& t = texts_[d == Dialect::SQLite ? 0 : 1];
         t.insert = fmt::format("INSERT INTO {} ({}) VALUES ({})", spec_.table, names, values);
         t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(d, spec_));
         t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(d, spec_));

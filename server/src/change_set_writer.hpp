@@ -50,7 +50,7 @@ public:
     struct Texts {
         std::string insert, update, remove;
     };
-    const Texts& texts(Dialect d) const { return texts_[d == Dialect::Sqlite ? 0 : 1]; }
+    const Texts& texts(Dialect d) const { return texts_[d == Dialect::SQLite ? 0 : 1]; }
     // ":N0", ":N1", … for new values and ":O0", … for old ones, without the colon.
     const std::vector<std::string>& new_names() const { return new_names_; }
     const std::vector<std::string>& old_names() const { return old_names_; }

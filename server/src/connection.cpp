@@ -180,7 +180,7 @@ decltype(auto) Connection::run(const std::string& query, const Params& params,
 
 wire::DataPacket Connection::fetch_packet(const std::string& query, const Params& params,
                                           const std::vector<wire::FieldDef>& fields) {
-    if (dialect_ == Dialect::Sqlite)
+    if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [&](SqliteStatement& st) {
             wire::DataPacket packet{fields, {}};
             const int n = static_cast<int>(fields.size());
@@ -226,7 +226,7 @@ void Connection::for_each_row(const std::string& query, const Params& params,
 }
 
 long long Connection::execute(const std::string& query, const Params& params) {
-    if (dialect_ == Dialect::Sqlite)
+    if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [](SqliteStatement& st) {
             while (st.step()) {
             }
@@ -239,7 +239,7 @@ long long Connection::execute(const std::string& query, const Params& params) {
 }
 
 long long Connection::fetch_count(const std::string& query, const Params& params) {
-    if (dialect_ == Dialect::Sqlite)
+    if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [](SqliteStatement& st) {
             long long n = 0;
             if (st.step()) {
@@ -274,7 +274,7 @@ WriteTransaction::WriteTransaction(Connection& c) : c_(c) {
     if (c.writers())
         turn_ = std::unique_lock<std::mutex>(*c.writers());
     static const std::string sqlite_begin = "BEGIN IMMEDIATE", begin = "BEGIN";
-    c.command(c.dialect() == Dialect::Sqlite ? sqlite_begin : begin);
+    c.command(c.dialect() == Dialect::SQLite ? sqlite_begin : begin);
 }
 
 WriteTransaction::~WriteTransaction() {
@@ -327,7 +327,7 @@ void Savepoint::roll_back() {
 }
 
 void lock_daily_targets(Connection& c) {
-    if (c.dialect() == Dialect::Postgresql)
+    if (c.dialect() == Dialect::PostgreSQL)
         c.sql() << "LOCK TABLE METAVNDLOJA IN SHARE ROW EXCLUSIVE MODE";
 }
 

@@ -77,10 +77,10 @@ DatabaseUrl parse_database_url(const std::string& url) {
         if (path.find('=') != std::string::npos)
             throw std::invalid_argument(
                 "Banco de dados: o caminho do arquivo SQLite não pode conter \"=\"");
-        return {Dialect::Sqlite, path};
+        return {Dialect::SQLite, path};
     }
     if (starts_with(url, "postgresql://") || starts_with(url, "postgres://"))
-        return {Dialect::Postgresql, url};
+        return {Dialect::PostgreSQL, url};
     throw std::invalid_argument("Banco de dados desconhecido: use sqlite:CAMINHO ou "
                                 "postgresql://USUARIO@SERVIDOR:PORTA/BANCO");
 }
@@ -224,7 +224,7 @@ std::string postgresql_conninfo(const std::string& url) {
 
 void open_session(soci::session& sql, const std::string& url) {
     DatabaseUrl u = parse_database_url(url);
-    if (u.dialect == Dialect::Sqlite) {
+    if (u.dialect == Dialect::SQLite) {
         configure_sqlite_once();
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql);
@@ -241,7 +241,7 @@ std::unique_ptr<soci::session> open_session(const std::string& url) {
 }
 
 Dialect session_dialect(soci::session& sql) {
-    return sql.get_backend_name() == "sqlite3" ? Dialect::Sqlite : Dialect::Postgresql;
+    return sql.get_backend_name() == "sqlite3" ? Dialect::SQLite : Dialect::PostgreSQL;
 }
 
 } // namespace objv::server

@@ -81,7 +81,7 @@ std::string dates_as_json(const std::set<wire::Date>& dates, days shift) {
 
 // A subquery of the dates of a JSON array of "YYYY-MM-DD" texts bound as `param`.
 std::string date_items(Dialect d, std::string_view param) {
-    if (d == Dialect::Sqlite)
+    if (d == Dialect::SQLite)
         return fmt::format("SELECT ITEM FROM ({}) X", list_items(d, param));
     return fmt::format("SELECT CAST(ITEM AS date) FROM ({}) X", list_items(d, param));
 }

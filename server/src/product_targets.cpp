@@ -129,7 +129,7 @@ MethodResult get_produto(Call& call) {
 
     // Each flag picks a constant condition; only values are bound. Codes compare by code point
     // on both backends (see the product index in schema.cpp).
-    const bool pg = call.storage.dialect() == Dialect::Postgresql;
+    const bool pg = call.storage.dialect() == Dialect::PostgreSQL;
     const char* tree = pg ? "CDARVPROD COLLATE \"C\"" : "CDARVPROD";
     std::string query = "SELECT CDARVPROD, CDPRODUTO, NMPRODUTO FROM PRODUTO WHERE 1 = 1";
     Params p;

@@ -104,24 +104,24 @@ Violation violation_of(const soci::soci_error& e) {
 }
 
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs) {
-    return fmt::format("{} {} {}", lhs, d == Dialect::Sqlite ? "IS" : "IS NOT DISTINCT FROM", rhs);
+    return fmt::format("{} {} {}", lhs, d == Dialect::SQLite ? "IS" : "IS NOT DISTINCT FROM", rhs);
 }
 
 std::string list_items(Dialect d, std::string_view param) {
-    if (d == Dialect::Sqlite)
+    if (d == Dialect::SQLite)
         return fmt::format("SELECT DISTINCT value AS ITEM FROM json_each({})", param);
     return fmt::format("SELECT DISTINCT json_array_elements_text(CAST({} AS json)) AS ITEM", param);
 }
 
 std::string round_cents(Dialect d, std::string_view expr) {
     // PostgreSQL rounds numerics only.
-    if (d == Dialect::Sqlite)
+    if (d == Dialect::SQLite)
         return fmt::format("ROUND({}, 2)", expr);
     return fmt::format("CAST(ROUND(CAST({} AS numeric), 2) AS double precision)", expr);
 }
 
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param) {
-    if (d == Dialect::Sqlite)
+    if (d == Dialect::SQLite)
         return fmt::format("date(julianday({}) + {})", column, days_param);
     return fmt::format("({} + CAST({} AS integer))", column, days_param);
 }

@@ -14,7 +14,7 @@ namespace {
 // serve worse.
 void open_pooled(soci::session& sql, const std::string& url, Dialect dialect) {
     open_session(sql, url);
-    if (dialect == Dialect::Postgresql)
+    if (dialect == Dialect::PostgreSQL)
         sql << "SET plan_cache_mode = force_generic_plan";
 }
 
@@ -27,7 +27,7 @@ Storage::Storage(const std::string& url, std::size_t connections)
     for (std::size_t i = 0; i < n; ++i) {
         open(i);
         connections_.push_back(std::make_unique<Connection>(
-            pool_.at(i), dialect_, dialect_ == Dialect::Sqlite ? &writers_ : nullptr));
+            pool_.at(i), dialect_, dialect_ == Dialect::SQLite ? &writers_ : nullptr));
     }
 }
 
@@ -38,7 +38,7 @@ Storage::~Storage() {
 
 void Storage::open(std::size_t pos) {
     open_pooled(pool_.at(pos), url_, dialect_);
-    if (dialect_ != Dialect::Sqlite)
+    if (dialect_ != Dialect::SQLite)
         return;
     // Opened after the first session, which switches the file to WAL.
     if (!checkpointer_)
@@ -48,7 +48,7 @@ void Storage::open(std::size_t pos) {
 
 void Storage::write(const GroupCommit::Change& change, Statements statements) {
     with_connection([&](Connection& c) {
-        if (dialect_ == Dialect::Sqlite) {
+        if (dialect_ == Dialect::SQLite) {
             group_.run(c, change);
             return;
         }

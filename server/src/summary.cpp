@@ -32,7 +32,7 @@ constexpr const char* per_store =
     " WHERE L.CDFILIAL = :F GROUP BY L.CDLOJA, L.NMLOJA ORDER BY L.CDLOJA";
 
 std::string per_weekday(Dialect d) {
-    const std::string weekday_of = d == Dialect::Postgresql
+    const std::string weekday_of = d == Dialect::PostgreSQL
                                        ? "CAST(EXTRACT(DOW FROM DTMETAVNDLOJ) AS integer)"
                                        : "CAST(strftime('%w', DTMETAVNDLOJ) AS integer)";
     return "SELECT " + weekday_of +

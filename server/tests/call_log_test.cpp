@@ -49,7 +49,7 @@ bool is_call_line(const std::string& line, const std::string& method, const std:
 } // namespace
 
 TEST(CallLog, OneLinePerCallWithMethodTimeAndOutcomeButNoArguments) {
-    TestDatabase db(Dialect::Sqlite);
+    TestDatabase db(Dialect::SQLite);
     init_database(db.url(), "demo");
     std::ostringstream out;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);

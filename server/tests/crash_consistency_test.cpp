@@ -165,7 +165,7 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CrashConsistency,
-                         ::testing::Values(Dialect::Sqlite, Dialect::Postgresql),
+                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL),
                          [](const ::testing::TestParamInfo<Dialect>& info) {
                              return dialect_name(info.param);
                          });

@@ -25,16 +25,16 @@ TEST(DatabaseUrls, AreSplitByDialectAndOtherFormsRefused) {
         const char* target;
     };
     const Case cases[] = {
-        {"sqlite:/var/lib/objvenda/objvenda.db", true, Dialect::Sqlite,
+        {"sqlite:/var/lib/objvenda/objvenda.db", true, Dialect::SQLite,
          "/var/lib/objvenda/objvenda.db"},
-        {"sqlite:relativo.db", true, Dialect::Sqlite, "relativo.db"},
-        {"postgresql://objv@127.0.0.1:5432/objvenda", true, Dialect::Postgresql,
+        {"sqlite:relativo.db", true, Dialect::SQLite, "relativo.db"},
+        {"postgresql://objv@127.0.0.1:5432/objvenda", true, Dialect::PostgreSQL,
          "postgresql://objv@127.0.0.1:5432/objvenda"},
-        {"postgres://objv@db/objvenda", true, Dialect::Postgresql, "postgres://objv@db/objvenda"},
-        {"sqlite:", false, Dialect::Sqlite, ""},
-        {"sqlite:db=other.db", false, Dialect::Sqlite, ""},
-        {"mysql://objv@db/objvenda", false, Dialect::Sqlite, ""},
-        {"/tmp/objvenda.db", false, Dialect::Sqlite, ""},
+        {"postgres://objv@db/objvenda", true, Dialect::PostgreSQL, "postgres://objv@db/objvenda"},
+        {"sqlite:", false, Dialect::SQLite, ""},
+        {"sqlite:db=other.db", false, Dialect::SQLite, ""},
+        {"mysql://objv@db/objvenda", false, Dialect::SQLite, ""},
+        {"/tmp/objvenda.db", false, Dialect::SQLite, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -327,5 +327,5 @@ TEST_P(Database, TheScaleSeedHasTheAskedSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Database,
-                         ::testing::Values(Dialect::Sqlite, Dialect::Postgresql),
+                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL),
                          [](const auto& info) { return dialect_name(info.param); });

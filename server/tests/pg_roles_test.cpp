@@ -34,7 +34,7 @@ bool refused(soci::session& sql, const std::string& statement) {
 } // namespace
 
 TEST(PostgresqlRoles, TheShellsRoleReadsOnlyTheLookupTables) {
-    TestDatabase db(Dialect::Postgresql);
+    TestDatabase db(Dialect::PostgreSQL);
     if (!db.available()) {
         if (running_in_ci())
             FAIL() << db.unavailable_reason();

@@ -177,7 +177,7 @@ TEST_P(TargetFiles, CsvIsWhatABrazilianSpreadsheetOpens) {
 // Over HTTP the server sends the same file, chunked as its pages are read (45,000 rows: three
 // pages), and refuses a bad request with a message.
 TEST_P(TargetFiles, ServerStreamsTheCsvExport) {
-    const std::string day = GetParam() == Dialect::Sqlite
+    const std::string day = GetParam() == Dialect::SQLite
                                 ? "date('2026-01-01', '+' || D.N || ' days')"
                                 : "DATE '2026-01-01' + D.N";
     sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"

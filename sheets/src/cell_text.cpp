@@ -1,4 +1,5 @@
 #include "cell_text.hpp"
+#include "objv/wire/text.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -171,11 +172,7 @@ bool valid_utf8(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
+    return wire::trim(s);
 }
 
 } // namespace objv::sheets::detail

@@ -1,6 +1,7 @@
 #include "objv/sheets/daily_import.hpp"
 
 #include "cell_text.hpp"
+#include "objv/wire/text.hpp"
 #include "sheet_rows.hpp"
 #include "system_reason.hpp"
 
@@ -25,18 +26,12 @@ enum Column { Branch, Store, Day, Value, column_count };
 
 const char* const column_caption[column_count] = {"Filial", "Loja", "Data", "Objetivo"};
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using wire::lower;
 
 std::optional<Column> column_named(std::string_view name) {
-    const std::string n = lower_ascii(detail::trim(name));
+    const std::string n = lower(detail::trim(name));
     for (int c = 0; c < column_count; ++c)
-        if (n == lower_ascii(daily_header[c]) || n == lower_ascii(daily_columns[c]))
+        if (n == lower(daily_header[c]) || n == lower(daily_columns[c]))
             return static_cast<Column>(c);
     return std::nullopt;
 }
@@ -339,8 +334,8 @@ bool is_workbook(const std::string& path) {
                         detail::system_reason(errno));
     char magic[4] = {};
     const bool zip = std::fread(magic, 1, 4, f.get()) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
-    const std::string lower = lower_ascii(path);
-    return zip || lower.ends_with(".xlsx");
+    const std::string name = lower(path);
+    return zip || name.ends_with(".xlsx");
 }
 
 } // namespace

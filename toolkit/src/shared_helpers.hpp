@@ -1,26 +1,15 @@
 // Small helpers several toolkit sources share. Internal to the toolkit.
 #pragma once
 
+#include "objv/wire/text.hpp"
+
 #include <string_view>
 #include <utility>
 
 namespace objv::tk {
 
 // Field and column names match without regard to ASCII case, as the screens spell them freely.
-inline bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+using wire::iequals;
 
 // A property setter's step: the value moved into the member when it differs; true when it
 // changed, so that the caller announces only real changes.

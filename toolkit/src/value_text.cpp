@@ -1,4 +1,5 @@
 #include "value_text.hpp"
+#include "objv/wire/text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -36,13 +37,7 @@ std::string format_value(const wire::Value& v) {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
+using wire::trim;
 
 // Drops the thousands dots of a Brazilian integer part ("1.725" of "1.725,50"): the first group
 // holds one to three digits, every later one exactly three. False when the dots group nothing.

@@ -1,6 +1,8 @@
-// Texts of cell values and the conversions a field applies on writing. Internal to the toolkit.
+// The conversions a field applies on writing. Internal to the toolkit; the texts of values are
+// public (objv/toolkit/value_text.hpp).
 #pragma once
 
+#include "objv/toolkit/value_text.hpp"
 #include "objv/wire/packet.hpp"
 
 #include <optional>
@@ -8,13 +10,6 @@
 #include <string_view>
 
 namespace objv::tk {
-
-// Shortest text that reads back as the same number: 1500.0 gives "1500", 1500.5 "1500.5".
-std::string format_number(double v);
-// "dd/mm/yyyy".
-std::string format_date(wire::Date d);
-// "" for null; see Field::as_string.
-std::string format_value(const wire::Value& v);
 
 // A number with '.' or ',' as the decimal separator, blanks around it ignored.
 std::optional<double> parse_number(std::string_view text);

@@ -2,14 +2,15 @@
 // the names and the store in step with the codes, and the two origin checks.
 #include "Cli_vnd06802.hpp"
 
+#include "lookup_queries.hpp"
 #include "objv/host/screen_parts.hpp"
 
 #include <utility>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
+namespace lookups = objv::lookups;
 
-using objv::host::add_code_name_fields;
 using objv::host::add_label;
 using objv::host::add_lookup;
 using objv::host::add_name_box;
@@ -47,28 +48,13 @@ private:
 
 void TfrmObjtVndAutomatico::build_origin() {
     // Lookup queries: a null code lists every row, a code selects one.
-    qryFilialOrigem = &add<host::TADOIBQuery>("qryFilialOrigem");
-    qryFilialOrigem->SQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
-                           "NVL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
-    qryFilialOrigem->SQL_ORACLE = qryFilialOrigem->SQL;
-    qryFilialOrigem->SQL_MSSQL = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = "
-                                 "ISNULL(:P_CDFILIAL,CDFILIAL) ORDER BY CDFILIAL";
+    qryFilialOrigem = &lookups::add_branch_query(*this, "qryFilialOrigem");
     qryFilialOrigem->SQL_IB = "SELECT CDFILIAL, NMFILIAL FROM FILIAL, PARAM(:P_CDFILIAL) "
                               "P_CDFILIAL WHERE CDFILIAL = NVLSTR(P_CDFILIAL.PARAM,CDFILIAL) "
                               "ORDER BY CDFILIAL";
-    add_code_name_fields(*qryFilialOrigem, "CDFILIAL", 4, "NMFILIAL", 30);
     dtsFilialOrigem = &add_data_source("dtsFilialOrigem", &qryFilialOrigem->Query());
 
-    qryLojaOrigem = &add<host::TADOIBQuery>("qryLojaOrigem");
-    qryLojaOrigem->SQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
-                         "(CDLOJA = NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
-    qryLojaOrigem->SQL_ORACLE = qryLojaOrigem->SQL;
-    qryLojaOrigem->SQL_MSSQL = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) "
-                               "AND (CDLOJA = ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
-    qryLojaOrigem->SQL_IB = "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE "
-                            "(CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-                            "NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA";
-    add_code_name_fields(*qryLojaOrigem, "CDLOJA", 10, "NMLOJA", 50);
+    qryLojaOrigem = &lookups::add_store_query(*this, "qryLojaOrigem");
     dtsLojaOrigem = &add_data_source("dtsLojaOrigem", &qryLojaOrigem->Query());
 
     grbOrigem = &add<tk::GroupBox>("grbOrigem", grbDadosRel);
@@ -108,31 +94,21 @@ void TfrmObjtVndAutomatico::build_origin() {
 // Lookups.
 
 void TfrmObjtVndAutomatico::btpFilialOrigemBeforePesq() {
-    qryFilialOrigem->Close();
-    qryFilialOrigem->ParamByName("P_CDFILIAL").Clear();
-    qryFilialOrigem->Open();
+    lookups::list_branches(*qryFilialOrigem);
 }
 
 void TfrmObjtVndAutomatico::btpFilialOrigemAfterPesq() {
-    auto& row = qryFilialOrigem->Query();
     // Another branch clears the store through the change rule; the same one changes nothing.
-    medFilialOrigem->set_text(row.field("CDFILIAL").as_string());
-    edtFilialOrigem->set_text(row.field("NMFILIAL").as_string());
+    lookups::take_branch(*qryFilialOrigem, *medFilialOrigem, *edtFilialOrigem);
 }
 
 void TfrmObjtVndAutomatico::btpLojaBeforePesq() {
-    qryLojaOrigem->Close();
-    qryLojaOrigem->ParamByName("P_CDFILIAL") = medFilialOrigem->text();
-    qryLojaOrigem->ParamByName("P_CDLOJA").Clear();
-    qryLojaOrigem->Open();
+    lookups::list_stores(*qryLojaOrigem, medFilialOrigem->text());
 }
 
 void TfrmObjtVndAutomatico::btpLojaAfterPesq() {
-    auto& row = qryLojaOrigem->Query();
-    // Set by code, which the mask does not filter: a registered code longer than six characters
-    // or with letters is kept whole, so that the store chosen is the store checked and sent.
-    medLojaOrigem->set_text(row.field("CDLOJA").as_string());
-    edtLojaOrigem->set_text(row.field("NMLOJA").as_string());
+    // A registered code longer than six characters or with letters is kept whole.
+    lookups::take_store(*qryLojaOrigem, *medLojaOrigem, *edtLojaOrigem);
 }
 
 // Change rules: they run for every real change of the text, the screen's own changes included.

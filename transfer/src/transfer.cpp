@@ -20,13 +20,13 @@ objv::wire::Date date_of(const host::TDateEditPlus& editor) {
     return *d;
 }
 
-// One call behind the wait animation: the answer through CheckResultServ, then `use` on it while
+// One call behind the wait animation, its answer checked, then `use` on it while
 // the animation still shows; it is hidden on every way out.
 void call_server(const std::string& method, std::vector<host::ServerArg> args,
                  const std::function<void(const objv::wire::DataPacket&)>& use) {
     auto& server = host::module_server();
     host::ShowAvi avi(kLoadingAnimation);
-    const auto packet = host::CheckResultServ(server.call(method, std::move(args)), true, 0);
+    const auto packet = host::checked_call(server, method, std::move(args));
     use(packet);
 }
 

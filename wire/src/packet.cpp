@@ -1,4 +1,5 @@
 #include "objv/wire/packet.hpp"
+#include "objv/wire/text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +9,6 @@
 namespace objv::wire {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 int find_field(const std::vector<FieldDef>& fields, std::string_view name) {
     for (std::size_t i = 0; i < fields.size(); ++i)

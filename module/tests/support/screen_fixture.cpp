@@ -33,7 +33,7 @@ void QueuedPerson::wait_hidden() {
 // The session.
 
 void ScreenFixture::open_database() {
-    db_.emplace(server::Dialect::Sqlite);
+    db_.emplace(server::Dialect::SQLite);
     server::init_database(db_->url(), "");
 
     scope_.emplace();

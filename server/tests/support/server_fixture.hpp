@@ -78,5 +78,5 @@ wire::DataPacket packet_of(const wire::RpcResponse& r);
 #define OBJV_ON_BOTH_BACKENDS(Suite)                                                               \
     INSTANTIATE_TEST_SUITE_P(                                                                      \
         Backends, Suite,                                                                           \
-        ::testing::Values(::objv::server::Dialect::Sqlite, ::objv::server::Dialect::Postgresql),   \
+        ::testing::Values(::objv::server::Dialect::SQLite, ::objv::server::Dialect::PostgreSQL),   \
         ::objv::server::testing::backend_test_name)

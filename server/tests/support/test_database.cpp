@@ -35,7 +35,7 @@ std::string with_database(const std::string& url, const std::string& name) {
 } // namespace
 
 std::string dialect_name(Dialect d) {
-    return d == Dialect::Sqlite ? "Sqlite" : "Postgresql";
+    return d == Dialect::SQLite ? "Sqlite" : "Postgresql";
 }
 
 bool running_in_ci() {
@@ -44,7 +44,7 @@ bool running_in_ci() {
 }
 
 TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
-    if (dialect == Dialect::Sqlite) {
+    if (dialect == Dialect::SQLite) {
         namespace fs = std::filesystem;
         fs::path dir = fs::temp_directory_path() / ("objv-server-test-" + unique_suffix());
         fs::create_directories(dir);

@@ -1,5 +1,6 @@
 // The configuration file: "key = value" lines.
 #include "objv/shell/settings.hpp"
+#include "objv/wire/text.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -8,13 +9,9 @@ namespace objv::shell {
 
 namespace {
 
+// A line may end in a carriage return (a file saved on Windows).
 std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\r";
-    auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
+    return wire::trim(s, " \t\r");
 }
 
 // A value in double quotes keeps its blanks (an edit mask may end in a blank).

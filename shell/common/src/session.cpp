@@ -19,10 +19,6 @@ namespace objv::shell {
 
 namespace {
 
-host::Dialect host_dialect(server::Dialect d) {
-    return d == server::Dialect::Postgresql ? host::Dialect::PostgreSQL : host::Dialect::SQLite;
-}
-
 std::string joined(const std::vector<std::string>& tables) {
     std::string out;
     for (const auto& t : tables)
@@ -40,7 +36,7 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
     database_url_ = config.database.empty() ? server::default_database_url() : config.database;
     const auto url = server::parse_database_url(database_url_);
     config.database = database_url_;
-    config.dialect = host_dialect(url.dialect);
+    config.dialect = url.dialect;
 
     try {
         if (config.server_port == 0) {
@@ -48,7 +44,7 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
             // is idempotent and adds nothing to a database that has it).
             std::error_code ec;
             const bool new_file =
-                url.dialect == server::Dialect::Sqlite && !std::filesystem::exists(url.target, ec);
+                url.dialect == server::Dialect::SQLite && !std::filesystem::exists(url.target, ec);
             server::ServerOptions server_options;
             server_options.db = database_url_;
             server_options.listen_host = "127.0.0.1";

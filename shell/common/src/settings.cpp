@@ -2,6 +2,7 @@
 #include "objv/shell/settings.hpp"
 
 #include "objv/server/database.hpp"
+#include "objv/wire/text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,7 @@ namespace objv::shell {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+using wire::lower;
 
 template <typename T> void take(std::optional<T>& into, const std::optional<T>& from) {
     if (from)
@@ -119,7 +115,7 @@ host::ShellConfig to_shell_config(const Settings& settings) {
     if (settings.database && !settings.database->empty()) {
         try {
             auto url = server::parse_database_url(*settings.database);
-            config.dialect = url.dialect == server::Dialect::Postgresql ? host::Dialect::PostgreSQL
+            config.dialect = url.dialect == server::Dialect::PostgreSQL ? host::Dialect::PostgreSQL
                                                                         : host::Dialect::SQLite;
         } catch (const std::invalid_argument& e) {
             throw ConfigError(e.what());

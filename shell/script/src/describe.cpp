@@ -4,26 +4,11 @@
 #include "objv/shell/script/targets.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
-
-#include <charconv>
-#include <cstdio>
+#include "objv/toolkit/value_text.hpp"
 
 namespace objv::shell::script {
 
 namespace {
-
-std::string number_text(double v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
-}
-
-std::string date_text(wire::Date d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", static_cast<unsigned>(d.day()),
-                  static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
-    return buf;
-}
 
 std::string_view button_style_name(tk::ButtonStyle s) {
     switch (s) {
@@ -58,15 +43,7 @@ std::string source_text(const tk::DataSource* source) {
 } // namespace
 
 std::string value_text(const wire::Value& v) {
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(const std::string& s) const { return s; }
-        std::string operator()(wire::Date d) const { return date_text(d); }
-        std::string operator()(double d) const { return number_text(d); }
-        std::string operator()(std::int64_t i) const { return std::to_string(i); }
-        std::string operator()(bool b) const { return b ? "True" : "False"; }
-    };
-    return std::visit(Visitor{}, v);
+    return tk::format_value(v);
 }
 
 std::string yes_no(bool v) {

@@ -2,6 +2,7 @@
 
 #include "objv/toolkit/edit_mask.hpp"
 #include "objv/toolkit/menu.hpp"
+#include "objv/wire/text.hpp"
 
 #include <cctype>
 #include <string>
@@ -10,12 +11,7 @@ namespace objv::shell::script {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using wire::lower;
 
 std::optional<Key> parse_shortcut(const std::string& word) {
     int modifiers = 0;

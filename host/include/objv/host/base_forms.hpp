@@ -64,7 +64,19 @@ public:
     tk::DBText* dbtNome = nullptr;
     tk::Navigator* dbnPadrao = nullptr;
 
-    // Record command i (1..7) as its menu item and its button.
+    // The seven record commands by number, in toolbar order (the table at the top of this file).
+    enum RecordCommand : int {
+        kIncluir = 1,
+        kAlterar,
+        kExcluir,
+        kVerificar,
+        kLocalizar,
+        kGravar,
+        kCancelar,
+    };
+    static constexpr int kRecordCommands = kCancelar;
+
+    // Record command i (kIncluir..kCancelar) as its menu item and its button.
     tk::MenuItem& command_item(int i);
     tk::Button& command_button(int i);
 

@@ -26,6 +26,10 @@ std::string Ajusta(std::string_view text, int width);
 std::vector<std::string> split_list(std::string_view list, char separator = ';');
 // The data packet of a successful call; throws tk::Error with the server's message otherwise.
 wire::DataPacket CheckResultServ(const RawResult& result, bool raise = true, int reserved = 0);
+// checked_call() — One call of a method on a server object, its answer through CheckResultServ:
+// the data packet, or the server's refusal raised as tk::Error. How the screens call the server.
+wire::DataPacket checked_call(AppServer& server, const std::string& method,
+                              std::vector<ServerArg> args);
 
 // The wait animation of a kind over the application's main form.
 void ActiveShowAvi(tk::Form* main_form, int kind);

@@ -1,13 +1,15 @@
 // What the shell tells the modules about itself: its configuration and services.
 #pragma once
 
+#include "objv/wire/dialect.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace objv::host {
 
-enum class Dialect { SQLite, PostgreSQL, Oracle, MSSQL, InterBase };
+using Dialect = wire::Dialect;
 std::string_view dialect_name(Dialect d);
 
 struct ShellConfig {

@@ -7,6 +7,8 @@
 // come from the schema step, see init_database in server.hpp).
 #pragma once
 
+#include "objv/wire/dialect.hpp"
+
 #include <soci/soci.h>
 
 #include <memory>
@@ -14,10 +16,11 @@
 
 namespace objv::server {
 
-enum class Dialect { Sqlite, Postgresql };
+// The server stores on SQLite and PostgreSQL only.
+using Dialect = wire::Dialect;
 
 struct DatabaseUrl {
-    Dialect dialect = Dialect::Sqlite;
+    Dialect dialect = Dialect::SQLite;
     std::string target; // the file path (SQLite) or the libpq connection URL (PostgreSQL)
 };
 
