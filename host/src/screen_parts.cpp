@@ -32,6 +32,15 @@ tk::Edit& add_name_box(tk::Form& f, const char* name, tk::Control* parent, tk::B
     return e;
 }
 
+tk::GroupBox& add_group(tk::Form& f, const char* name, tk::Control* parent, tk::Bounds b,
+                        const char* caption, int tab_order) {
+    auto& g = f.add<tk::GroupBox>(name, parent);
+    g.set_caption(caption);
+    g.set_bounds(b);
+    g.set_tab_order(tab_order);
+    return g;
+}
+
 tk::RadioButton& add_radio(tk::Form& f, const char* name, tk::Control* parent, tk::Bounds b,
                            const char* caption, int tab_order) {
     auto& r = f.add<tk::RadioButton>(name, parent);

@@ -22,15 +22,6 @@ public:
     TfrmPlanObjtVenda();
     ~TfrmPlanObjtVenda() override;
 
-    // Destination (the choice shared with the transfer screen).
-    objv::tk::GroupBox* grbDestino = nullptr;
-    objv::tk::RadioButton* rdbFilialTodos = nullptr;
-    objv::tk::RadioButton* rdbFilialLista = nullptr;
-    objv::host::TBtnPesquisa* btpFilialDestino = nullptr;
-    objv::tk::RadioButton* rdbLojaTodos = nullptr;
-    objv::tk::RadioButton* rdbLojaLista = nullptr;
-    objv::host::TBtnPesquisa* btpLojaDestino = nullptr;
-
     // Month and closed days.
     objv::tk::GroupBox* grbMes = nullptr;
     objv::host::TDateEditPlus* depMes = nullptr;

@@ -56,20 +56,15 @@ void TfrmPlanObjtVenda::build_frame() {
 
     destino_ = std::make_unique<DestinationChoice>(*this, stFiliaisPlano, stLojasPlano);
     destino_->build(grbDadosRel, {8, 8, 415, 100}, 0);
-    grbDestino = destino_->grbDestino;
-    rdbFilialTodos = destino_->rdbFilialTodos;
-    rdbFilialLista = destino_->rdbFilialLista;
-    btpFilialDestino = destino_->btpFilialDestino;
-    rdbLojaTodos = destino_->rdbLojaTodos;
-    rdbLojaLista = destino_->rdbLojaLista;
-    btpLojaDestino = destino_->btpLojaDestino;
-    rdbFilialTodos->on_click = [this](tk::RadioButton&) { rdbFilialTodosClick(); };
-    rdbFilialLista->on_click = [this](tk::RadioButton&) { rdbFilialListaClick(); };
-    rdbLojaTodos->on_click = [this](tk::RadioButton&) { rdbLojaTodosClick(); };
-    rdbLojaLista->on_click = [this](tk::RadioButton&) { rdbLojaListaClick(); };
-    btpFilialDestino->OnClick = [this](host::TBtnPesquisa&) { btpFilialDestinoClick(); };
-    btpLojaDestino->OnClick = [this](host::TBtnPesquisa&) { btpLojaDestinoClick(); };
-    destino_->grbFilial->on_exit = [this](tk::Control&) { Vd_CdFilialDestino(true); };
+    // The destination's controls are the choice's; the handlers are this screen's.
+    DestinationChoice& d = *destino_;
+    d.rdbFilialTodos->on_click = [this](tk::RadioButton&) { rdbFilialTodosClick(); };
+    d.rdbFilialLista->on_click = [this](tk::RadioButton&) { rdbFilialListaClick(); };
+    d.rdbLojaTodos->on_click = [this](tk::RadioButton&) { rdbLojaTodosClick(); };
+    d.rdbLojaLista->on_click = [this](tk::RadioButton&) { rdbLojaListaClick(); };
+    d.btpFilialDestino->OnClick = [this](host::TBtnPesquisa&) { btpFilialDestinoClick(); };
+    d.btpLojaDestino->OnClick = [this](host::TBtnPesquisa&) { btpLojaDestinoClick(); };
+    d.grbFilial->on_exit = [this](tk::Control&) { Vd_CdFilialDestino(true); };
 
     cdsPlano = &add_record_set("cdsPlano");
     cdsPlano->add_field("CDFILIAL", FieldType::String, 4);

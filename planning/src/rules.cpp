@@ -2,6 +2,7 @@
 // fill or replace; and the checks of each.
 #include "Cli_vnd06803.hpp"
 
+#include "objv/host/screen_parts.hpp"
 #include "objv/planning/holidays.hpp"
 #include "objv/planning/plan_text.hpp"
 
@@ -10,36 +11,20 @@
 namespace tk = objv::tk;
 namespace host = objv::host;
 
-namespace {
+using objv::host::add_group;
+using objv::host::add_radio;
 
-tk::GroupBox& add_group(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
-                        const char* caption, int tab_order) {
-    auto& g = f.add<tk::GroupBox>(name, parent);
-    g.set_caption(caption);
-    g.set_bounds(b);
-    g.set_tab_order(tab_order);
-    return g;
-}
+namespace {
 
 tk::Edit& add_entry(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent, tk::Bounds b,
                     const char* caption, int tab_order, int max_length) {
-    auto& l = f.add<tk::Label>(std::string("lbl") + (name + 3), parent);
-    l.set_bounds({b.left, b.top - 15, b.width + 60, 13});
-    l.set_caption(caption);
+    host::add_label(f, (std::string("lbl") + (name + 3)).c_str(), parent,
+                    {b.left, b.top - 15, b.width + 60, 13}, caption);
     auto& e = f.add<tk::Edit>(name, parent);
     e.set_bounds(b);
     e.set_tab_order(tab_order);
     e.set_max_length(max_length);
     return e;
-}
-
-tk::RadioButton& add_radio(TfrmPlanObjtVenda& f, const char* name, tk::Control* parent,
-                           tk::Bounds b, const char* caption, int tab_order) {
-    auto& r = f.add<tk::RadioButton>(name, parent);
-    r.set_caption(caption);
-    r.set_bounds(b);
-    r.set_tab_order(tab_order);
-    return r;
 }
 
 } // namespace

@@ -7,18 +7,10 @@ namespace tk = objv::tk;
 namespace host = objv::host;
 using objv::wire::FieldType;
 
+using objv::host::add_group;
 using objv::host::add_radio;
 
 namespace {
-
-tk::GroupBox& add_choice_group(host::TfrmBase& f, const char* name, tk::Control* parent,
-                               tk::Bounds b, const char* caption, int tab_order) {
-    auto& g = f.add<tk::GroupBox>(name, parent);
-    g.set_caption(caption);
-    g.set_bounds(b);
-    g.set_tab_order(tab_order);
-    return g;
-}
 
 host::TBtnPesquisa& add_list_button(host::TfrmBase& f, const char* name, tk::Control* parent,
                                     tk::Bounds b) {
@@ -109,12 +101,12 @@ void DestinationChoice::build(tk::Control* parent, tk::Bounds bounds, int tab_or
     grbDestino->set_bounds(bounds);
     grbDestino->set_tab_order(tab_order);
 
-    grbFilial = &add_choice_group(form_, "grbFilial", grbDestino, {8, 16, 196, 74}, "Filial", 0);
+    grbFilial = &add_group(form_, "grbFilial", grbDestino, {8, 16, 196, 74}, "Filial", 0);
     rdbFilialTodos = &add_radio(form_, "rdbFilialTodos", grbFilial, {10, 20, 60, 17}, "Todas", 0);
     rdbFilialLista = &add_radio(form_, "rdbFilialLista", grbFilial, {10, 46, 60, 17}, "Lista", 1);
     btpFilialDestino = &add_list_button(form_, "btpFilialDestino", grbFilial, {76, 44, 21, 21});
 
-    grbLoja = &add_choice_group(form_, "grbLoja", grbDestino, {210, 16, 196, 74}, "Loja", 1);
+    grbLoja = &add_group(form_, "grbLoja", grbDestino, {210, 16, 196, 74}, "Loja", 1);
     rdbLojaTodos = &add_radio(form_, "rdbLojaTodos", grbLoja, {10, 20, 60, 17}, "Todos", 0);
     rdbLojaLista = &add_radio(form_, "rdbLojaLista", grbLoja, {10, 46, 60, 17}, "Lista", 1);
     btpLojaDestino = &add_list_button(form_, "btpLojaDestino", grbLoja, {76, 44, 21, 21});

@@ -1,6 +1,7 @@
 // The small parts the screens' filters are built of: a label, a lookup button, a name box beside
-// a code, a radio button, the code and name fields of a lookup query and the text it found. Each
-// sets what every screen sets the same way; the bounds, captions and tab order stay the screen's.
+// a code, a group box, a radio button, the code and name fields of a lookup query and the text it
+// found. Each sets what every screen sets the same way; the bounds, captions and tab order stay the
+// screen's.
 #pragma once
 
 #include "objv/host/lookup_button.hpp"
@@ -20,6 +21,8 @@ TBtnPesquisa& add_lookup(tk::Form& f, const char* name, tk::Control* parent, tk:
 // A name box beside its code: display only, in the button face colour.
 tk::Edit& add_name_box(tk::Form& f, const char* name, tk::Control* parent, tk::Bounds b,
                        std::optional<int> tab_order = std::nullopt);
+tk::GroupBox& add_group(tk::Form& f, const char* name, tk::Control* parent, tk::Bounds b,
+                        const char* caption, int tab_order);
 tk::RadioButton& add_radio(tk::Form& f, const char* name, tk::Control* parent, tk::Bounds b,
                            const char* caption, int tab_order);
 // The two string fields of a code-and-name lookup, labelled "Código" and "Nome".
