@@ -19,18 +19,30 @@ export OBJV_TEST_PG
 echo "PostgreSQL for the tests: $OBJV_TEST_PG"
 
 status=0
-run_suite() {
+build_tree() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+}
+run_tests() {
+  local dir=$1; shift
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "$@") || status=1
 }
 
 echo "== plain build"
-run_suite build
+build_tree build
+run_tests build
 echo "== sanitizer build (address, undefined)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-asan -DOBJV_SANITIZE=ON -DOBJV_WITH_BENCH=OFF
+build_tree build-asan -DOBJV_SANITIZE=ON -DOBJV_WITH_BENCH=OFF
+export UBSAN_OPTIONS=print_stacktrace=1
+# The font and text libraries keep caches they never free (scripts/lsan.supp). Tests that load
+# and unload the report module leave those libraries' allocations with no module to name, so
+# suppressions cannot match them: those tests run with every address and undefined-behaviour
+# check but without the leak check.
+unloads_fonts='report_session|CtrlPDoesWhatThePrintButtonDoes|ReportPreviewWindow|LayoutAtScaleFactor'
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+  run_tests build-asan -E "$unloads_fonts"
+ASAN_OPTIONS=detect_leaks=0 run_tests build-asan -R "$unloads_fonts"
 # libFuzzer needs clang; the installer brings clang-16 (Debian's clang 14 cannot read
 # libstdc++ 12's <ranges>). Each target runs for a bounded time from its checked-in seeds.
 if command -v clang++-16 >/dev/null; then
