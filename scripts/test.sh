@@ -33,7 +33,9 @@ echo "== plain build"
 build_tree build
 run_tests build
 echo "== sanitizer build (address, undefined)"
-build_tree build-asan -DOBJV_SANITIZE=ON -DOBJV_WITH_BENCH=OFF
+# Without the Qt shell, whose compilation costs more than its own code is worth checking twice
+# on a 2-core machine: its tests run in the plain tree.
+build_tree build-asan -DOBJV_SANITIZE=ON -DOBJV_WITH_BENCH=OFF -DOBJV_WITH_QT=OFF
 export UBSAN_OPTIONS=print_stacktrace=1
 # The font and text libraries keep caches they never free (scripts/lsan.supp). Tests that load
 # and unload the report module leave those libraries' allocations with no module to name, so
