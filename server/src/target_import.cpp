@@ -1,10 +1,14 @@
-// Import of daily targets: the file checked against the database, then written in one go.
-#include "objv/server/target_files.hpp"
+// Import of daily targets: the file checked against the database, then written in one go, as
+// one batch that undoes it (target_batches.hpp).
+#include "target_import.hpp"
 
+#include "access.hpp"
 #include "columns.hpp"
 #include "paged_rows.hpp"
 #include "schema.hpp"
 #include "storage.hpp"
+#include "target_batches.hpp"
+#include "transfer_batches.hpp"
 
 #include <fmt/format.h>
 
@@ -133,22 +137,66 @@ std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
     return written;
 }
 
+// The store-months the rows fall in, each with the days of its rows.
+std::vector<StoreMonth> months_of(const StoredCatalogue& catalogue,
+                                  const std::vector<sheets::DailyRow>& rows) {
+    std::unordered_map<std::uint64_t, std::int64_t> days; // store number, then year * 12 + month
+    std::vector<std::uint64_t> order;
+    for (const sheets::DailyRow& r : rows) {
+        const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{r.day}}};
+        const auto month = static_cast<std::uint64_t>(static_cast<int>(ymd.year()) * 12 +
+                                                      static_cast<int>(unsigned(ymd.month())) - 1);
+        const std::uint64_t key = (std::uint64_t{r.store} << 32) | month;
+        auto [it, added] = days.try_emplace(key, 0);
+        if (added)
+            order.push_back(key);
+        it->second |= std::int64_t{1} << (unsigned(ymd.day()) - 1);
+    }
+    std::vector<StoreMonth> out;
+    out.reserve(order.size());
+    for (std::uint64_t key : order) {
+        const auto& [branch, store] = catalogue.store(static_cast<std::uint32_t>(key >> 32));
+        const auto month = static_cast<int>(key & 0xffffffffu);
+        out.push_back({branch, store,
+                       wire::Date{std::chrono::year{month / 12} /
+                                  std::chrono::month{static_cast<unsigned>(month % 12 + 1)} /
+                                  std::chrono::day{1}},
+                       days[key]});
+    }
+    return out;
+}
+
 } // namespace
 
-ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request) {
-    Storage storage(db_url, 1);
+ImportOutcome import_daily_targets(Storage& storage, const ImportRequest& request,
+                                   const Identity* who, const AuditStamp& stamp) {
+    require_write(who);
     return storage.with_connection([&](Connection& c) {
         require_schema(c);
         ImportOutcome out;
+        // The person's own restriction (a shell's single branch) and the user's branches: a
+        // line of any other branch is a problem of the file.
+        auto may_write = [&request, who](std::string_view branch) {
+            return (!request.may_write || request.may_write(branch)) &&
+                   may_write_branch(who, branch);
+        };
         // Reading and checking a large file takes seconds: it is done before the write
         // transaction, so that other writers do not wait for it.
-        StoredCatalogue catalogue(c, request.may_write);
+        StoredCatalogue catalogue(c, may_write);
         out.checked = sheets::read_daily_targets(request.path, catalogue, request.options);
         if (!out.checked.accepted() || request.dry_run)
             return out;
         WriteTransaction tx(c);
-        // When sign-in and audit batches exist, the batch record of this import belongs here,
-        // inside the same transaction as its rows.
+        // Plans, transfers and undoing take the same lock: the batch's days cannot change
+        // between its bookkeeping and its rows.
+        lock_daily_targets(c);
+        const std::vector<StoreMonth> months = months_of(catalogue, out.checked.rows);
+        TargetBatchWriter batch(c, stamp, new_batch_id());
+        batch.add_store_months(months);
+        // Without "substituir" no line's day holds a target (the checks saw to it, and the key
+        // refuses one stored since), so there is nothing to keep.
+        if (request.options.replace)
+            batch.keep_replaced_rows();
         try {
             out.written = write_rows(c, catalogue, out.checked.rows, request.options.replace);
         } catch (const soci::soci_error& e) {
@@ -159,9 +207,24 @@ ImportOutcome import_daily_targets(const std::string& db_url, const ImportReques
                     "nada foi gravado. Importe o arquivo de novo.");
             throw;
         }
+        wire::Date first = months.front().first;
+        for (const StoreMonth& m : months)
+            first = std::min(first, m.first);
+        batch.close(audit_op::import, static_cast<long long>(out.written), 0, first);
         tx.commit();
+        out.batch = batch.id();
         return out;
     });
+}
+
+ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request) {
+    Storage storage(db_url, 1);
+    CallContext context;
+    const std::optional<Identity> who =
+        request.user.empty() ? std::nullopt
+                             : std::optional<Identity>(Identity{request.user, Role::Admin, {}});
+    context.who = who ? &*who : nullptr;
+    return import_daily_targets(storage, request, nullptr, audit_stamp(context, request.method));
 }
 
 } // namespace objv::server

@@ -37,7 +37,8 @@ out=$("$server" import "$dir/all.xlsx" --db "$db" --replace --dry-run)
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT SUM(VRMETAVNDLOJ) FROM METAVNDLOJA")" = "20.0" ] \
   || fail "the dry run wrote"
 out=$("$server" import "$dir/all.xlsx" --db "$db" --replace)
-[ "$out" = "importados 20 objetivo(s) diário(s)" ] || fail "import: $out"
+case "$out" in "importados 20 objetivo(s) diário(s); lote "????????????????????????????????) ;;
+  *) fail "import: $out" ;; esac
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT COUNT(*) FROM METAVNDLOJA WHERE VRMETAVNDLOJ = 1")" = 0 ] \
   || fail "replace left old values"
 

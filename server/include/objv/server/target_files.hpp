@@ -61,14 +61,20 @@ struct ImportRequest {
     bool dry_run = false;
     // Whether the person importing may write targets of a branch; every branch when unset.
     std::function<bool(std::string_view branch)> may_write;
+    // Who imports and through what, as the audit trail records the batch; empty: no user.
+    std::string user;
+    std::string method = "importação";
 };
 
 struct ImportOutcome {
     sheets::DailyImport checked; // rows and problems
     std::uint64_t written = 0;   // rows written (0 on a dry run or a refused file)
+    std::string batch;           // the batch that undoes the import; empty when nothing was written
 };
 
-// Throws sheets::FileError for a file that cannot be read, soci::soci_error for the database.
+// Every line of the file is one batch (objvenda-server undo BATCH, or the server's
+// setDesfazLote). Throws sheets::FileError for a file that cannot be read, soci::soci_error for
+// the database.
 ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request);
 
 } // namespace objv::server
