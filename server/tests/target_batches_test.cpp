@@ -277,24 +277,35 @@ TEST_P(TargetBatches, OnlyAUserWhoMayWriteEveryBranchOfABatchImportsOrUndoesIt) 
     EXPECT_EQ(undo(*signed_in("leitor"), batch), "Usuário sem permissão para alterar metas.");
     EXPECT_EQ(targets(), planned);
 
-    // A planner of 0001 importing a file with a line of 0002: a problem, and nothing written.
-    const server::Identity planner{"planejador", server::Role::Planner, {"0001"}};
+    // The import through the server, signed in as a planner of 0001: a line of 0002 is a
+    // problem of the file, and nothing is written.
+    const std::string header = "Filial;Loja;Data;Objetivo\n";
+    auto planner = signed_in("planejador");
     const long long batches = count("SELECT COUNT(*) FROM LOTEMETA");
-    const server::ImportOutcome refused =
-        import_as(&planner, "0001;1;10/04/2026;1\n0002;1;11/04/2026;1\n", false);
-    ASSERT_EQ(refused.checked.problems.size(), 1u);
-    EXPECT_EQ(refused.checked.problems[0].where + ": " + refused.checked.problems[0].reason,
-              "linha 3: Sem permissão para gravar objetivos da filial 0002.");
-    EXPECT_EQ(refused.written, 0u);
+    const HttpReply refused = planner->post(std::string(server::import_path),
+                                            header + "0001;1;10/04/2026;1\n0002;1;11/04/2026;1\n");
+    ASSERT_EQ(refused.status, 200) << refused.body;
+    const json r = json::parse(refused.body);
+    EXPECT_EQ(r["aceito"], false);
+    EXPECT_EQ(r["gravados"], 0);
+    EXPECT_EQ(r["lote"], nullptr);
+    EXPECT_EQ(r["relatorio"], "linha 3: Sem permissão para gravar objetivos da filial 0002.\n");
     EXPECT_EQ(targets(), planned);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA"), batches);
     // A reader may not import at all.
-    const server::Identity reader{"leitor", server::Role::ReadOnly, {"0001"}};
-    EXPECT_THROW(import_as(&reader, "0001;1;10/04/2026;1\n", false), server::Refusal);
-    // Its own branch is fine, and the batch carries the user.
-    const server::ImportOutcome own = import_as(&planner, "0001;1;10/04/2026;1\n", false);
-    EXPECT_EQ(own.written, 1u);
+    const HttpReply reader = signed_in("leitor")->post(std::string(server::import_path),
+                                                       header + "0001;1;10/04/2026;1\n");
+    EXPECT_EQ(reader.status, 403);
+    EXPECT_NE(reader.body.find("Usuário sem permissão para alterar metas."), std::string::npos);
+    EXPECT_EQ(targets(), planned);
+    // Its own branch is fine; the batch carries the user, who may undo it.
+    const HttpReply own =
+        planner->post(std::string(server::import_path), header + "0001;1;10/04/2026;1\n");
+    const json o = json::parse(own.body);
+    EXPECT_EQ(o["gravados"], 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA WHERE CDUSUARIO = 'planejador'"), 1);
+    EXPECT_EQ(undo(*planner, o["lote"].get<std::string>()), "(ok)");
+    EXPECT_EQ(targets(), planned);
 }
 
 OBJV_ON_BOTH_BACKENDS(TargetBatches);

@@ -24,6 +24,13 @@ enum class FileFormat { Csv, Xlsx };
 // "stores": "000112"} (branches and stores optional); the reply is the CSV file, sent chunked as
 // it is read, or a JSON-RPC error object with status 400.
 inline constexpr const char* export_path = "/Vnd06800.exportar";
+// The HTTP path of the import of daily targets: POST the file's bytes (CSV or XLSX), with
+// "?substituir=S" to overwrite stored targets, "simular=S" to check only, "filial=CODE" to accept
+// lines of that branch only, "limite=N" problems listed at most. Gated like the calls: every
+// line is checked against the signed-in user's branches. The reply is a JSON object: "aceito",
+// "linhas", "objetivos", "gravados", "lote" (null when nothing was written), "problemas" (their
+// count) and "relatorio" (their lines of text); a user who may not write gets status 403.
+inline constexpr const char* import_path = "/Vnd06800.importar";
 
 struct ExportRequest {
     // Branch codes joined by ";"; empty means every branch.
