@@ -8,7 +8,8 @@
 // month's national holidays, editable) get no target. Before anything is written the screen
 // shows what the plan writes and asks. Sources by concern: frame.cpp (layout, create, activate,
 // close, the destination through the shared choice), rules.cpp (the entries and their checks),
-// plan.cpp (preview and confirm), unit.cpp (factory and module variables).
+// plan.cpp (preview and confirm), undo.cpp (undoing the last plan), unit.cpp (factory and module
+// variables).
 #pragma once
 
 #include "destination_choice.hpp"
@@ -74,12 +75,20 @@ public:
     void sbtConfirmaClick() override;
     void LimpaTela();
 
+    // Undoing the last plan of this screen (undo.cpp).
+    objv::tk::MenuItem* mnuDesfazer = nullptr;
+    void mnuDesfazerClick();
+    void remember_batch();
+    std::string last_batch;
+    long long last_batch_rows = 0;
+
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
 
 private:
     void build_frame();   // frame.cpp
     void build_entries(); // rules.cpp
+    void build_undo();    // undo.cpp
     std::unique_ptr<DestinationChoice> destino_;
 };
 

@@ -149,12 +149,20 @@ long long count_stores(Connection& c, const std::string& cte, const Destination&
 }
 
 // The batch of a real run, before anything is written: every destination store's month, and
-// what the month holds now. A simulation keeps none. Returns the rows kept.
+// what the month holds now. A simulation keeps none. Returns the rows the destination's month
+// holds now.
 long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
                      const AuditStamp& stamp, bool simulate, const std::string& cte,
                      const Destination& dest, const Month& m) {
-    if (simulate)
-        return 0;
+    if (simulate) {
+        Params p;
+        bind_destination(p, dest);
+        p.date("D1", m.first).date("D2", m.last);
+        return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
+                                   " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                   " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                             p);
+    }
     batch.emplace(c, stamp, new_batch_id());
     Params p;
     bind_destination(p, dest);
@@ -223,13 +231,16 @@ MethodResult set_plan_historico(Call& call) {
             .real("FATOR", 1.0 + uplift / 100.0)
             .integer("DIAS", back.count());
         const std::string target_day = shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS");
+        // Filling a month that holds nothing needs no test of each day: under the lock no
+        // target can appear before the copy.
+        const bool test_days = !replace && before > 0;
         const std::string fill_only =
-            replace ? std::string()
-                    : fmt::format(" AND NOT EXISTS (SELECT 1 FROM METAVNDLOJA X"
-                                  " WHERE X.CDFILIAL = M.CDFILIAL AND X.CDLOJA = M.CDLOJA"
-                                  " AND X.DTMETAVNDLOJ = {})",
-                                  shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS2"));
-        if (!replace)
+            !test_days ? std::string()
+                       : fmt::format(" AND NOT EXISTS (SELECT 1 FROM METAVNDLOJA X"
+                                     " WHERE X.CDFILIAL = M.CDFILIAL AND X.CDLOJA = M.CDLOJA"
+                                     " AND X.DTMETAVNDLOJ = {})",
+                                     shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS2"));
+        if (test_days)
             ins.integer("DIAS2", back.count());
         t.written = c.execute(
             fmt::format("{}INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"

@@ -45,6 +45,9 @@ public:
     };
     // In the order they were added, for binding without SOCI.
     const std::deque<Entry>& entries() const { return entries_; }
+    // The value added at position `i`, to be changed in place: a statement run many times
+    // with the same names then costs no new set of names each time.
+    Entry& entry(std::size_t i) { return entries_[i]; }
 
 private:
     Entry& add(std::string name, Kind kind);

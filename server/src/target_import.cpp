@@ -112,26 +112,38 @@ std::string insert_text(std::size_t rows, bool replace) {
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
     const std::string full = insert_text(insert_batch, replace);
-    struct Names {
-        std::string branch, store, date, value;
-    };
-    std::vector<Names> names;
+    // One set of names for every full statement, its values changed in place.
+    Params values;
     for (std::size_t i = 0; i < insert_batch; ++i)
-        names.push_back({fmt::format("F{}", i), fmt::format("L{}", i), fmt::format("D{}", i),
-                         fmt::format("V{}", i)});
+        values.text(fmt::format("F{}", i), "")
+            .text(fmt::format("L{}", i), "")
+            .text(fmt::format("D{}", i), "")
+            .real(fmt::format("V{}", i), 0.0);
+    auto set = [&](Params& p, std::size_t i, const sheets::DailyRow& r) {
+        const auto& [branch, store] = catalogue.store(r.store);
+        p.entry(4 * i).text = branch;
+        p.entry(4 * i + 1).text = store;
+        p.entry(4 * i + 2).text = wire::format_iso_date(sheets::day_to_date(r.day));
+        p.entry(4 * i + 3).real = r.value;
+    };
     std::uint64_t written = 0;
     for (std::size_t at = 0; at < rows.size(); at += insert_batch) {
         const std::size_t n = std::min(insert_batch, rows.size() - at);
-        Params p;
-        for (std::size_t i = 0; i < n; ++i) {
-            const sheets::DailyRow& r = rows[at + i];
-            const auto& [branch, store] = catalogue.store(r.store);
-            p.text(names[i].branch, branch)
-                .text(names[i].store, store)
-                .date(names[i].date, sheets::day_to_date(r.day))
-                .real(names[i].value, r.value);
+        if (n == insert_batch) {
+            for (std::size_t i = 0; i < n; ++i)
+                set(values, i, rows[at + i]);
+            c.execute(full, values);
+        } else {
+            Params tail;
+            for (std::size_t i = 0; i < n; ++i)
+                tail.text(fmt::format("F{}", i), "")
+                    .text(fmt::format("L{}", i), "")
+                    .text(fmt::format("D{}", i), "")
+                    .real(fmt::format("V{}", i), 0.0);
+            for (std::size_t i = 0; i < n; ++i)
+                set(tail, i, rows[at + i]);
+            c.execute(insert_text(n, replace), tail);
         }
-        c.execute(n == insert_batch ? full : insert_text(n, replace), p);
         written += n;
     }
     return written;
@@ -142,7 +154,16 @@ std::vector<StoreMonth> months_of(const StoredCatalogue& catalogue,
                                   const std::vector<sheets::DailyRow>& rows) {
     std::unordered_map<std::uint64_t, std::int64_t> days; // store number, then year * 12 + month
     std::vector<std::uint64_t> order;
+    // Files come sorted by store and day, mostly: a row of the same store-month as the one
+    // before it costs no look-up.
+    std::int64_t* last = nullptr;
+    std::uint32_t last_store = 0;
+    std::int32_t last_first = 0, last_end = 0; // days since 1970 of that month, end exclusive
     for (const sheets::DailyRow& r : rows) {
+        if (last && r.store == last_store && r.day >= last_first && r.day < last_end) {
+            *last |= std::int64_t{1} << (r.day - last_first);
+            continue;
+        }
         const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{r.day}}};
         const auto month = static_cast<std::uint64_t>(static_cast<int>(ymd.year()) * 12 +
                                                       static_cast<int>(unsigned(ymd.month())) - 1);
@@ -151,6 +172,15 @@ std::vector<StoreMonth> months_of(const StoredCatalogue& catalogue,
         if (added)
             order.push_back(key);
         it->second |= std::int64_t{1} << (unsigned(ymd.day()) - 1);
+        last = &it->second;
+        last_store = r.store;
+        last_first = r.day - static_cast<std::int32_t>(unsigned(ymd.day())) + 1;
+        last_end = static_cast<std::int32_t>(
+            std::chrono::sys_days{std::chrono::year_month_day_last{
+                                      ymd.year(), std::chrono::month_day_last{ymd.month()}}}
+                .time_since_epoch()
+                .count() +
+            1);
     }
     std::vector<StoreMonth> out;
     out.reserve(order.size());
