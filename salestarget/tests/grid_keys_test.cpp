@@ -65,9 +65,7 @@ TEST_P(GridColumnKeys, TakeOnlyTheirOwnKeys) {
         return;
     }
     // The product grid of a month with days and targets; the quantity after a product.
-    store_day(1, 1500);
-    store_day(2, 1700);
-    store_target("12", "2026-03-01", "P001", 10);
+    store_march();
     store_target("12", "2026-03-01", "P003", 30);
     open_products();
     if (std::string(c.column) == "QTOBJPRODVENDA") {

@@ -24,6 +24,13 @@ protected:
         store_product("P003", "1.02.001", "Café Torrado", "3");
     }
 
+    // March 2026 of store 12: days 1 and 2 (1500, 1700) and product P001 (10) targeted.
+    void store_march() {
+        store_day(1, 1500);
+        store_day(2, 1700);
+        store_target("12", "2026-03-01", "P001", 10);
+    }
+
     void store_product(const std::string& code, const std::string& tree, const std::string& name,
                        const std::string& level) {
         sql(fmt::format("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO) "

@@ -17,9 +17,7 @@ protected:
     void SetUp() override {
         ProductSession::SetUp();
         // March: two days and two product targets of store 12; April: no day, one product.
-        store_day(1, 1500);
-        store_day(2, 1700);
-        store_target("12", "2026-03-01", "P001", 10);
+        store_march();
         store_target("12", "2026-03-01", "P003", 30);
         store_target("12", "2026-04-01", "P002", 20);
     }

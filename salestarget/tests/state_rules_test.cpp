@@ -16,9 +16,7 @@ protected:
     void SetUp() override {
         ProductSession::SetUp();
         // Store 12 has daily and product targets in March; store 13 has none.
-        store_day(1, 1500);
-        store_day(2, 1700);
-        store_target("12", "2026-03-01", "P001", 10);
+        store_march();
     }
 
     // Record commands 1 to 7 as "1" (enabled) or "0", menu items or buttons.
