@@ -1,9 +1,18 @@
 # Runs one script session: objvenda-script SCRIPT must exit 0 and its transcript must equal
 # NAME.expected beside NAME.ovs, trailing blanks aside (the script's "# options:" lines are read by
-# objvenda-script itself). The transcript is kept in ACTUAL for a look, and for a new expected
+# objvenda-script itself). A session with "# server:" lines runs against an objvenda-server of its
+# own started with those options (script_server_session.sh beside this file says how), instead of
+# the in-process one. The transcript is kept in ACTUAL for a look, and for a new expected
 # transcript once it has been read and found right.
-#   cmake -DSHELL=objvenda-script -DSCRIPT=NAME.ovs -DACTUAL=NAME.actual -P run_script_test.cmake
-execute_process(COMMAND ${SHELL} ${SCRIPT}
+#   cmake -DSHELL=objvenda-script -DSERVER=objvenda-server -DSCRIPT=NAME.ovs -DACTUAL=NAME.actual
+#         -P run_script_test.cmake
+file(STRINGS ${SCRIPT} own_server REGEX "^# server:")
+if(own_server)
+  set(command bash ${CMAKE_CURRENT_LIST_DIR}/script_server_session.sh ${SERVER} ${SHELL} ${SCRIPT})
+else()
+  set(command ${SHELL} ${SCRIPT})
+endif()
+execute_process(COMMAND ${command}
                 OUTPUT_VARIABLE transcript
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE status)

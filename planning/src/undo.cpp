@@ -20,7 +20,6 @@ void TfrmPlanObjtVenda::build_undo() {
     mnuDesfazer = &add<tk::MenuItem>("mnuDesfazer", mnuRotina);
     mnuDesfazer->set_caption("Desfazer Último Planejamento");
     mnuDesfazer->set_hint("Devolve os dias do último planejamento desta tela ao que eram antes");
-    mnuDesfazer->on_click = [this](tk::MenuItem&) { mnuDesfazerClick(); };
 }
 
 void TfrmPlanObjtVenda::remember_batch() {
