@@ -214,7 +214,8 @@ ImportOutcome import_daily_targets(Storage& storage, const ImportRequest& reques
         // transaction, so that other writers do not wait for it.
         StoredCatalogue catalogue(c, may_write);
         out.checked = sheets::read_daily_targets(request.path, catalogue, request.options);
-        if (!out.checked.accepted() || request.dry_run)
+        // A file without lines writes nothing and keeps no batch.
+        if (!out.checked.accepted() || request.dry_run || out.checked.rows.empty())
             return out;
         WriteTransaction tx(c);
         // Plans, transfers and undoing take the same lock: the batch's days cannot change

@@ -244,6 +244,11 @@ TEST_P(TargetBatches, AnImportIsListedAndUndoneToExactlyTheTargetsBefore) {
         EXPECT_EQ(targets(), before);
         EXPECT_EQ(undo(*admin_, out.batch), "Lote já desfeito.");
     }
+    // A file of a header only is refused whole and keeps no batch.
+    const long long batches = count("SELECT COUNT(*) FROM LOTEMETA");
+    EXPECT_THROW(import_as(nullptr, "", false), sheets::FileError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA"), batches);
+    EXPECT_EQ(targets(), before);
 }
 
 TEST_P(TargetBatches, ATransferIsNotUndoneOverALaterImportOfItsDaysEvenWithItsValues) {
