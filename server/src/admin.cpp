@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace objv::server::admin {
@@ -88,6 +91,11 @@ std::vector<std::string> audit_lines(const std::string& db, const std::string& b
         }
         return out;
     });
+}
+
+std::string operator_name() {
+    const passwd* pw = getpwuid(getuid());
+    return std::string("sistema:") + (pw ? pw->pw_name : std::to_string(getuid()));
 }
 
 long long undo_batch(const std::string& db, const std::string& batch,

@@ -3,7 +3,6 @@
 #include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 
-#include <pwd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,11 +43,6 @@ std::string read_new_password() {
     if (isatty(STDIN_FILENO) && read_line_quietly("Repita a senha: ") != first)
         throw std::runtime_error("As senhas digitadas não conferem.");
     return first;
-}
-
-std::string operator_name() {
-    const passwd* pw = getpwuid(getuid());
-    return std::string("sistema:") + (pw ? pw->pw_name : std::to_string(getuid()));
 }
 
 } // namespace
@@ -124,7 +118,7 @@ int AdminCommands::run() {
                  admin::audit_lines(db, s.branch, s.store, s.first, s.last))
                 std::cout << line << '\n';
         } else if (s.undo->parsed()) {
-            const long long n = admin::undo_batch(db, s.batch, operator_name());
+            const long long n = admin::undo_batch(db, s.batch, admin::operator_name());
             std::cout << "lote " << s.batch << " desfeito: " << n << " registros\n";
         }
     } catch (const std::exception& e) {

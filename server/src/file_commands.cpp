@@ -1,5 +1,6 @@
 #include "file_commands.hpp"
 
+#include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/target_files.hpp"
 
@@ -93,6 +94,7 @@ int run_import(const FileCommands& c) {
     r.options.problem_limit = c.limit;
     r.dry_run = c.dry_run;
     r.method = "objvenda-server import";
+    r.user = admin::operator_name();
     try {
         ImportOutcome out = import_daily_targets(database(c.db), r);
         if (!out.checked.accepted()) {
