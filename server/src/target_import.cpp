@@ -250,12 +250,12 @@ ImportOutcome import_daily_targets(Storage& storage, const ImportRequest& reques
 
 ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request) {
     Storage storage(db_url, 1);
-    CallContext context;
-    const std::optional<Identity> who =
-        request.user.empty() ? std::nullopt
-                             : std::optional<Identity>(Identity{request.user, Role::Admin, {}});
-    context.who = who ? &*who : nullptr;
-    return import_daily_targets(storage, request, nullptr, audit_stamp(context, request.method));
+    // Straight on the database (administrators, the embedded server's shells): every branch,
+    // recorded under the name the caller gives.
+    AuditStamp stamp = audit_stamp(CallContext{}, request.method);
+    if (!request.user.empty())
+        stamp.user = request.user;
+    return import_daily_targets(storage, request, nullptr, stamp);
 }
 
 } // namespace objv::server
