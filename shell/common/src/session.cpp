@@ -1,9 +1,9 @@
 // The session: database, embedded server, shared session, services and loader, in that order.
 #include "objv/shell/session.hpp"
 
-#include "objv/host/sign_in.hpp"
 #include "objv/host/functions.hpp"
 #include "objv/host/query.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 #include "objv/toolkit/application.hpp"
@@ -36,7 +36,12 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
     database_url_ = config.database.empty() ? server::default_database_url() : config.database;
     const auto url = server::parse_database_url(database_url_);
     config.database = database_url_;
-    config.dialect = url.dialect;
+    // A configuration built without the settings may name the standard text on any engine:
+    // it follows the engine. A dialect of its own must run there.
+    const bool standard_text =
+        config.dialect == host::Dialect::SQLite || config.dialect == host::Dialect::PostgreSQL;
+    config.dialect = host::dialect_on_engine(
+        standard_text ? std::nullopt : std::optional<host::Dialect>(config.dialect), url.dialect);
 
     try {
         if (config.server_port == 0) {
