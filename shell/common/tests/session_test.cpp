@@ -164,6 +164,13 @@ TEST_F(ShellSession, BadDatabaseLeavesNothingSetUp) {
     EXPECT_THROW(Session{o}, std::exception);
     EXPECT_FALSE(host::dtmDBGeral().attached());
     EXPECT_FALSE(host::shell_services().load_module);
+
+    // The SQL Server texts do not run on SQLite.
+    o.config.database = url_;
+    o.config.dialect = host::Dialect::MSSQL;
+    EXPECT_THROW(Session{o}, std::invalid_argument);
+    EXPECT_FALSE(host::dtmDBGeral().attached());
+    EXPECT_FALSE(fs::exists(dir_ / "objvenda.db"));
 }
 
 } // namespace
