@@ -1,5 +1,6 @@
 #include "schema.hpp"
 
+#include "firebird_schema.hpp"
 #include "sql.hpp"
 
 #include <stdexcept>
@@ -157,6 +158,10 @@ constexpr long long schema_lock_key = 6800;
 } // namespace
 
 void create_schema(Connection& c) {
+    if (c.dialect() == Dialect::InterBase) {
+        create_firebird_schema(c, tables, audit_columns, schema_version_current);
+        return;
+    }
     soci::session& sql = c.sql();
     WriteTransaction tx(c);
     if (c.dialect() == Dialect::PostgreSQL) {
