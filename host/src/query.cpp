@@ -99,14 +99,6 @@ wire::Value convert(const std::string& text, const wire::FieldDef& f) {
     return refuse();
 }
 
-// After a failed read on Firebird: the transaction goes, so that the next query reads afresh.
-void end_transaction(soci::session& session) noexcept {
-    try {
-        session.rollback();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 Param& Params::ParamByName(const std::string& name) {
@@ -198,58 +190,49 @@ void TADOIBQuery::Open() {
     const bool declared_fields = !packet.fields.empty();
 
     try {
-        {
-            soci::row row;
-            soci::statement st(session);
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (firebird)
-                    st.exchange(soci::use(values[i], indicators[i]));
-                else
-                    st.exchange(soci::use(values[i], indicators[i], names[i]));
-            st.exchange(soci::into(row));
-            st.alloc();
-            st.prepare(firebird ? positional.text : text);
-            st.define_and_bind();
+        soci::row row;
+        soci::statement st(session);
+        for (std::size_t i = 0; i < names.size(); ++i)
             if (firebird)
-                detail::allow_null_inputs(st);
-            bool got = st.execute(true);
-            std::vector<int> column_of; // packet field -> row column, -1 when absent
-            bool mapped = false;
-            while (got) {
-                if (!mapped) {
-                    if (!declared_fields) {
-                        for (std::size_t c = 0; c < row.size(); ++c)
-                            packet.fields.push_back({upper(row.get_properties(c).get_name()),
-                                                     wire::FieldType::String, 0});
-                    }
-                    for (const auto& f : packet.fields) {
-                        int found = -1;
-                        for (std::size_t c = 0; c < row.size(); ++c)
-                            if (iequals(row.get_properties(c).get_name(), f.name))
-                                found = static_cast<int>(c);
-                        column_of.push_back(found);
-                    }
-                    mapped = true;
+                st.exchange(soci::use(values[i], indicators[i]));
+            else
+                st.exchange(soci::use(values[i], indicators[i], names[i]));
+        st.exchange(soci::into(row));
+        st.alloc();
+        st.prepare(firebird ? positional.text : text);
+        st.define_and_bind();
+        if (firebird)
+            detail::allow_null_inputs(st);
+        bool got = st.execute(true);
+        std::vector<int> column_of; // packet field -> row column, -1 when absent
+        bool mapped = false;
+        while (got) {
+            if (!mapped) {
+                if (!declared_fields) {
+                    for (std::size_t c = 0; c < row.size(); ++c)
+                        packet.fields.push_back(
+                            {upper(row.get_properties(c).get_name()), wire::FieldType::String, 0});
                 }
-                wire::Row out;
-                for (std::size_t k = 0; k < packet.fields.size(); ++k) {
-                    int c = column_of[k];
-                    auto text_value =
-                        c < 0 ? std::nullopt : column_text(row, static_cast<std::size_t>(c));
-                    out.push_back(text_value ? convert(*text_value, packet.fields[k])
-                                             : wire::Value{});
+                for (const auto& f : packet.fields) {
+                    int found = -1;
+                    for (std::size_t c = 0; c < row.size(); ++c)
+                        if (iequals(row.get_properties(c).get_name(), f.name))
+                            found = static_cast<int>(c);
+                    column_of.push_back(found);
                 }
-                packet.rows.push_back(std::move(out));
-                got = st.fetch();
+                mapped = true;
             }
+            wire::Row out;
+            for (std::size_t k = 0; k < packet.fields.size(); ++k) {
+                int c = column_of[k];
+                auto text_value =
+                    c < 0 ? std::nullopt : column_text(row, static_cast<std::size_t>(c));
+                out.push_back(text_value ? convert(*text_value, packet.fields[k]) : wire::Value{});
+            }
+            packet.rows.push_back(std::move(out));
+            got = st.fetch();
         }
-        // Firebird reads in a transaction, which would hold this snapshot of the data, and the
-        // old versions of its rows, until the session ends; it ends once the statement is gone.
-        if (firebird)
-            session.commit();
     } catch (const soci::soci_error& e) {
-        if (firebird)
-            end_transaction(session);
         throw tk::Error("Erro ao consultar o banco de dados (" + name() +
                         "): " + first_line(e.what()));
     }

@@ -192,9 +192,6 @@ protected:
         auto session = srv::open_session(lookup_db_.url());
         for (const char* row : kRows)
             *session << row;
-        // Firebird runs every statement in a transaction; the others commit each one.
-        if (session->get_backend_name() == "firebird")
-            session->commit();
         lookups_.emplace();
         lookups_->attach_database(std::move(session), GetParam().dialect);
     }
@@ -279,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, DialectLookups,
                          ::testing::Values(Setup{Dialect::SQLite, Dialect::SQLite},
                                            Setup{Dialect::PostgreSQL, Dialect::PostgreSQL},
                                            Setup{Dialect::PostgreSQL, Dialect::Oracle},
-                                           Setup{Dialect::PostgreSQL, Dialect::MSSQL}),
+                                           Setup{Dialect::PostgreSQL, Dialect::MSSQL},
+                                           Setup{Dialect::InterBase, Dialect::InterBase}),
                          [](const auto& info) { return setup_name(info.param); });
 
 } // namespace

@@ -167,12 +167,7 @@ void Interpreter::execute(const Command& c) {
         return;
     case Verb::Sql:
         try {
-            auto& sql = host::dtmDBGeral().session();
-            sql << a[0];
-            // Firebird runs every statement in a transaction: the application server, on a
-            // connection of its own, sees the rows once it ends.
-            if (sql.get_backend_name() == "firebird")
-                sql.commit();
+            host::dtmDBGeral().session() << a[0];
         } catch (const std::exception& e) {
             throw Failure(std::string("sql: ") + e.what());
         }
