@@ -225,7 +225,7 @@ TEST_F(ScreenRecordSets, AProductWithTheLongestTreeCodeCanBeChosenAndStored) {
     open_products();
     start_product("");
     person_.row_choices.push_back(3); // in tree order: G01, P001, P010, P002, P003
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
     EXPECT_TRUE(person_.take_messages().empty());
     EXPECT_EQ(product_field("CDPRODUTO"), "P010");
     EXPECT_EQ(product_field("CDARVPROD"), tree_code);
