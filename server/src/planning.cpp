@@ -78,15 +78,15 @@ std::set<wire::Date> closed_days(const Args& a, std::size_t i, const Month& m) {
     return out;
 }
 
-std::string dates_as_json(const std::set<wire::Date>& dates, days shift) {
-    std::string out = "[";
-    for (wire::Date d : dates)
-        out += fmt::format("{}\"{}\"", out.size() > 1 ? "," : "",
-                           iso(wire::Date{sys_days(d) - shift}));
-    return out + "]";
+// The dates moved back by `shift`, as a list parameter of "YYYY-MM-DD" texts (see list_param).
+std::string dates_param(Dialect d, const std::set<wire::Date>& dates, days shift) {
+    std::vector<std::string> items;
+    for (wire::Date date : dates)
+        items.push_back(iso(wire::Date{sys_days(date) - shift}));
+    return list_param(d, items);
 }
 
-// A subquery of the dates of a JSON array of "YYYY-MM-DD" texts bound as `param`.
+// A subquery of the dates of a list of "YYYY-MM-DD" texts bound as `param`.
 std::string date_items(Dialect d, std::string_view param) {
     if (d == Dialect::SQLite)
         return fmt::format("SELECT ITEM FROM ({}) X", list_items(d, param));
@@ -108,7 +108,7 @@ struct Totals {
 wire::DataPacket answer(Connection& c, const std::string& cte, const Destination& dest,
                         const Month& m, const Totals& t, const TargetBatchWriter* batch) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", m.first).date("D2", m.last);
     wire::DataPacket out =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -134,7 +134,7 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
 
 void delete_month(Connection& c, const std::string& cte, const Destination& dest, const Month& m) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", m.first).date("D2", m.last);
     c.execute(cte + "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ BETWEEN :D1 AND :D2"
                     " AND EXISTS (SELECT 1 FROM DEST D WHERE D.CDFILIAL = METAVNDLOJA.CDFILIAL"
@@ -144,7 +144,7 @@ void delete_month(Connection& c, const std::string& cte, const Destination& dest
 
 long long count_stores(Connection& c, const std::string& cte, const Destination& dest) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", p);
 }
 
@@ -156,7 +156,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
                      const Destination& dest, const Month& m) {
     if (simulate) {
         Params p;
-        bind_destination(p, dest);
+        bind_destination(p, dest, c.dialect());
         p.date("D1", m.first).date("D2", m.last);
         return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
                                    " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
@@ -165,7 +165,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
     }
     batch.emplace(c, stamp, new_batch_id());
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     batch->add_months(cte, std::move(p), m.first, m.last);
     return batch->keep_replaced_rows();
 }
@@ -203,7 +203,7 @@ MethodResult set_plan_historico(Call& call) {
             throw Refusal(plan_msg::no_store);
 
         Params h;
-        bind_destination(h, dest);
+        bind_destination(h, dest, d);
         h.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back});
         t.stores = c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1"
@@ -224,10 +224,10 @@ MethodResult set_plan_historico(Call& call) {
         // One statement: every history day of every destination store, moved forward by whole
         // weeks and scaled, skipping closed days and, when filling, days that have a target.
         Params ins;
-        bind_destination(ins, dest);
+        bind_destination(ins, dest, d);
         ins.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back})
-            .text("FECHADOS", dates_as_json(closed, back))
+            .text("FECHADOS", dates_param(d, closed, back))
             .real("FATOR", 1.0 + uplift / 100.0)
             .integer("DIAS", back.count());
         const std::string target_day = shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS");
@@ -295,7 +295,7 @@ std::map<StoreKey, std::vector<std::pair<wire::Date, double>>>
 targets_by_store(Connection& c, const std::string& cte, const Destination& dest, wire::Date from,
                  wire::Date to) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", from).date("D2", to);
     const wire::DataPacket rows =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -382,7 +382,7 @@ MethodResult set_plan_distribui(Call& call) {
         WriteTransaction tx(c);
         lock_daily_targets(c);
         Params s;
-        bind_destination(s, dest);
+        bind_destination(s, dest, d);
         const wire::DataPacket stores =
             c.fetch_packet(cte + "SELECT CDFILIAL, CDLOJA FROM DEST ORDER BY CDFILIAL, CDLOJA", s,
                            {field::branch, field::store});

@@ -1,5 +1,6 @@
 #include "schema.hpp"
 
+#include "firebird_schema.hpp"
 #include "sql.hpp"
 
 #include <stdexcept>
@@ -171,13 +172,23 @@ constexpr const char* product_indexes_postgresql[] = {
 constexpr const char* version_table =
     "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
 
-// The screens' default query texts call NVL and INSTR. These signatures accept every argument
-// type those texts pass; anyelement or (text, text) versions of NVL do not.
+// The screens' default and Oracle query texts call NVL and INSTR; their SQL Server texts call
+// ISNULL and CHARINDEX (the text sought first) and join texts with "+". These signatures accept
+// every argument type those texts pass; anyelement or (text, text) versions of NVL do not. The
+// "+" of two texts is textcat, null when either is, as on SQL Server; CREATE OPERATOR has no
+// OR REPLACE form, hence the test of the catalogue.
 constexpr const char* postgresql_functions[] = {
     "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
     " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
     "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
     " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
+    "CREATE OR REPLACE FUNCTION ISNULL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION CHARINDEX(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($2, $1)'",
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'"
+    " AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN"
+    " CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); END IF; END$$",
 };
 
 // Any constant shared by every objvenda process: it only serialises their schema steps.
@@ -186,6 +197,10 @@ constexpr long long schema_lock_key = 6800;
 } // namespace
 
 void create_schema(Connection& c) {
+    if (c.dialect() == Dialect::InterBase) {
+        create_firebird_schema(c, tables, audit_columns, schema_version_current);
+        return;
+    }
     soci::session& sql = c.sql();
     WriteTransaction tx(c);
     if (c.dialect() == Dialect::PostgreSQL) {

@@ -69,7 +69,8 @@ inline bool is_constraint_violation(const soci::soci_error& e) {
 
 // "lhs = rhs", also true when both are null.
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs);
-// A subquery of one column ITEM, one row per text of the JSON array bound as `param`.
+// A subquery of one column ITEM, one row per element of the list bound as `param`, encoded by
+// list_param (lists.hpp) for the same dialect.
 std::string list_items(Dialect d, std::string_view param);
 // `expr` rounded to cents (halves away from zero), as a double precision value.
 std::string round_cents(Dialect d, std::string_view expr);
