@@ -89,7 +89,8 @@ wire::DataPacket read_audit(Connection& c, const std::string& branch, const std:
         " FROM AUDITMETAVND A JOIN LOTETRANSFLOJA S ON S.NRLOTE = A.NRLOTE"
         " JOIN LOTETRANSFDIA B ON B.NRLOTE = A.NRLOTE"
         " WHERE S.CDFILIAL = :F AND S.CDLOJA = :L AND B.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-        " ORDER BY NRAUDIT, DTMETAVNDLOJ, CDPRODUTO",
+        // By position: Firebird orders a UNION by its columns' numbers only.
+        " ORDER BY 1, 6, 7",
         p,
         {{"NRAUDIT", wire::FieldType::Integer, 0},
          {"DTAUDIT", wire::FieldType::String, 19},
