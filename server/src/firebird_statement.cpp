@@ -340,6 +340,8 @@ FirebirdStatement::FirebirdStatement(isc_db_handle* db, isc_tr_handle* tr, const
         const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
         const long type = isc_vax_integer(info + 3, len);
         select_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+        // INSERT … RETURNING: one row, handed back by the execution itself.
+        returns_row_ = type == isc_info_sql_stmt_exec_procedure;
     }
 
     // Results: every column in the type asked for, nullable.
@@ -455,12 +457,19 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
         }
         v.sqldata = slot.buffer.data();
     }
-    if (isc_dsql_execute(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in))
+    XSQLDA* out = returns_row_ && !outputs_.empty() ? sqlda(out_area_) : nullptr;
+    if (isc_dsql_execute2(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in,
+                          out))
         throw_firebird(status, "Firebird");
     open_ = select_;
+    row_waiting_ = out != nullptr;
 }
 
 bool FirebirdStatement::fetch() {
+    if (row_waiting_) {
+        row_waiting_ = false;
+        return true;
+    }
     if (!open_)
         return false;
     ISC_STATUS_ARRAY status{};

@@ -207,19 +207,22 @@ TEST_P(Database, TheSchemaStepIsIdempotentAndVersioned) {
     init_database(db_->url(), "");
     auto sql = open_session(db_->url());
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM OBJV_SCHEMA_VERSION"), 1);
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 2);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
     for (const char* table :
          {"FILIAL", "LOJA", "PRODUTO", "METAVNDLOJA", "METAVNDPRODLOJA", "USUARIO", "USUARIOFILIAL",
-          "SESSAOUSUARIO", "AUDITMETAVND", "LOTETRANSF", "LOTETRANSFLOJA", "LOTETRANSFDIA"}) {
+          "SESSAOUSUARIO", "AUDITMETAVND", "LOTETRANSF", "LOTETRANSFLOJA", "LOTETRANSFDIA",
+          "LOTEMETA", "LOTEMETAMES", "LOTEMETAANT"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(*sql, std::string("SELECT COUNT(*) FROM ") + table), 0);
     }
-    // A database of the first version gains the new tables and the new version number.
-    *sql << "UPDATE OBJV_SCHEMA_VERSION SET VERSION = 1";
-    *sql << "DROP TABLE AUDITMETAVND";
+    // A database of an earlier version gains the new tables and the new version number.
+    *sql << "UPDATE OBJV_SCHEMA_VERSION SET VERSION = 2";
+    *sql << "DROP TABLE LOTEMETAANT";
+    *sql << "DROP TABLE LOTEMETAMES";
+    *sql << "DROP TABLE LOTEMETA";
     init_database(db_->url(), "");
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 2);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM AUDITMETAVND"), 0);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOTEMETAMES"), 0);
 }
 
 TEST_P(Database, AServerWithoutInitRefusesADatabaseWithoutTheSchema) {
