@@ -8,7 +8,8 @@
 // month's national holidays, editable) get no target. Before anything is written the screen
 // shows what the plan writes and asks. Sources by concern: frame.cpp (layout, create, activate,
 // close, the destination through the shared choice), rules.cpp (the entries and their checks),
-// plan.cpp (preview and confirm), unit.cpp (factory and module variables). The constructor
+// plan.cpp (preview and confirm), undo.cpp (undoing the last plan), unit.cpp (factory and module
+// variables). The constructor
 // builds every control first; then wire_handlers() (wiring.cpp) binds each event below to its
 // handler, all in one place (the destination's controls are the shared choice's, found through
 // it).
@@ -24,6 +25,7 @@
 //   depMes            exit    depMesExit                rules.cpp
 //   rdbDistribuir     click   rdbDistribuirClick        rules.cpp
 //   rdbHistorico      click   rdbHistoricoClick         rules.cpp
+//   mnuDesfazer       click   mnuDesfazerClick          undo.cpp
 // The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (plan.cpp) for sbtConfirma and
 // its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate and
 // close.
@@ -60,8 +62,11 @@ public:
     objv::tk::RadioButton* rdbPreencher = nullptr;
     objv::tk::RadioButton* rdbSubstituir = nullptr;
 
-    // The server's answer: the first store's planned month, with the run's totals.
+    // The server's answer: the first store's planned month, with the run's totals and batch.
     objv::tk::RecordSet* cdsPlano = nullptr;
+
+    // Undo (undo.cpp): the routine menu's "Desfazer Último Planejamento".
+    objv::tk::MenuItem* mnuDesfazer = nullptr;
 
 private:
     // Tests reach the handlers and checks through this (defined by a test program as it needs).
@@ -70,6 +75,7 @@ private:
     // Each concern builds its own controls; then wire_handlers() binds every handler.
     void build_frame();   // frame.cpp
     void build_entries(); // rules.cpp
+    void build_undo();    // undo.cpp
     void wire_handlers(); // wiring.cpp
     std::unique_ptr<DestinationChoice> destino_;
 
@@ -89,6 +95,7 @@ private:
     void rdbDistribuirClick();
     void rdbHistoricoClick();
     void sbtConfirmaClick() override;
+    void mnuDesfazerClick();
 
     // Checks: a failure shows its message by key, moves the focus and ends the operation.
     // `flag`: an empty entry is refused too.
@@ -106,6 +113,12 @@ private:
     void LimpaTela();
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
+
+    // The batch the server kept for the last plan, to undo it ("" when there is none)
+    // (undo.cpp).
+    void remember_batch();
+    std::string last_batch;
+    long long last_batch_rows = 0;
 };
 
 // Module variables of the unit; none is exported.

@@ -33,6 +33,7 @@ const std::vector<std::string> kMessages = {
 TfrmPlanObjtVenda::TfrmPlanObjtVenda() : TfrmRotiGeral("frmPlanObjtVenda", "TfrmPlanObjtVenda") {
     build_frame();
     build_entries();
+    build_undo();
     wire_handlers();
 }
 
@@ -66,6 +67,7 @@ void TfrmPlanObjtVenda::build_frame() {
     cdsPlano->add_field("QTLOJAS", FieldType::Integer);
     cdsPlano->add_field("QTREGISTROS", FieldType::Integer);
     cdsPlano->add_field("QTLOJASSEMHIST", FieldType::Integer);
+    cdsPlano->add_field("NRLOTE", FieldType::String, 32);
 }
 
 void TfrmPlanObjtVenda::abort_with(const char* key) const {

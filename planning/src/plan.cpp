@@ -117,6 +117,7 @@ void TfrmPlanObjtVenda::sbtConfirmaClick() {
     if (!host::person().confirm(preview(*cdsPlano) + "\n\n" + msgPadrao->Msg("Conf_Plano"), 0))
         return;
     run(false);
+    remember_batch();
     host::person().show_message(host::MsgKind::Information,
                                 msgPadrao->Msg("Plano_Gravado") + " " + totals(*cdsPlano));
 }

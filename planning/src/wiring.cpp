@@ -20,4 +20,7 @@ void TfrmPlanObjtVenda::wire_handlers() {
     depMes->on_exit = [this](tk::Control&) { depMesExit(); };
     rdbDistribuir->on_click = [this](tk::RadioButton&) { rdbDistribuirClick(); };
     rdbHistorico->on_click = [this](tk::RadioButton&) { rdbHistoricoClick(); };
+
+    // Undo.
+    mnuDesfazer->on_click = [this](tk::MenuItem&) { mnuDesfazerClick(); };
 }

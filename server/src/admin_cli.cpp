@@ -90,8 +90,10 @@ AdminCommands::AdminCommands(CLI::App& app) : s_(std::make_unique<State>()) {
     s.audit->add_option("--to", s.last, "último dia, AAAA-MM-DD")->required();
     db_option(s.audit);
 
-    s.undo = app.add_subcommand("undo", "desfaz uma transferência (o lote que audit mostra)");
-    s.undo->add_option("batch", s.batch, "lote da transferência")->required();
+    s.undo = app.add_subcommand(
+        "undo", "desfaz uma transferência, um planejamento ou uma importação (o lote que audit "
+                "mostra)");
+    s.undo->add_option("batch", s.batch, "lote")->required();
     db_option(s.undo);
 }
 
@@ -122,8 +124,8 @@ int AdminCommands::run() {
                  admin::audit_lines(db, s.branch, s.store, s.first, s.last))
                 std::cout << line << '\n';
         } else if (s.undo->parsed()) {
-            const long long n = admin::undo_transfer(db, s.batch, operator_name());
-            std::cout << "transferência " << s.batch << " desfeita: " << n << " registros\n";
+            const long long n = admin::undo_batch(db, s.batch, operator_name());
+            std::cout << "lote " << s.batch << " desfeito: " << n << " registros\n";
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

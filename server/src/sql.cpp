@@ -132,4 +132,13 @@ std::string shifted_date(Dialect d, std::string_view column, std::string_view da
     return fmt::format("({} + CAST({} AS integer))", column, days_param);
 }
 
+std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column) {
+    // SQLite keeps dates as "YYYY-MM-DD" texts.
+    if (d == Dialect::SQLite)
+        return fmt::format("(({} >> (CAST(substr({}, 9, 2) AS INTEGER) - 1)) & 1) = 1", mask_column,
+                           date_column);
+    return fmt::format("(({} >> (CAST(EXTRACT(DAY FROM {}) AS integer) - 1)) & 1) = 1", mask_column,
+                       date_column);
+}
+
 } // namespace objv::server

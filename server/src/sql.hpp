@@ -45,6 +45,9 @@ public:
     };
     // In the order they were added, for binding without SOCI.
     const std::deque<Entry>& entries() const { return entries_; }
+    // The value added at position `i`, to be changed in place: a statement run many times
+    // with the same names then costs no new set of names each time.
+    Entry& entry(std::size_t i) { return entries_[i]; }
 
 private:
     Entry& add(std::string name, Kind kind);
@@ -73,5 +76,8 @@ std::string list_items(Dialect d, std::string_view param);
 std::string round_cents(Dialect d, std::string_view expr);
 // The date in `column` moved by the whole number of days bound as `days_param`.
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param);
+// True when the day of the month of the date in `date_column` is one of the days of the integer
+// `mask_column` (bit d-1 for day d).
+std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column);
 
 } // namespace objv::server

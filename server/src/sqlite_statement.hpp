@@ -13,6 +13,8 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace objv::server {
 
@@ -42,6 +44,8 @@ private:
 
     sqlite_api::sqlite3* db_;
     sqlite_api::sqlite3_stmt* st_ = nullptr;
+    // The name bound at each position last time, and its index in the statement.
+    std::vector<std::pair<std::string, int>> indexes_;
 };
 
 } // namespace objv::server
