@@ -161,14 +161,14 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
         "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ FROM LOTEMETAMES R JOIN METAVNDLOJA M ON " +
         in_month(d, "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B";
     // Firebird compares no rows of values; its MERGE deletes the rows of a join as the IN does.
-    const long long removed = c.execute(
-        d == Dialect::InterBase
-            ? "MERGE INTO METAVNDLOJA T USING (" + batch_days +
-                  ") S ON T.CDFILIAL = S.CDFILIAL AND T.CDLOJA = S.CDLOJA"
-                  " AND T.DTMETAVNDLOJ = S.DTMETAVNDLOJ WHEN MATCHED THEN DELETE"
-            : "DELETE FROM METAVNDLOJA WHERE (CDFILIAL, CDLOJA, DTMETAVNDLOJ) IN (" + batch_days +
-                  ")",
-        key);
+    const long long removed =
+        c.execute(d == Dialect::InterBase
+                      ? "MERGE INTO METAVNDLOJA T USING (" + batch_days +
+                            ") S ON T.CDFILIAL = S.CDFILIAL AND T.CDLOJA = S.CDLOJA"
+                            " AND T.DTMETAVNDLOJ = S.DTMETAVNDLOJ WHEN MATCHED THEN DELETE"
+                      : "DELETE FROM METAVNDLOJA WHERE (CDFILIAL, CDLOJA, DTMETAVNDLOJ) IN (" +
+                            batch_days + ")",
+                  key);
     if (removed != expected)
         throw Refusal(msg::target_batch_changed);
     c.execute("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
