@@ -458,8 +458,7 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
         v.sqldata = slot.buffer.data();
     }
     XSQLDA* out = returns_row_ && !outputs_.empty() ? sqlda(out_area_) : nullptr;
-    if (isc_dsql_execute2(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in,
-                          out))
+    if (isc_dsql_execute2(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in, out))
         throw_firebird(status, "Firebird");
     open_ = select_;
     row_waiting_ = out != nullptr;

@@ -92,7 +92,7 @@ private:
     bool select_ = false;
     bool returns_row_ = false;
     bool open_ = false;
-    bool row_waiting_ = false; // the row of an INSERT … RETURNING, not yet fetched
+    bool row_waiting_ = false;             // the row of an INSERT … RETURNING, not yet fetched
     std::vector<char> in_area_, out_area_; // the two XSQLDAs
     std::vector<Input> inputs_;
     std::vector<Output> outputs_;

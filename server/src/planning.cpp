@@ -156,7 +156,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
                      const Destination& dest, const Month& m) {
     if (simulate) {
         Params p;
-        bind_destination(p, dest);
+        bind_destination(p, dest, c.dialect());
         p.date("D1", m.first).date("D2", m.last);
         return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
                                    " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
@@ -165,7 +165,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
     }
     batch.emplace(c, stamp, new_batch_id());
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     batch->add_months(cte, std::move(p), m.first, m.last);
     return batch->keep_replaced_rows();
 }
