@@ -144,6 +144,9 @@ struct ListenerOptions {
     int port = 0;       // 0: the kernel chooses; Listener::port() tells
     int io_threads = 2; // each with a context of its own (see listener.cpp)
     int workers = 8;
+    // How long a worker that has answered on a plain connection waits for that connection's
+    // next request while every call waiting has a free worker (see listener.cpp); zero: never.
+    std::chrono::microseconds worker_linger{300};
     Limits limits;
     // PEM files; both or neither. With them every connection is TLS.
     std::string tls_cert;
