@@ -431,29 +431,30 @@ private:
         const int fd = lowest().socket().native_handle();
         const auto until = std::chrono::steady_clock::now() + linger;
         bool arrived = buffer_.size() > 0;
+        // What is buffered first, then reads until the request is whole or the wait is over
+        // (a part of a request that the parser cannot take yet stays buffered for the next).
+        if (arrived && !put_buffered())
+            return false;
         while (!parser_->is_done()) {
-            if (buffer_.size() == 0) {
-                const auto left = until - std::chrono::steady_clock::now();
-                if (left <= std::chrono::nanoseconds::zero())
-                    break;
-                pollfd ready{fd, POLLIN, 0};
-                const timespec wait{
-                    0, static_cast<long>(
-                           std::chrono::duration_cast<std::chrono::nanoseconds>(left).count())};
-                if (::ppoll(&ready, 1, &wait, nullptr) <= 0)
-                    break;
-                const auto space = buffer_.prepare(4096);
-                const ssize_t n = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
-                if (n == 0 ||
-                    (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                    close(); // the client hung up
-                    return false;
-                }
-                if (n < 0)
-                    continue;
-                buffer_.commit(static_cast<std::size_t>(n));
-                arrived = true;
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds::zero())
+                break;
+            pollfd ready{fd, POLLIN, 0};
+            const timespec wait{
+                0, static_cast<long>(
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(left).count())};
+            if (::ppoll(&ready, 1, &wait, nullptr) <= 0)
+                break;
+            const auto space = buffer_.prepare(4096);
+            const ssize_t n = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                close(); // the client hung up
+                return false;
             }
+            if (n < 0)
+                continue;
+            buffer_.commit(static_cast<std::size_t>(n));
+            arrived = true;
             if (!put_buffered())
                 return false;
         }
