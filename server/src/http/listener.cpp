@@ -319,8 +319,22 @@ private:
 
         const Router& router = *shared_.router;
         const Route* route = router.find(req.path);
-        if (route && route->on_io_thread)
-            return send(router.handle(req));
+        if (route && route->on_io_thread) {
+            Response res = router.handle(req);
+            if constexpr (!is_tls) {
+                const Answer answer = answer_from_worker(res);
+                if (answer == Answer::Handed)
+                    return;
+                if (answer == Answer::Written) {
+                    // A request already buffered is taken later: no recursion per request.
+                    if (buffer_.size() > 0)
+                        return net::post(stream_.get_executor(),
+                                         [self = self()] { self->wait_for_request(); });
+                    return wait_for_request();
+                }
+            }
+            return send(std::move(res));
+        }
         // No deadline while the call runs: the reply's own starts when it is written.
         lowest().expires_never();
         if (inline_thread_.load() == std::this_thread::get_id()) {
@@ -364,8 +378,9 @@ private:
         Written, // written whole and kept alive: the worker decides what comes next
     };
 
-    // With `drive_` held, on the worker that produced it: a plain reply (200, a body, no headers
-    // of its own) is written straight to the socket. A hand-over back to the I/O thread would
+    // On the worker that produced it, with `drive_` held (or on the I/O thread, for its own
+    // routes): a plain reply (200, a body, no headers of its own) is written straight to the
+    // socket, head and body in one call without a copy. A hand-over back to the I/O thread would
     // wait for the scheduler, on a busy machine about as long as the call itself. The I/O thread
     // is not touching the connection meanwhile: it handed the call over with nothing pending
     // but the stop, which takes `drive_` first. What the socket does not take at once is written
