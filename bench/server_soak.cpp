@@ -43,8 +43,8 @@ json day_change(const char* op, int client, int day) {
     const std::string store = std::to_string(client % 12 + 1);
     const std::string branch = "000" + std::to_string(client / 12 % 4 + 1);
     // Each client writes in a year of its own: no two clients touch the same row.
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-01-%02d", 2100 + client % 1000, day % 28 + 1);
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d-01-%02d", 2100 + client, day % 28 + 1);
     const json row = {branch, store, date, 100.0 + day};
     json change = {{"op", op}};
     change[std::string(op) == "insert" ? "new" : "old"] = row;

@@ -27,10 +27,13 @@ find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
 find_library(SOCI_CORE_LIB soci_core REQUIRED)
 find_library(SOCI_SQLITE3_LIB soci_sqlite3 REQUIRED)
 find_library(SOCI_POSTGRESQL_LIB soci_postgresql REQUIRED)
+find_library(SOCI_FIREBIRD_LIB soci_firebird REQUIRED)
+find_library(FBCLIENT_LIB fbclient REQUIRED)
 add_library(objv_soci INTERFACE)
 target_include_directories(objv_soci INTERFACE ${SOCI_INCLUDE_DIR} ${SOCI_INCLUDE_DIR}/soci)
-target_link_libraries(objv_soci INTERFACE ${SOCI_SQLITE3_LIB} ${SOCI_POSTGRESQL_LIB} ${SOCI_CORE_LIB}
-                                          SQLite::SQLite3 PostgreSQL::PostgreSQL Boost::headers
+target_link_libraries(objv_soci INTERFACE ${SOCI_SQLITE3_LIB} ${SOCI_POSTGRESQL_LIB}
+                                          ${SOCI_FIREBIRD_LIB} ${SOCI_CORE_LIB} SQLite::SQLite3
+                                          PostgreSQL::PostgreSQL ${FBCLIENT_LIB} Boost::headers
                                           ${CMAKE_DL_LIBS})
 add_library(objv::soci ALIAS objv_soci)
 

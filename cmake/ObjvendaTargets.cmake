@@ -135,7 +135,10 @@ endfunction()
 # Every script session NAME.ovs in DIR (this folder when neither DIR nor FILES is given), and each
 # of FILES, becomes the CTest test script.NAME, labelled "scripts": objvenda-script runs it (its
 # "# options:" lines say how) and must exit 0, and its transcript must equal NAME.expected beside
-# it, trailing blanks aside. The transcript is kept in the build folder as NAME.actual for a look.
+# it, trailing blanks aside. A session with "# server:" lines runs against an objvenda-server of
+# its own (cmake/script_server_session.sh); one with a "# database: firebird" line runs on the test
+# Firebird server, or is skipped without one (cmake/run_script_test.cmake). The transcript is kept
+# in the build folder as NAME.actual for a look.
 #   objv_script_tests()                      # the *.ovs of this folder
 function(objv_script_tests)
   cmake_parse_arguments(A "" "DIR" "FILES" ${ARGN})
@@ -153,10 +156,12 @@ function(objv_script_tests)
     add_test(NAME script.${name}
              COMMAND ${CMAKE_COMMAND}
                      -DSHELL=$<TARGET_FILE:objvenda-script>
+                     -DSERVER=$<TARGET_FILE:objvenda-server>
                      -DSCRIPT=${script}
                      -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${name}.actual
                      -P ${PROJECT_SOURCE_DIR}/cmake/run_script_test.cmake)
-    set_tests_properties(script.${name} PROPERTIES LABELS scripts TIMEOUT 120)
+    set_tests_properties(script.${name} PROPERTIES LABELS scripts TIMEOUT 120
+                         SKIP_REGULAR_EXPRESSION "skipped: OBJV_TEST_FB is not set")
   endforeach()
 endfunction()
 

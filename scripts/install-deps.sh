@@ -18,6 +18,7 @@ packages=(
   libssl-dev openssl
   clang-16 libclang-rt-16-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev
+  firebird3.0-server firebird-dev
 )
 
 missing=()
@@ -35,6 +36,12 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The Firebird server package asks for an administrator password on first install; the tests run
+# private servers with passwords of their own, so a random answer keeps the install unattended.
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
+  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')" |
+    "${sudo_cmd[@]}" debconf-set-selections
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 # The Debian package starts a cluster of its own on 5432; the tests bring up private ones.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything twice (plain, and with address and
-# undefined-behaviour sanitizers), brings up a private PostgreSQL and runs every test with CTest.
+# undefined-behaviour sanitizers), brings up a private PostgreSQL and a private Firebird server and
+# runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -11,12 +12,19 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 pgdir=$(mktemp -d /tmp/objv-pg.XXXXXX)
+fbdir=$(mktemp -d /tmp/objv-fb.XXXXXX)
 chmod 755 "$pgdir"
-cleanup() { bash "$root/scripts/pg-cluster.sh" stop "$pgdir"; }
+cleanup() {
+  bash "$root/scripts/pg-cluster.sh" stop "$pgdir"
+  bash "$root/scripts/fb-server.sh" stop "$fbdir"
+}
 trap cleanup EXIT
 OBJV_TEST_PG=$(bash scripts/pg-cluster.sh start "$pgdir")
 export OBJV_TEST_PG
 echo "PostgreSQL for the tests: $OBJV_TEST_PG"
+OBJV_TEST_FB=$(bash scripts/fb-server.sh start "$fbdir")
+export OBJV_TEST_FB
+echo "Firebird for the tests: ${OBJV_TEST_FB%%:*}://…@${OBJV_TEST_FB#*@}"
 
 status=0
 build_tree() {

@@ -2,6 +2,7 @@
 // bound by name (a cleared one as null), the rows loaded as text into the query's record set.
 #include "objv/host/query.hpp"
 
+#include "firebird_statement.hpp"
 #include "sql_params.hpp"
 
 #include "objv/host/functions.hpp"
@@ -157,7 +158,18 @@ void TADOIBQuery::Open() {
         throw tk::Error("A consulta " + name() + " não tem texto para o banco de dados " +
                         std::string(dialect_name(db.dialect())) + ".");
     declare_params();
-    auto names = detail::parameter_names(text);
+    auto& session = db.session();
+    // Firebird's client supports no name used twice: its text goes with "?" markers, bound in
+    // order. The text itself runs as written.
+    const bool firebird = detail::is_firebird(session);
+    detail::PositionalText positional;
+    std::vector<std::string> names;
+    if (firebird) {
+        positional = detail::positional_text(text);
+        names = positional.names;
+    } else {
+        names = detail::parameter_names(text);
+    }
     // Opening again runs the text again; a failure leaves the query closed.
     Close();
 
@@ -178,15 +190,28 @@ void TADOIBQuery::Open() {
     const bool declared_fields = !packet.fields.empty();
 
     try {
-        auto& session = db.session();
         soci::row row;
         soci::statement st(session);
         for (std::size_t i = 0; i < names.size(); ++i)
-            st.exchange(soci::use(values[i], indicators[i], names[i]));
+            if (firebird)
+                st.exchange(soci::use(values[i], indicators[i]));
+            else
+                st.exchange(soci::use(values[i], indicators[i], names[i]));
         st.exchange(soci::into(row));
         st.alloc();
-        st.prepare(text);
+        st.prepare(firebird ? positional.text : text);
         st.define_and_bind();
+        if (firebird) {
+            detail::allow_null_inputs(st);
+            std::vector<std::optional<std::string>> given(names.size());
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (indicators[i] == soci::i_ok)
+                    given[i] = values[i];
+            if (auto too_long = detail::first_too_long(st, given))
+                throw tk::Error("O valor do parâmetro " + names[too_long->input] + " da consulta " +
+                                name() + " tem mais de " + std::to_string(too_long->characters) +
+                                " caracteres.");
+        }
         bool got = st.execute(true);
         std::vector<int> column_of; // packet field -> row column, -1 when absent
         bool mapped = false;

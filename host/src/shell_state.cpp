@@ -2,6 +2,10 @@
 // that the shell and the modules it loads see the same ones).
 #include "objv/host/shell_state.hpp"
 
+#include "objv/wire/text.hpp"
+
+#include <stdexcept>
+
 namespace objv::host {
 
 std::string_view dialect_name(Dialect d) {
@@ -18,6 +22,41 @@ std::string_view dialect_name(Dialect d) {
         return "interbase";
     }
     return "sqlite";
+}
+
+std::optional<Dialect> parse_dialect(std::string_view name) {
+    for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL, Dialect::Oracle, Dialect::MSSQL,
+                      Dialect::InterBase})
+        if (wire::iequals(name, dialect_name(d)))
+            return d;
+    return std::nullopt;
+}
+
+Dialect dialect_on_engine(std::optional<Dialect> chosen, Dialect engine) {
+    const bool standard_engine = engine == Dialect::SQLite || engine == Dialect::PostgreSQL;
+    if (!chosen)
+        return engine;
+    switch (*chosen) {
+    case Dialect::SQLite:
+    case Dialect::PostgreSQL:
+        if (standard_engine)
+            return engine;
+        break;
+    case Dialect::Oracle:
+    case Dialect::MSSQL:
+        if (engine == Dialect::PostgreSQL)
+            return *chosen;
+        break;
+    case Dialect::InterBase:
+        if (engine == Dialect::InterBase)
+            return *chosen;
+        break;
+    }
+    const std::string_view engine_text =
+        engine == Dialect::InterBase ? "firebird" : dialect_name(engine);
+    throw std::invalid_argument("Dialeto " + std::string(dialect_name(*chosen)) +
+                                ": as consultas deste dialeto não rodam num banco de dados " +
+                                std::string(engine_text));
 }
 
 ShellConfig& shell_config() {

@@ -8,7 +8,27 @@
 // month's national holidays, editable) get no target. Before anything is written the screen
 // shows what the plan writes and asks. Sources by concern: frame.cpp (layout, create, activate,
 // close, the destination through the shared choice), rules.cpp (the entries and their checks),
-// plan.cpp (preview and confirm), unit.cpp (factory and module variables).
+// plan.cpp (preview and confirm), undo.cpp (undoing the last plan), unit.cpp (factory and module
+// variables). The constructor
+// builds every control first; then wire_handlers() (wiring.cpp) binds each event below to its
+// handler, all in one place (the destination's controls are the shared choice's, found through
+// it).
+//
+//   control           event   handler                   file
+//   rdbFilialTodos    click   rdbFilialTodosClick       frame.cpp
+//   rdbFilialLista    click   rdbFilialListaClick       frame.cpp
+//   rdbLojaTodos      click   rdbLojaTodosClick         frame.cpp
+//   rdbLojaLista      click   rdbLojaListaClick         frame.cpp
+//   btpFilialDestino  click   btpFilialDestinoClick     frame.cpp
+//   btpLojaDestino    click   btpLojaDestinoClick       frame.cpp
+//   grbFilial         exit    Vd_CdFilialDestino(true)  frame.cpp
+//   depMes            exit    depMesExit                rules.cpp
+//   rdbDistribuir     click   rdbDistribuirClick        rules.cpp
+//   rdbHistorico      click   rdbHistoricoClick         rules.cpp
+//   mnuDesfazer       click   mnuDesfazerClick          undo.cpp
+// The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (plan.cpp) for sbtConfirma and
+// its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate and
+// close.
 #pragma once
 
 #include "destination_choice.hpp"
@@ -42,45 +62,63 @@ public:
     objv::tk::RadioButton* rdbPreencher = nullptr;
     objv::tk::RadioButton* rdbSubstituir = nullptr;
 
-    // The server's answer: the first store's planned month, with the run's totals.
+    // The server's answer: the first store's planned month, with the run's totals and batch.
     objv::tk::RecordSet* cdsPlano = nullptr;
 
-    // Frame (frame.cpp).
+    // Undo (undo.cpp): the routine menu's "Desfazer Último Planejamento".
+    objv::tk::MenuItem* mnuDesfazer = nullptr;
+
+private:
+    // Tests reach the handlers and checks through this (defined by a test program as it needs).
+    friend struct ScreenTestAccess;
+
+    // Each concern builds its own controls; then wire_handlers() binds every handler.
+    void build_frame();   // frame.cpp
+    void build_entries(); // rules.cpp
+    void build_undo();    // undo.cpp
+    void wire_handlers(); // wiring.cpp
+    std::unique_ptr<DestinationChoice> destino_;
+
+    // Form (frame.cpp): create, activate, close; the base form calls them.
     void FormCreate() override;
     void FormActivate() override;
     void FormClose() override;
+
+    // Handlers, in the order of the map at the top of this file.
     void rdbFilialTodosClick();
     void rdbFilialListaClick();
     void rdbLojaTodosClick();
     void rdbLojaListaClick();
     void btpFilialDestinoClick();
     void btpLojaDestinoClick();
-    void Vd_CdFilialDestino(bool flag);
-    void Vd_CdLojaDestino(bool flag);
-
-    // Entries (rules.cpp).
     void depMesExit();
     void rdbDistribuirClick();
     void rdbHistoricoClick();
-    void PreencheFeriados();
-    void Vd_Mes(bool flag);
+    void sbtConfirmaClick() override;
+    void mnuDesfazerClick();
+
+    // Checks: a failure shows its message by key, moves the focus and ends the operation.
+    // `flag`: an empty entry is refused too.
+    void Vd_CdFilialDestino(bool flag); // frame.cpp
+    void Vd_CdLojaDestino(bool flag);   // frame.cpp
+    void Vd_Mes(bool flag);             // rules.cpp, and the others
     void Vd_Fechados(bool flag);
     void Vd_Total(bool flag);
     void Vd_Pesos(bool flag);
     void Vd_Anos(bool flag);
     void Vd_Reajuste(bool flag);
-
-    // Plan (plan.cpp).
-    void sbtConfirmaClick() override;
+    // The month's national holidays as its closed days (rules.cpp).
+    void PreencheFeriados();
+    // Back to an empty screen (plan.cpp).
     void LimpaTela();
-
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
 
-private:
-    void build_frame();   // frame.cpp
-    void build_entries(); // rules.cpp
-    std::unique_ptr<DestinationChoice> destino_;
+    // The batch the server kept for the last plan, to undo it ("" when there is none)
+    // (undo.cpp).
+    void remember_batch();
+    std::string last_batch;
+    long long last_batch_rows = 0;
 };
 
 // Module variables of the unit; none is exported.

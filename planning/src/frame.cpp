@@ -33,6 +33,8 @@ const std::vector<std::string> kMessages = {
 TfrmPlanObjtVenda::TfrmPlanObjtVenda() : TfrmRotiGeral("frmPlanObjtVenda", "TfrmPlanObjtVenda") {
     build_frame();
     build_entries();
+    build_undo();
+    wire_handlers();
 }
 
 TfrmPlanObjtVenda::~TfrmPlanObjtVenda() {
@@ -56,15 +58,6 @@ void TfrmPlanObjtVenda::build_frame() {
 
     destino_ = std::make_unique<DestinationChoice>(*this, stFiliaisPlano, stLojasPlano);
     destino_->build(grbDadosRel, {8, 8, 415, 100}, 0);
-    // The destination's controls are the choice's; the handlers are this screen's.
-    DestinationChoice& d = *destino_;
-    d.rdbFilialTodos->on_click = [this](tk::RadioButton&) { rdbFilialTodosClick(); };
-    d.rdbFilialLista->on_click = [this](tk::RadioButton&) { rdbFilialListaClick(); };
-    d.rdbLojaTodos->on_click = [this](tk::RadioButton&) { rdbLojaTodosClick(); };
-    d.rdbLojaLista->on_click = [this](tk::RadioButton&) { rdbLojaListaClick(); };
-    d.btpFilialDestino->OnClick = [this](host::TBtnPesquisa&) { btpFilialDestinoClick(); };
-    d.btpLojaDestino->OnClick = [this](host::TBtnPesquisa&) { btpLojaDestinoClick(); };
-    d.grbFilial->on_exit = [this](tk::Control&) { Vd_CdFilialDestino(true); };
 
     cdsPlano = &add_record_set("cdsPlano");
     cdsPlano->add_field("CDFILIAL", FieldType::String, 4);
@@ -74,6 +67,7 @@ void TfrmPlanObjtVenda::build_frame() {
     cdsPlano->add_field("QTLOJAS", FieldType::Integer);
     cdsPlano->add_field("QTREGISTROS", FieldType::Integer);
     cdsPlano->add_field("QTLOJASSEMHIST", FieldType::Integer);
+    cdsPlano->add_field("NRLOTE", FieldType::String, 32);
 }
 
 void TfrmPlanObjtVenda::abort_with(const char* key) const {

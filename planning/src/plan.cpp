@@ -4,6 +4,7 @@
 
 #include "objv/host/module_server.hpp"
 #include "objv/planning/plan_text.hpp"
+#include "objv/wire/number_text.hpp"
 
 #include <fmt/format.h>
 
@@ -64,7 +65,7 @@ std::string preview(tk::RecordSet& plan) {
         const unsigned wd = std::chrono::weekday(std::chrono::sys_days(date)).c_encoding();
         text += fmt::format("{:02} {} {:>12}\n", static_cast<unsigned>(date.day()),
                             objv::planning::weekday_abbreviation(wd),
-                            objv::planning::format_money(
+                            objv::wire::brazilian_number(
                                 std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0));
     }
     return text + "\n" + sums;
@@ -116,6 +117,7 @@ void TfrmPlanObjtVenda::sbtConfirmaClick() {
     if (!host::person().confirm(preview(*cdsPlano) + "\n\n" + msgPadrao->Msg("Conf_Plano"), 0))
         return;
     run(false);
+    remember_batch();
     host::person().show_message(host::MsgKind::Information,
                                 msgPadrao->Msg("Plano_Gravado") + " " + totals(*cdsPlano));
 }

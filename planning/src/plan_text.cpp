@@ -80,16 +80,6 @@ std::optional<std::vector<unsigned>> parse_closed_days(std::string_view text, un
     return out;
 }
 
-std::string format_money(double value) {
-    long long cents = std::llround(std::fabs(value) * 100.0);
-    std::string whole = std::to_string(cents / 100);
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(static_cast<std::size_t>(i), ".");
-    const long long c = cents % 100;
-    return (value < 0 && cents != 0 ? "-" : "") + whole + "," + (c < 10 ? "0" : "") +
-           std::to_string(c);
-}
-
 std::string_view weekday_abbreviation(unsigned sunday_first) {
     static constexpr std::string_view names[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     return names[sunday_first % 7];

@@ -36,7 +36,6 @@ void TfrmPlanObjtVenda::build_entries() {
     depMes->set_tab_order(0);
     depMes->SetShowDia(false);
     depMes->set_color(tk::Color::InfoBk);
-    depMes->on_exit = [this](tk::Control&) { depMesExit(); };
     edtFechados = &add_entry(*this, "edtFechados", grbMes, {120, 34, 285, 21},
                              "Dias fechados (sem objetivo)", 1, 90);
     lblFeriados = &add<tk::Label>("lblFeriados", grbMes);
@@ -54,8 +53,6 @@ void TfrmPlanObjtVenda::build_entries() {
     edtReajuste =
         &add_entry(*this, "edtReajuste", grbMetodo, {150, 112, 90, 21}, "Reajuste (%)", 5, 10);
     rdbDistribuir->set_checked(true);
-    rdbDistribuir->on_click = [this](tk::RadioButton&) { rdbDistribuirClick(); };
-    rdbHistorico->on_click = [this](tk::RadioButton&) { rdbHistoricoClick(); };
 
     grbModo = &add_group(*this, "grbModo", grbDadosRel, {8, 342, 415, 44}, "Gravação", 3);
     rdbPreencher = &add_radio(*this, "rdbPreencher", grbModo, {10, 20, 190, 17},

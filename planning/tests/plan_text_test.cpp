@@ -42,12 +42,7 @@ TEST(PlanText, ClosedDaysAreDaysOfTheMonthOnceEach) {
     EXPECT_EQ(parse_closed_days("x", 31), std::nullopt);
 }
 
-TEST(PlanText, MoneyWithThousandsDotsAndDecimalComma) {
-    EXPECT_EQ(format_money(1725.5), "1.725,50");
-    EXPECT_EQ(format_money(0.29), "0,29");
-    EXPECT_EQ(format_money(1234567.891), "1.234.567,89");
-    EXPECT_EQ(format_money(100), "100,00");
-    EXPECT_EQ(format_money(-1000.05), "-1.000,05");
+TEST(PlanText, WeekdayShortNames) {
     EXPECT_EQ(weekday_abbreviation(0), "dom");
     EXPECT_EQ(weekday_abbreviation(6), "sáb");
 }

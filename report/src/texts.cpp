@@ -8,20 +8,6 @@
 
 namespace objv::report {
 
-std::string brazilian_number(double value) {
-    // Rounded once, in cents, so that the parts below never disagree.
-    const long long cents = std::llround(std::fabs(value) * 100.0);
-    const bool negative = cents != 0 && value < 0;
-    std::string whole = std::to_string(cents / 100);
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i != 0 && (whole.size() - i) % 3 == 0)
-            grouped += '.';
-        grouped += whole[i];
-    }
-    return fmt::format("{}{},{:02d}", negative ? "-" : "", grouped, cents % 100);
-}
-
 std::string brazilian_percent(double share) {
     return brazilian_number(share * 100.0) + "%";
 }

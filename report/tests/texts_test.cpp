@@ -5,20 +5,7 @@
 namespace objv::report {
 namespace {
 
-TEST(ReportTexts, NumbersAreWrittenTheBrazilianWay) {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
-        {1725.5, "1.725,50"},   {0, "0,00"},
-        {999.999, "1.000,00"},  {1234567.891, "1.234.567,89"},
-        {-1725.5, "-1.725,50"}, {-0.001, "0,00"},
-        {100000, "100.000,00"}, {0.005, "0,01"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(brazilian_number(c.value), c.text);
-    }
+TEST(ReportTexts, PercentsAreWrittenTheBrazilianWay) {
     EXPECT_EQ(brazilian_percent(0.0523), "5,23%");
 }
 

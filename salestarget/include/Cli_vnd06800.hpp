@@ -5,7 +5,53 @@
 // "Geral") and quantity targets per product for the month (tab "Produto"). Its sources are split
 // by concern: frame.cpp (layout, create, activate, close, print, transfer), filter.cpp (branch,
 // store and month), daily_rules.cpp and daily_saving.cpp (the daily targets), product_tab.cpp
-// and product_entry.cpp (the product targets), state_rules.cpp (what is enabled when).
+// and product_entry.cpp (the product targets), state_rules.cpp (what is enabled when),
+// history.cpp (the month's audit trail). The constructor builds every control first; then
+// wire_handlers() (wiring.cpp) binds each event below to its handler, all in one place.
+//
+//   control             event           handler                         file
+//   netObjVenda         before connect  netObjVendaBeforeConnect        frame.cpp
+//   sbtAutomatico       click           sbtAutomaticoClick              frame.cpp
+//   mnuTransferencia    click           mnuTransferenciaClick           frame.cpp
+//   sbtPlanejamento     click           sbtPlanejamentoClick            frame.cpp
+//   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
+//   mnuHistorico        click           mnuHistoricoClick               history.cpp
+//   panFiltro           enter           panFiltroEnter                  filter.cpp
+//   panFiltro           exit            panFiltroExit                   filter.cpp
+//   medFilial           change          medFilialChange                 filter.cpp
+//   medFilial           exit            medFilialExit                   filter.cpp
+//   medLoja             change          medLojaChange                   filter.cpp
+//   medLoja             exit            medLojaExit                     filter.cpp
+//   btpFilial           before search   btpFilialBeforePesq             filter.cpp
+//   btpFilial           after search    btpFilialAfterPesq              filter.cpp
+//   btpLoja             before search   btpLojaBeforePesq               filter.cpp
+//   btpLoja             after search    btpLojaAfterPesq                filter.cpp
+//   depData             change          depDataChange                   filter.cpp
+//   dtsFilial           state change    dtsFilialStateChange            filter.cpp
+//   dbgPadrao           column exit     dbgPadraoColExit                daily_rules.cpp
+//   cdsObjtVenda        new record      cdsObjtVendaNewRecord           daily_rules.cpp
+//   cdsObjtVenda        before post     cdsObjtVendaBeforePost          daily_rules.cpp
+//   cdsObjtVenda        after post      cdsObjtVendaAfterPost           daily_saving.cpp
+//   cdsObjtVenda        after delete    cdsObjtVendaAfterPost           daily_saving.cpp
+//   cdsObjtVenda        after cancel    cdsObjtVendaAfterCancel         daily_saving.cpp
+//   cdsObjtVenda        after scroll    cdsObjtVendaAfterScroll         product_tab.cpp
+//   pgcPadrao           enter           pgcPadraoEnter                  product_tab.cpp
+//   pgcPadrao           change          pgcPadraoChange                 product_tab.cpp
+//   dbgProduto          column exit     dbgProdutoColExit               product_tab.cpp
+//   dbgProduto          key press       dbgProdutoKeyPress              product_tab.cpp
+//   dbgProduto          edit button     dbgProdutoEditButtonClick       product_entry.cpp
+//   cdsMETAVNDPRODLOJA  before insert   cdsMETAVNDPRODLOJABeforeInsert  product_tab.cpp
+//   cdsMETAVNDPRODLOJA  after insert    cdsMETAVNDPRODLOJAAfterInsert   product_tab.cpp
+//   cdsMETAVNDPRODLOJA  after cancel    cdsMETAVNDPRODLOJAAfterCancel   product_tab.cpp
+//   cdsMETAVNDPRODLOJA  before post     cdsMETAVNDPRODLOJABeforePost    product_entry.cpp
+//   cdsMETAVNDPRODLOJA  after post      cdsMETAVNDPRODLOJAAfterPost     product_entry.cpp
+//   cdsMETAVNDPRODLOJA  after delete    cdsMETAVNDPRODLOJAAfterDelete   product_entry.cpp
+// The base form (objv/host/base_forms.hpp) binds its own controls to the handlers this screen
+// overrides: dbgPadrao's key press (dbgPadraoKeyPress, daily_rules.cpp), sbtVerificar and
+// sbtCancelar (sbtVerificarClick, sbtCancelarClick, daily_saving.cpp), sbtImprimir
+// (sbtImprimirClick, frame.cpp) and dtsPadrao's state change (dtsPadraoStateChange,
+// state_rules.cpp); create, activate and close run FormCreate, FormActivate and FormClose
+// (frame.cpp).
 #pragma once
 
 #include "objv/host/host.hpp"
@@ -66,19 +112,28 @@ public:
     objv::tk::DataSource* dtsLoja = nullptr;
     objv::host::TNetConnection* netObjVenda = nullptr;
 
-    // Frame (frame.cpp).
+private:
+    // Tests reach the handlers and checks through this (defined by a test program as it needs).
+    friend struct ScreenTestAccess;
+
+    // Each concern builds its own controls; then wire_handlers() binds every handler.
+    void build_frame();       // frame.cpp
+    void build_filter();      // filter.cpp
+    void build_daily();       // daily_rules.cpp
+    void build_product_tab(); // product_tab.cpp
+    void wire_handlers();     // wiring.cpp
+
+    // Form (frame.cpp): create, activate, close; the base form calls them.
     void FormCreate() override;
     void FormActivate() override;
     void FormClose() override;
+    // Handlers, in the order of the map at the top of this file.
     void netObjVendaBeforeConnect(objv::host::TNetConnection& sender);
     void sbtImprimirClick() override;
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
-    void sbtPlanejamentoClick(); // also the menu item
-    // History (history.cpp).
+    void sbtPlanejamentoClick();
     void mnuHistoricoClick();
-
-    // Filter panel (filter.cpp).
     void panFiltroEnter();
     void panFiltroExit();
     void medFilialChange();
@@ -91,24 +146,14 @@ public:
     void btpLojaAfterPesq();
     void dtsFilialStateChange();
     void depDataChange();
-    void Vd_CdFilial(bool flag);
-    void Vd_CdLoja(bool flag);
-    void Vd_MesAno(bool flag);
-    void SugereDia();
-
-    // Daily targets (daily_rules.cpp, daily_saving.cpp).
     void cdsObjtVendaNewRecord();
     void cdsObjtVendaBeforePost();
     void cdsObjtVendaAfterPost();
     void cdsObjtVendaAfterCancel();
     void dbgPadraoColExit();
     void dbgPadraoKeyPress(objv::tk::Grid& grid, char32_t& key) override;
-    void Vd_Dia(bool flag);
-    void Vd_ObjtVenda(bool flag);
     void sbtVerificarClick() override;
     void sbtCancelarClick() override;
-
-    // Product targets (product_tab.cpp, product_entry.cpp).
     void cdsObjtVendaAfterScroll();
     void pgcPadraoEnter();
     void pgcPadraoChange();
@@ -121,20 +166,24 @@ public:
     void dbgProdutoColExit();
     void dbgProdutoEditButtonClick();
     void dbgProdutoKeyPress(objv::tk::Grid& grid, char32_t& key);
+    void dtsPadraoStateChange(objv::tk::DataSource& source) override;
+
+    // Checks (filter.cpp, daily_rules.cpp, product_entry.cpp): a failure shows its message by
+    // key, moves the focus and ends the operation. `flag`: an empty entry is refused too.
+    void Vd_CdFilial(bool flag);
+    void Vd_CdLoja(bool flag);
+    void Vd_MesAno(bool flag);
+    void Vd_Dia(bool flag);
+    void Vd_ObjtVenda(bool flag);
     void Vd_CdProdutoFilial(bool flag);
     void Vd_ObjtVendaQtd(bool flag);
-
-    // State rules (state_rules.cpp).
-    void dtsPadraoStateChange(objv::tk::DataSource& source) override;
-    // Branch field and its lookup button enabled exactly when the shell works for many branches.
+    // The day after the last one the server lists for the month, into wdDiaSugerido
+    // (filter.cpp).
+    void SugereDia();
+    // Branch field and its lookup button enabled exactly when the shell works for many branches
+    // (state_rules.cpp).
     void apply_branch_lock();
 
-private:
-    // Each concern builds its own controls and binds its own handlers.
-    void build_frame();       // frame.cpp
-    void build_filter();      // filter.cpp
-    void build_daily();       // daily_rules.cpp
-    void build_product_tab(); // product_tab.cpp
     // The month range of the month editor; raises a clear error without a valid month.
     objv::wire::Date first_day() const;
     objv::wire::Date last_day() const;

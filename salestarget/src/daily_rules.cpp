@@ -42,14 +42,6 @@ bool editing(const tk::RecordSet& set) {
 void TfrmObjtVenda::build_daily() {
     dbgPadrao->add_column("DIAVNDLOJ", cdsObjtVenda->field("DIAVNDLOJ").display_label(), 41);
     dbgPadrao->add_column("VRMETAVNDLOJ", cdsObjtVenda->field("VRMETAVNDLOJ").display_label(), 117);
-    dbgPadrao->on_col_exit = [this](tk::Grid&) { dbgPadraoColExit(); };
-
-    cdsObjtVenda->on_new_record = [this](tk::RecordSet&) { cdsObjtVendaNewRecord(); };
-    cdsObjtVenda->before_post = [this](tk::RecordSet&) { cdsObjtVendaBeforePost(); };
-    // A delete is sent to the server the same way as a post.
-    cdsObjtVenda->after_post = [this](tk::RecordSet&) { cdsObjtVendaAfterPost(); };
-    cdsObjtVenda->after_delete = [this](tk::RecordSet&) { cdsObjtVendaAfterPost(); };
-    cdsObjtVenda->after_cancel = [this](tk::RecordSet&) { cdsObjtVendaAfterCancel(); };
 }
 
 void TfrmObjtVenda::cdsObjtVendaNewRecord() {

@@ -86,19 +86,6 @@ void TfrmObjtVenda::build_filter() {
     depData->SetShowDia(false);
     depData->NomeSemana = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
     depData->SaveTime = false;
-
-    panFiltro->on_enter = [this](tk::Control&) { panFiltroEnter(); };
-    panFiltro->on_exit = [this](tk::Control&) { panFiltroExit(); };
-    medFilial->on_change = [this](tk::Edit&) { medFilialChange(); };
-    medFilial->on_exit = [this](tk::Control&) { medFilialExit(); };
-    medLoja->on_change = [this](tk::Edit&) { medLojaChange(); };
-    medLoja->on_exit = [this](tk::Control&) { medLojaExit(); };
-    btpFilial->OnBeforePesq = [this](host::TBtnPesquisa&) { btpFilialBeforePesq(); };
-    btpFilial->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialAfterPesq(); };
-    btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
-    btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
-    depData->on_change = [this](tk::Edit&) { depDataChange(); };
-    dtsFilial->on_state_change = [this](tk::DataSource&) { dtsFilialStateChange(); };
 }
 
 // The month range and dates.

@@ -70,6 +70,9 @@ TfrmObjtVenda::TfrmObjtVenda() : TfrmPadraoGrid("frmObjtVenda", "TfrmObjtVenda")
     build_filter();
     build_daily();
     build_product_tab();
+    wire_handlers();
+    // The screen is whole now: commands, tabs and columns start in the settings of its state.
+    dtsPadraoStateChange(*dtsPadrao);
 }
 
 TfrmObjtVenda::~TfrmObjtVenda() {
@@ -101,13 +104,11 @@ void TfrmObjtVenda::build_frame() {
     sbtAutomatico->set_bounds({184, 4, 21, 21});
     sbtAutomatico->set_hint("Transferência de Objetivos de Vendas(Geral)");
     sbtAutomatico->set_glyph("sbtAutomatico"); // normal and disabled images
-    sbtAutomatico->on_click = [this](tk::Button&) { sbtAutomaticoClick(); };
     sbtPlanejamento = &add<host::TButtonFlat>("sbtPlanejamento", panMenu);
     // After the standard buttons, so that they keep their places.
     sbtPlanejamento->set_bounds({329, 4, 21, 21});
     sbtPlanejamento->set_hint("Planejamento de Objetivos de Venda");
     sbtPlanejamento->set_glyph("sbtPlanejamento");
-    sbtPlanejamento->on_click = [this](tk::Button&) { sbtPlanejamentoClick(); };
     set_left(*sbtImprimir, 221);
     set_left(*sbtAjuda, 257);
     set_left(*sbtFechar, 293);
@@ -127,21 +128,18 @@ void TfrmObjtVenda::build_frame() {
     mnuHistorico = &add<tk::MenuItem>("mnuHistorico", mnuManutencao);
     mnuHistorico->set_caption("Histórico");
     mnuHistorico->set_hint("Alterações dos objetivos do mês carregado");
-    mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
     N2 = &add<tk::MenuItem>("N2", mnuManutencao);
     N2->set_caption("-");
     mnuPlanejamento = &add<tk::MenuItem>("mnuPlanejamento", mnuManutencao);
     mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
     mnuPlanejamento->set_hint("Planejamento de Objetivos");
     mnuPlanejamento->set_shortcut(kCtrlL);
-    mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
     mnuTransferencia->set_caption("Transferência de Objetivos de Vendas");
     mnuTransferencia->set_hint("Transferência de Objetivos");
     mnuTransferencia->set_shortcut(kCtrlT);
-    mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
     msgPadrao->Messages = kMessages;
 
     // Record sets of the application server's packets.
@@ -208,12 +206,6 @@ void TfrmObjtVenda::build_frame() {
     netObjVenda = &add<host::TNetConnection>("netObjVenda");
     netObjVenda->ServerName = "Vnd06800.rdmObjtVenda";
     netObjVenda->ThrowException = false;
-    netObjVenda->BeforeConnect = [this](host::TNetConnection& c) { netObjVendaBeforeConnect(c); };
-
-    // Events of the frame's controls whose handlers live with the product tab.
-    cdsObjtVenda->after_scroll = [this](tk::RecordSet&) { cdsObjtVendaAfterScroll(); };
-    pgcPadrao->on_enter = [this](tk::Control&) { pgcPadraoEnter(); };
-    pgcPadrao->on_change = [this](tk::PageControl&) { pgcPadraoChange(); };
 }
 
 objv::wire::DataPacket TfrmObjtVenda::call_server(const std::string& method,

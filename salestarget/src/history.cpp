@@ -50,6 +50,12 @@ std::string operation(const std::string& code) {
         return "transferência";
     if (code == "D")
         return "transferência desfeita";
+    if (code == "P")
+        return "planejamento";
+    if (code == "M")
+        return "importação";
+    if (code == "X")
+        return "planejamento ou importação desfeito";
     return code;
 }
 

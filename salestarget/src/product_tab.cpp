@@ -33,22 +33,6 @@ void TfrmObjtVenda::build_product_tab() {
     dbgProduto->add_column("QTOBJPRODVENDA", "Objetivo de Venda (Qtde)", 130);
     // A delete from the product grid asks the same question as one from the daily grid.
     dbgProduto->confirm_delete = dbgPadrao->confirm_delete;
-
-    dbgProduto->on_col_exit = [this](tk::Grid&) { dbgProdutoColExit(); };
-    dbgProduto->on_key_press = [this](tk::Grid& g, char32_t& key) { dbgProdutoKeyPress(g, key); };
-    dbgProduto->on_edit_button_click = [this](tk::Grid&) { dbgProdutoEditButtonClick(); };
-
-    cdsMETAVNDPRODLOJA->before_insert = [this](tk::RecordSet&) {
-        cdsMETAVNDPRODLOJABeforeInsert();
-    };
-    cdsMETAVNDPRODLOJA->after_insert = [this](tk::RecordSet&) { cdsMETAVNDPRODLOJAAfterInsert(); };
-    cdsMETAVNDPRODLOJA->before_post = [this](tk::RecordSet&) { cdsMETAVNDPRODLOJABeforePost(); };
-    cdsMETAVNDPRODLOJA->after_post = [this](tk::RecordSet&) { cdsMETAVNDPRODLOJAAfterPost(); };
-    cdsMETAVNDPRODLOJA->after_delete = [this](tk::RecordSet&) { cdsMETAVNDPRODLOJAAfterDelete(); };
-    cdsMETAVNDPRODLOJA->after_cancel = [this](tk::RecordSet&) { cdsMETAVNDPRODLOJAAfterCancel(); };
-
-    // The screen is whole now: commands, tabs and columns start in the settings of its state.
-    dtsPadraoStateChange(*dtsPadrao);
 }
 
 void TfrmObjtVenda::cdsObjtVendaAfterScroll() {

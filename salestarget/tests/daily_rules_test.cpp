@@ -1,8 +1,12 @@
-// Daily targets: the suggested day of a new row, the day and value rules on leaving the day
-// column and on saving, and the keys the value column refuses.
+// Daily targets: the suggested day of a new row, and the day and value rules on leaving the day
+// column and on saving (the keys each column takes: grid_keys_test.cpp).
 #include "screen_session.hpp"
 
-#include <fmt/format.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace objv::test {
 namespace {
@@ -23,7 +27,7 @@ TEST_F(DailyTargets, ANewRowGetsTheDayAfterTheLastRegisteredDay) {
         auto& s = open_screen();
         ASSERT_TRUE(enter_month());
         reset_calls();
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
+        daily().append();
         EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
         EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), c.suggested);
         EXPECT_EQ(call_log(), std::vector<std::string>{
@@ -33,193 +37,235 @@ TEST_F(DailyTargets, ANewRowGetsTheDayAfterTheLastRegisteredDay) {
     }
 }
 
-TEST_F(DailyTargets, ASuggestionPastTheMonthsLastDayIsRefusedOnSave) {
-    struct Case {
-        const char* month;       // as typed
-        const char* last_stored; // "YYYY-MM"
-        int last_day;
-        const char* suggested;
-    };
-    const Case cases[] = {{"04/2026", "2026-04", 30, "31"}, {"03/2026", "2026-03", 31, "32"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.month);
-        sql("DELETE FROM METAVNDLOJA");
-        store_day(c.last_day, 100, "12", c.last_stored);
-        auto& s = open_screen();
-        ASSERT_TRUE(enter_month("12", c.month));
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-        ASSERT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), c.suggested);
-        reset_calls();
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-        EXPECT_EQ(person_.take_messages(),
-                  std::vector<std::string>{"Dia inválido para Mês/Ano informado."});
-        EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-        EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-        EXPECT_EQ(calls("getConfereDia"), 0);
-        EXPECT_EQ(calls("SetObjVenda"), 0);
-        act([&] { s.dbgPadrao->user_cancel(); });
-        act([&] { s.close(); });
-    }
+// Where a new daily row is refused: when the day column is left (a day out of the month, or one
+// already registered), when it is saved (what only the save checks, or what changed meanwhile),
+// or not at all.
+enum class RefusedAt { ColumnExit, Save, Never };
+
+struct DailyRow {
+    const char* name;
+    std::vector<std::pair<int, double>> stored_before = {}; // days of stored_month already stored
+    const char* stored_month = "2026-03";
+    const char* month = "03/2026"; // as typed in the filter
+    // Typed into the day column; none: the column is not visited and the suggestion stays.
+    std::optional<std::string> day = {};
+    // Typed into the value column ("": chosen, nothing typed), which leaves the day column;
+    // none: the column is not visited.
+    std::optional<std::string> value = {};
+    std::optional<int> stored_meanwhile = {}; // a day another user stores before the save (555)
+    RefusedAt refused = RefusedAt::Never;
+    const char* message = "";                   // the refusal
+    const char* column_after = "";              // the column selected after the refusal
+    std::vector<std::string> stored_after = {}; // the store's targets in the end
+    // Finer checks, each where it tells something.
+    const char* suggested = nullptr;   // the day the new row gets
+    const char* check_sent = nullptr;  // the duplicate test sent when the day column is left
+    int checks_on_exit = -1;           // duplicate tests sent when the day column is left
+    int checks_on_save = -1;           // duplicate tests sent by the save
+    bool no_calls = false;             // no server call from leaving the day column to the end
+    const char* day_after = nullptr;   // the day field once the day column is left
+    const char* value_after = nullptr; // the value field after the refusal
+    const char* retry_value = nullptr; // typed after a refused save; the row is then stored
+};
+
+void PrintTo(const DailyRow& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(DailyTargets, DayOutsideTheMonthIsRefusedBeforeTheServerIsAsked) {
-    struct Case {
-        const char* month;
-        const char* day;
-        bool accepted;
-        const char* stored; // the row's date once saved
-    };
-    const Case cases[] = {
-        {"04/2026", "00", false, ""},
-        {"04/2026", "31", false, ""},
-        {"02/2025", "29", false, ""},
-        {"02/2024", "29", true, "2024-02-29=10"},
-        {"04/2026", "30", true, "2026-04-30=10"},
-        {"04/2026", "5", true, "2026-04-05=10"},
-        {"03/2026", "31", true, "2026-03-31=10"},
-    };
+const char* const kDayInvalid = "Dia inválido para Mês/Ano informado.";
+const char* const kDayTaken = "Dia já cadastrado.";
+
+const DailyRow kDailyRows[] = {
+    // The range comes first and never reaches the server.
+    {.name = "DayZeroOfApril",
+     .month = "04/2026",
+     .day = "00",
+     .value = "",
+     .refused = RefusedAt::ColumnExit,
+     .message = kDayInvalid,
+     .column_after = "DIAVNDLOJ",
+     .checks_on_exit = 0},
+    {.name = "April31",
+     .month = "04/2026",
+     .day = "31",
+     .value = "",
+     .refused = RefusedAt::ColumnExit,
+     .message = kDayInvalid,
+     .column_after = "DIAVNDLOJ",
+     .checks_on_exit = 0},
+    {.name = "February29OfACommonYear",
+     .month = "02/2025",
+     .day = "29",
+     .value = "",
+     .refused = RefusedAt::ColumnExit,
+     .message = kDayInvalid,
+     .column_after = "DIAVNDLOJ",
+     .checks_on_exit = 0},
+    {.name = "February29OfALeapYear",
+     .month = "02/2024",
+     .day = "29",
+     .value = "10",
+     .stored_after = {"2024-02-29=10"},
+     .checks_on_exit = 1},
+    {.name = "April30",
+     .month = "04/2026",
+     .day = "30",
+     .value = "10",
+     .stored_after = {"2026-04-30=10"},
+     .checks_on_exit = 1},
+    {.name = "OneDigitDay",
+     .month = "04/2026",
+     .day = "5",
+     .value = "10",
+     .stored_after = {"2026-04-05=10"},
+     .checks_on_exit = 1},
+    {.name = "March31",
+     .month = "03/2026",
+     .day = "31",
+     .value = "10",
+     .stored_after = {"2026-03-31=10"},
+     .checks_on_exit = 1},
+    {.name = "DuplicateDayOnColumnExit",
+     .stored_before = {{7, 300}},
+     .day = "7",
+     .value = "",
+     .refused = RefusedAt::ColumnExit,
+     .message = kDayTaken,
+     .column_after = "DIAVNDLOJ",
+     .stored_after = {"2026-03-07=300"},
+     .check_sent = R"(getConfereDia ["0001","12","2026-03-07"])",
+     .day_after = "07"},
+    // Someone else registers the same day between the column exit and the save.
+    {.name = "DuplicateDayOnSave",
+     .day = "8",
+     .value = "100",
+     .stored_meanwhile = 8,
+     .refused = RefusedAt::Save,
+     .message = kDayTaken,
+     .column_after = "DIAVNDLOJ",
+     .stored_after = {"2026-03-08=555"},
+     .checks_on_save = 1,
+     .value_after = "100"},
+    // An empty day passes the column and is refused by the save.
+    {.name = "EmptyDay",
+     .day = "",
+     .value = "100",
+     .refused = RefusedAt::Save,
+     .message = "Dia deve ser informado.",
+     .column_after = "DIAVNDLOJ",
+     .no_calls = true,
+     .day_after = ""},
+    // Zero is a value: typed after the refusal, the row is stored.
+    {.name = "EmptyValueThenZero",
+     .value = "",
+     .refused = RefusedAt::Save,
+     .message = "Objetivo de Venda deve ser informado.",
+     .column_after = "VRMETAVNDLOJ",
+     .stored_after = {"2026-03-01=0"},
+     .retry_value = "0"},
+    // The suggestion after the month's last day is kept until the save refuses it.
+    {.name = "SuggestionPastApril30",
+     .stored_before = {{30, 100}},
+     .stored_month = "2026-04",
+     .month = "04/2026",
+     .refused = RefusedAt::Save,
+     .message = kDayInvalid,
+     .column_after = "DIAVNDLOJ",
+     .stored_after = {"2026-04-30=100"},
+     .suggested = "31",
+     .checks_on_save = 0},
+    {.name = "SuggestionPastMarch31",
+     .stored_before = {{31, 100}},
+     .month = "03/2026",
+     .refused = RefusedAt::Save,
+     .message = kDayInvalid,
+     .column_after = "DIAVNDLOJ",
+     .stored_after = {"2026-03-31=100"},
+     .suggested = "32",
+     .checks_on_save = 0},
+};
+
+class DailyRowRefusal : public ScreenSession, public ::testing::WithParamInterface<DailyRow> {};
+
+TEST_P(DailyRowRefusal, IsRefusedWhereItsRuleRuns) {
+    const DailyRow& c = GetParam();
+    for (const auto& [day, value] : c.stored_before)
+        store_day(day, value, "12", c.stored_month);
     auto& s = open_screen();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.month) + " day " + c.day);
-        sql("DELETE FROM METAVNDLOJA");
-        type(*s.medLoja, "12");
-        type(*s.depData, c.month);
-        ASSERT_TRUE(focus(*s.dbgPadrao));
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("DIAVNDLOJ"); });
-        in_grid(*s.dbgPadrao, [&](tk::Grid& g) { g.user_type_cell(c.day); });
-        reset_calls();
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-        if (!c.accepted) {
-            EXPECT_EQ(person_.take_messages(),
-                      std::vector<std::string>{"Dia inválido para Mês/Ano informado."});
-            EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-            EXPECT_EQ(s.active_control(), s.dbgPadrao);
-            EXPECT_EQ(calls("getConfereDia"), 0);
-            in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_cancel(); });
+    ASSERT_TRUE(enter_month("12", c.month));
+    auto g = daily();
+    g.append();
+    if (c.suggested) {
+        EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), c.suggested);
+    }
+    if (c.day) {
+        g.column("DIAVNDLOJ");
+        g.type(*c.day);
+    }
+
+    reset_calls();
+    if (c.value)
+        g.column("VRMETAVNDLOJ");
+    const int exit_checks = calls("getConfereDia");
+    if (c.checks_on_exit >= 0) {
+        EXPECT_EQ(exit_checks, c.checks_on_exit);
+    }
+    if (c.check_sent) {
+        EXPECT_EQ(call_log(), std::vector<std::string>{c.check_sent});
+    }
+    if (c.day_after) {
+        EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), c.day_after);
+    }
+    if (c.refused == RefusedAt::ColumnExit) {
+        EXPECT_EQ(person_.take_messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.dbgPadrao->selected_field(), c.column_after);
+        EXPECT_EQ(s.active_control(), s.dbgPadrao);
+        EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
+        EXPECT_FALSE(person_.wait_visible);
+        g.cancel();
+    } else {
+        EXPECT_TRUE(person_.take_messages().empty());
+        if (c.value) {
+            EXPECT_EQ(s.dbgPadrao->selected_field(), "VRMETAVNDLOJ");
+            if (!c.value->empty())
+                g.type(*c.value);
+        }
+        if (c.stored_meanwhile)
+            store_day(*c.stored_meanwhile, 555);
+        g.post();
+        if (c.refused == RefusedAt::Save) {
+            EXPECT_EQ(person_.take_messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
+            EXPECT_EQ(s.dbgPadrao->selected_field(), c.column_after);
+            EXPECT_EQ(calls("SetObjVenda"), 0);
+            if (c.checks_on_save >= 0) {
+                EXPECT_EQ(calls("getConfereDia") - exit_checks, c.checks_on_save);
+            }
+            if (c.no_calls) {
+                EXPECT_EQ(total_calls(), 0);
+            }
+            if (c.value_after) {
+                EXPECT_EQ(s.cdsObjtVenda->field("VRMETAVNDLOJ").as_string(), c.value_after);
+            }
+            EXPECT_FALSE(person_.wait_visible);
+            if (c.retry_value) {
+                g.type(c.retry_value);
+                g.post();
+                EXPECT_TRUE(person_.take_messages().empty());
+            } else {
+                g.cancel();
+            }
         } else {
             EXPECT_TRUE(person_.take_messages().empty());
-            EXPECT_EQ(s.dbgPadrao->selected_field(), "VRMETAVNDLOJ");
-            EXPECT_EQ(calls("getConfereDia"), 1);
-            in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("10"); });
-            in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-            EXPECT_TRUE(person_.take_messages().empty());
-            EXPECT_EQ(stored_days(), std::vector<std::string>{c.stored});
         }
-        EXPECT_FALSE(person_.wait_visible);
-        EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Browse);
-        focus(*s.depData);
     }
-}
-
-TEST_F(DailyTargets, DuplicateDayIsRefusedOnColumnExit) {
-    store_day(7, 300);
-    auto& s = open_screen();
-    ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("DIAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("7"); });
-    reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    EXPECT_EQ(person_.take_messages(), std::vector<std::string>{"Dia já cadastrado."});
-    EXPECT_EQ(call_log(), std::vector<std::string>{R"(getConfereDia ["0001","12","2026-03-07"])"});
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-    EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-    EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), "07");
-    EXPECT_FALSE(person_.wait_visible);
-}
-
-TEST_F(DailyTargets, DuplicateDayIsRefusedOnSave) {
-    auto& s = open_screen();
-    ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("DIAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("8"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("100"); });
-    ASSERT_TRUE(person_.take_messages().empty());
-    // Someone else registers the same day meanwhile.
-    store_day(8, 555);
-    reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-    EXPECT_EQ(person_.take_messages(), std::vector<std::string>{"Dia já cadastrado."});
-    EXPECT_EQ(calls("getConfereDia"), 1);
-    EXPECT_EQ(calls("SetObjVenda"), 0);
-    EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-    EXPECT_EQ(s.cdsObjtVenda->field("VRMETAVNDLOJ").as_string(), "100");
-    EXPECT_EQ(stored_days(), std::vector<std::string>{"2026-03-08=555"});
-    EXPECT_FALSE(person_.wait_visible);
-}
-
-TEST_F(DailyTargets, AnEmptyDayPassesTheColumnButNotTheSave) {
-    auto& s = open_screen();
-    ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("DIAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell(""); });
-    reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    EXPECT_TRUE(person_.take_messages().empty());
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "VRMETAVNDLOJ");
-    EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), "");
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("100"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-    EXPECT_EQ(person_.take_messages(), std::vector<std::string>{"Dia deve ser informado."});
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "DIAVNDLOJ");
-    EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-    EXPECT_EQ(total_calls(), 0);
-}
-
-TEST_F(DailyTargets, AnEmptyValueIsRefusedAndZeroIsAValue) {
-    auto& s = open_screen();
-    ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-    EXPECT_EQ(person_.take_messages(),
-              std::vector<std::string>{"Objetivo de Venda deve ser informado."});
-    EXPECT_EQ(s.dbgPadrao->selected_field(), "VRMETAVNDLOJ");
-    EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
-    EXPECT_EQ(calls("SetObjVenda"), 0);
-
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("0"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
-    EXPECT_TRUE(person_.take_messages().empty());
     EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Browse);
-    EXPECT_EQ(stored_days(), std::vector<std::string>{"2026-03-01=0"});
+    EXPECT_EQ(stored_days(), c.stored_after);
+    EXPECT_FALSE(person_.wait_visible);
 }
 
-TEST_F(DailyTargets, SignAndExponentKeysAreDroppedInTheValueColumn) {
-    struct Case {
-        const char* typed;
-        const char* stored;
-    };
-    const Case cases[] = {{"-150", "150"}, {"+150", "150"},      {"1e3", "13"},
-                          {"1E3", "13"},   {"1500.5", "1500.5"}, {"2,5", "2.5"}};
-    open_screen();
-    ASSERT_TRUE(enter_month());
-    int day = 1;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        add_day("", c.typed);
-        EXPECT_TRUE(person_.take_messages().empty());
-        auto days = stored_days();
-        ASSERT_EQ(days.size(), static_cast<std::size_t>(day));
-        EXPECT_EQ(days.back(), fmt::format("2026-03-{:02}={}", day, c.stored));
-        ++day;
-    }
-}
-
-TEST_F(DailyTargets, TheDayColumnTakesDigitsOnlyAndOneDigitReadsAsThatDay) {
-    open_screen();
-    ASSERT_TRUE(enter_month());
-    add_day("x5", "40");
-    EXPECT_TRUE(person_.take_messages().empty());
-    EXPECT_EQ(stored_days(), std::vector<std::string>{"2026-03-05=40"});
-    EXPECT_EQ(daily_rows(), std::vector<std::string>{"05=40"});
-}
+INSTANTIATE_TEST_SUITE_P(DailyTargets, DailyRowRefusal, ::testing::ValuesIn(kDailyRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DailyTargets, PostingAnExistingRowFromEditMakesNoDayChecks) {
     store_day(4, 100);
@@ -263,14 +309,14 @@ TEST_F(DailyTargets, AnInvalidFilterIsReportedFirstAndNothingIsSent) {
         auto& s = open_screen();
         type(*s.medFilial, "0003");
         ASSERT_TRUE(enter_month("31"));
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("100"); });
+        daily().append();
+        daily().column("VRMETAVNDLOJ");
+        daily().type("100");
         ASSERT_TRUE(person_.take_messages().empty());
         for (const char* statement : c.remove)
             sql(statement);
         reset_calls();
-        in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
+        daily().post();
         EXPECT_EQ(person_.take_messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(total_calls(), 0);
         EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Insert);
@@ -282,11 +328,11 @@ TEST_F(DailyTargets, AnInvalidFilterIsReportedFirstAndNothingIsSent) {
 TEST_F(DailyTargets, AServerFailureOfTheDuplicateTestKeepsTheRowAndHidesTheAnimation) {
     auto& s = open_screen();
     ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("100"); });
+    daily().append();
+    daily().column("VRMETAVNDLOJ");
+    daily().type("100");
     stop_server();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_post(); });
+    daily().post();
     auto messages = person_.take_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("servidor de aplicação"), std::string::npos) << messages[0];
@@ -302,7 +348,7 @@ TEST_F(DailyTargets, AFailedSuggestionEndsTheNewRow) {
     auto& s = open_screen();
     ASSERT_TRUE(enter_month());
     stop_server();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
+    daily().append();
     EXPECT_EQ(person_.take_messages().size(), 1u);
     EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Browse);
     EXPECT_EQ(daily_rows(), std::vector<std::string>{"02=80"});

@@ -46,7 +46,7 @@ TEST_F(DailySaving, EachPostAndDeleteIsSentAloneAndMerged) {
 
     // The person deletes the current row after confirming.
     person_.confirm_answers = {true};
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
+    daily().remove();
     EXPECT_TRUE(person_.take_messages().empty());
     EXPECT_EQ(calls("SetObjVenda"), 3);
     EXPECT_EQ(occurrences(last_call("SetObjVenda"), R"("op":"delete")"), 1)
@@ -58,7 +58,7 @@ TEST_F(DailySaving, EachPostAndDeleteIsSentAloneAndMerged) {
     // Answering no deletes nothing and sends nothing.
     reset_calls();
     person_.confirm_answers = {false};
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
+    daily().remove();
     EXPECT_EQ(total_calls(), 0);
     EXPECT_EQ(s.cdsObjtVenda->record_count(), 1);
 }
@@ -92,7 +92,7 @@ TEST_F(DailySaving, ARefusedDeleteBringsTheRowBack) {
     // Another user removed day 6 meanwhile: the server refuses to delete what it no longer has.
     sql("DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-03-06'");
     person_.confirm_answers = {true};
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
+    daily().remove();
     EXPECT_EQ(person_.take_messages(), std::vector<std::string>{kStale});
     EXPECT_EQ(daily_rows(), (std::vector<std::string>{"06=600", "09=900"}));
     EXPECT_EQ(s.cdsObjtVenda->change_count(), 0);
@@ -103,11 +103,11 @@ TEST_F(DailySaving, CancellingANewRowLeavesNothingPending) {
     store_day(3, 30);
     auto& s = open_screen();
     ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("75"); });
+    daily().append();
+    daily().column("VRMETAVNDLOJ");
+    daily().type("75");
     reset_calls();
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_cancel(); });
+    daily().cancel();
     EXPECT_EQ(s.cdsObjtVenda->state(), tk::DataSetState::Browse);
     EXPECT_EQ(s.cdsObjtVenda->change_count(), 0);
     EXPECT_EQ(daily_rows(), std::vector<std::string>{"03=30"});
@@ -159,7 +159,7 @@ TEST_F(DailySaving, TheCancelCommandDropsTheEditAndReloadsTheDailyTargets) {
     store_day(3, 30);
     auto& s = open_screen();
     ASSERT_TRUE(enter_month());
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
+    daily().append();
     store_day(5, 50); // another user's day
     reset_calls();
     act([&] { s.sbtCancelar->user_click(); });

@@ -15,7 +15,7 @@ TEST_F(History, ListsTheLoadedMonthsChangesOldestFirst) {
     add_day("", "1500");
     add_day("", "1725,5");
     person_.confirm_answers = {true};
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
+    daily().remove();
     ASSERT_TRUE(person_.take_messages().empty());
 
     act([&] { s.mnuHistorico->user_click(); });

@@ -43,7 +43,7 @@ TEST_F(ModuleFile, ExportsItsEntryPointsAndVariablesUndecorated) {
     type(*s.medLoja, "12");
     type(*s.depData, "03/2026");
     ASSERT_TRUE(focus(*s.dbgPadrao));
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_append(); });
+    daily().append();
     EXPECT_EQ(*module().variable<std::uint16_t>("wdDiaSugerido"), 1);
 }
 

@@ -2,6 +2,7 @@
 // or delete stored by the server at once or undone.
 #include "product_session.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ TEST_F(ProductEntry, QuantityIsCheckedBeforeTheProduct) {
     person_.take_messages();
     reset_calls();
 
-    in_products([](tk::Grid& g) { g.user_append(); });
+    products().append();
     post_product();
 
     EXPECT_EQ(person_.take_messages(),
@@ -76,7 +77,7 @@ TEST_F(ProductEntry, ProductColumnIsCheckedWhenLeftDuringEntry) {
             EXPECT_TRUE(shown.empty()) << shown.front();
             EXPECT_EQ(screen().dbgProduto->selected_field(), "QTOBJPRODVENDA");
         }
-        in_products([](tk::Grid& g) { g.user_cancel(); });
+        products().cancel();
         EXPECT_EQ(product_rows(), (std::vector<std::string>{"P001=10", "P002=5"}));
     }
 }
@@ -126,8 +127,8 @@ TEST_F(ProductEntry, LeavingTheProductColumnWhileBrowsingChecksNothing) {
     open_products();
     reset_calls();
 
-    in_products([](tk::Grid& g) { g.user_select_column("CDPRODUTO"); });
-    in_products([](tk::Grid& g) { g.user_select_column("QTOBJPRODVENDA"); });
+    products().column("CDPRODUTO");
+    products().column("QTOBJPRODVENDA");
 
     EXPECT_EQ(calls("GetProduto"), 0);
     EXPECT_EQ(calls("GetRestProd"), 0);
@@ -199,7 +200,7 @@ TEST_F(ProductEntry, SearchFillsCodeTreeCodeAndNameWhileTypingFillsTheCodeOnly) 
 
     start_product("");
     person_.row_choices.push_back(3); // in tree order: G01, P001, P002, P003
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
     ASSERT_EQ(person_.lookups.size(), 1u);
     EXPECT_EQ(person_.lookups.front().title, "Produto");
     EXPECT_EQ(person_.lookup_rows, 4);
@@ -227,7 +228,7 @@ TEST_F(ProductEntry, SearchReplacesWhatWasTypedIntoTheCell) {
 
     start_product("P00");
     person_.row_choices.push_back(2);
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
     type_quantity("1");
 
     EXPECT_EQ(product_field("CDPRODUTO"), "P001");
@@ -239,7 +240,7 @@ TEST_F(ProductEntry, SearchClosedWithoutAChoiceLeavesTheRowAsItWas) {
 
     start_product("P002");
     person_.row_choices.push_back(std::nullopt);
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
 
     EXPECT_EQ(person_.lookups.size(), 1u);
     EXPECT_EQ(product_state(), State::Insert);
@@ -255,7 +256,7 @@ TEST_F(ProductEntry, SearchWithoutProductsSaysSoAndChangesNothing) {
     person_.take_messages();
 
     start_product("");
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
 
     EXPECT_TRUE(person_.lookups.empty());
     EXPECT_EQ(
@@ -265,32 +266,63 @@ TEST_F(ProductEntry, SearchWithoutProductsSaysSoAndChangesNothing) {
     EXPECT_EQ(product_field("CDPRODUTO"), "");
 }
 
-TEST_F(ProductEntry, DeleteFlagIsFalseWithRowsLeftAndTrueForTheLastRow) {
-    store_target("12", "2026-03-01", "P001", 10);
-    store_target("12", "2026-03-01", "P002", 20);
+// The flag setMETAVNDPRODLOJA carries: true only when a delete leaves the month without product
+// targets, false for every post and for a delete that leaves rows.
+struct SaveFlags {
+    const char* name;
+    std::vector<std::string> stored_before = {}; // product codes of store 12's targets, quantity 10
+    const char* added = nullptr;                 // a product posted with quantity 5
+    int deletes = 0;                             // rows deleted from the first, each confirmed
+    std::vector<bool> flags = {};                // the flags sent, in order
+    std::vector<std::string> shown_after = {};   // the product grid in the end
+};
+
+void PrintTo(const SaveFlags& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SaveFlags kSaveFlags[] = {
+    {.name = "PostIsFalse", .added = "P001", .flags = {false}, .shown_after = {"P001=5"}},
+    {.name = "DeleteWithARowLeftIsFalse",
+     .stored_before = {"P001", "P002"},
+     .deletes = 1,
+     .flags = {false},
+     .shown_after = {"P002=10"}},
+    {.name = "DeleteOfTheOnlyRowIsTrue", .stored_before = {"P001"}, .deletes = 1, .flags = {true}},
+    {.name = "DeletesDownToTheLastRowEndTrue",
+     .stored_before = {"P001", "P002"},
+     .deletes = 2,
+     .flags = {false, true}},
+};
+
+class ProductSaveFlags : public ProductEntry, public ::testing::WithParamInterface<SaveFlags> {};
+
+TEST_P(ProductSaveFlags, AreSentWithEachSave) {
+    const SaveFlags& c = GetParam();
+    for (const auto& code : c.stored_before)
+        store_target("12", "2026-03-01", code, 10);
     record_save_flags();
     open_products();
 
-    person_.confirm_answers = {true, true};
-    in_products([](tk::Grid& g) { g.user_delete(); });
-    EXPECT_EQ(product_rows(), std::vector<std::string>{"P002=20"});
-    in_products([](tk::Grid& g) { g.user_delete(); });
+    if (c.added)
+        add_product(c.added, "5");
+    for (int i = 0; i < c.deletes; ++i) {
+        person_.confirm_answers = {true};
+        products().remove();
+    }
 
-    EXPECT_EQ(save_flags, (std::vector<bool>{false, true}));
-    EXPECT_EQ(person_.questions.size(), 2u);
-    EXPECT_TRUE(product_rows().empty());
-    EXPECT_TRUE(stored_targets().empty());
+    EXPECT_EQ(save_flags, c.flags);
+    EXPECT_EQ(person_.questions.size(), static_cast<std::size_t>(c.deletes));
+    EXPECT_EQ(product_rows(), c.shown_after);
+    std::vector<std::string> stored;
+    for (const auto& row : c.shown_after)
+        stored.push_back("2026-03-01 " + row);
+    EXPECT_EQ(stored_targets(), stored);
     EXPECT_EQ(screen().cdsMETAVNDPRODLOJA->change_count(), 0);
 }
 
-TEST_F(ProductEntry, PostFlagIsFalse) {
-    record_save_flags();
-    open_products();
-
-    add_product("P001", "5");
-
-    EXPECT_EQ(save_flags, std::vector<bool>{false});
-}
+INSTANTIATE_TEST_SUITE_P(ProductEntry, ProductSaveFlags, ::testing::ValuesIn(kSaveFlags),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProductEntry, DeleteAnsweredNoKeepsTheRowAndSendsNothing) {
     store_target("12", "2026-03-01", "P001", 10);
@@ -298,7 +330,7 @@ TEST_F(ProductEntry, DeleteAnsweredNoKeepsTheRowAndSendsNothing) {
     reset_calls();
 
     person_.confirm_answers = {false};
-    in_products([](tk::Grid& g) { g.user_delete(); });
+    products().remove();
 
     EXPECT_EQ(product_rows(), std::vector<std::string>{"P001=10"});
     EXPECT_EQ(calls("setMETAVNDPRODLOJA"), 0);
@@ -328,7 +360,7 @@ TEST_F(ProductEntry, ServerRefusalBringsTheDeletedRowBack) {
     person_.take_messages();
 
     person_.confirm_answers = {true};
-    in_products([](tk::Grid& g) { g.user_delete(); });
+    products().remove();
 
     EXPECT_EQ(person_.take_messages(),
               std::vector<std::string>{"Registro alterado ou excluído por outro usuário."});

@@ -24,6 +24,13 @@ protected:
         store_product("P003", "1.02.001", "Café Torrado", "3");
     }
 
+    // March 2026 of store 12: days 1 and 2 (1500, 1700) and product P001 (10) targeted.
+    void store_march() {
+        store_day(1, 1500);
+        store_day(2, 1700);
+        store_target("12", "2026-03-01", "P001", 10);
+    }
+
     void store_product(const std::string& code, const std::string& tree, const std::string& name,
                        const std::string& level) {
         sql(fmt::format("INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO) "
@@ -54,26 +61,9 @@ protected:
         return rows;
     }
 
-    // What the product grid shows: "CODE=quantity" per row, read from the packet so that no
-    // row move runs a screen rule.
+    // What the product grid shows: "CODE=quantity" per row.
     std::vector<std::string> product_rows() const {
-        std::vector<std::string> rows;
-        auto& set = *screen().cdsMETAVNDPRODLOJA;
-        if (!set.active())
-            return rows;
-        const auto packet = set.to_packet();
-        const int code = packet.field_index("CDPRODUTO");
-        const int quantity = packet.field_index("QTOBJPRODVENDA");
-        for (const auto& row : packet.rows) {
-            std::string text = std::holds_alternative<std::string>(row[code])
-                                   ? std::get<std::string>(row[code])
-                                   : std::string("?");
-            text += "=";
-            if (std::holds_alternative<double>(row[quantity]))
-                text += fmt::format("{:g}", std::get<double>(row[quantity]));
-            rows.push_back(text);
-        }
-        return rows;
+        return rows_of(*screen().cdsMETAVNDPRODLOJA, "CDPRODUTO", "QTOBJPRODVENDA");
     }
 
     // The person chooses the tab (a click on it).
@@ -90,28 +80,21 @@ protected:
         ASSERT_TRUE(choose_tab(*screen().tshProduto));
     }
 
-    bool in_products(const std::function<void(tk::Grid&)>& action) {
-        return in_grid(*screen().dbgProduto, action);
-    }
+    // The person's steps in the product grid.
+    GridDriver products() { return grid(*screen().dbgProduto); }
 
     // A new product row with the code typed into the product column.
     void start_product(const std::string& code) {
-        in_products([](tk::Grid& g) { g.user_append(); });
-        in_products([](tk::Grid& g) { g.user_select_column("CDPRODUTO"); });
-        if (!code.empty())
-            in_products([&](tk::Grid& g) { g.user_type_cell(code); });
+        products().append();
+        products().enter("CDPRODUTO", code);
     }
 
     // The quantity column chosen (which leaves the product column) and the quantity typed.
     void type_quantity(const std::string& quantity) {
-        in_products([](tk::Grid& g) { g.user_select_column("QTOBJPRODVENDA"); });
-        if (!quantity.empty())
-            in_products([&](tk::Grid& g) { g.user_type_cell(quantity); });
+        products().enter("QTOBJPRODVENDA", quantity);
     }
 
-    void post_product() {
-        in_products([](tk::Grid& g) { g.user_post(); });
-    }
+    void post_product() { products().post(); }
 
     // The person adding a product target: code typed, quantity typed, row posted.
     void add_product(const std::string& code, const std::string& quantity) {

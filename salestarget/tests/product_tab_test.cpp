@@ -1,5 +1,6 @@
 // The product targets tab: when the month's product list is loaded, how the tabs share the
-// screen's data source, how a new product row begins, and the keys the quantity column takes.
+// screen's data source, and how a new product row begins (the keys each column takes:
+// grid_keys_test.cpp).
 #include "product_session.hpp"
 
 #include <optional>
@@ -16,9 +17,7 @@ protected:
     void SetUp() override {
         ProductSession::SetUp();
         // March: two days and two product targets of store 12; April: no day, one product.
-        store_day(1, 1500);
-        store_day(2, 1700);
-        store_target("12", "2026-03-01", "P001", 10);
+        store_march();
         store_target("12", "2026-03-01", "P003", 30);
         store_target("12", "2026-04-01", "P002", 20);
     }
@@ -98,11 +97,11 @@ TEST_F(ProductTab, NewDailyRowAndLastDailyDeleteKeepTheProductList) {
     ASSERT_EQ(s.cdsObjtVenda->state(), State::Insert);
     EXPECT_EQ(product_rows(), march) << "the month's list does not belong to the new day";
     EXPECT_EQ(calls("getMETAVNDPRODLOJA"), 0);
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_cancel(); });
+    daily().cancel();
 
     person_.confirm_answers = {true, true};
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_delete(); });
+    daily().remove();
+    daily().remove();
     ASSERT_TRUE(s.cdsObjtVenda->is_empty());
     ASSERT_TRUE(stored_days().empty());
 
@@ -171,31 +170,6 @@ TEST_F(ProductTab, NewProductRowTakesTheCurrentDayKeysAndTheFirstDayOfTheMonth) 
 
         act([&] { s.close(); });
     }
-}
-
-TEST_F(ProductTab, QuantityColumnTakesDigitsOnly) {
-    struct Case {
-        const char* typed;
-        const char* entered;
-    };
-    const Case cases[] = {
-        {"1,5", "15"}, {"-3", "3"}, {"2E1", "21"}, {"4.0", "40"}, {"%&'(7", "7"}, {"+9e", "9"},
-    };
-    open_products();
-    start_product("P002");
-    in_products([](tk::Grid& g) { g.user_select_column("QTOBJPRODVENDA"); });
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        in_products([&](tk::Grid& g) { g.user_type_cell(c.typed); });
-        ASSERT_TRUE(screen().dbgProduto->cell_editor().has_value());
-        EXPECT_EQ(*screen().dbgProduto->cell_editor(), c.entered);
-    }
-}
-
-TEST_F(ProductTab, ProductColumnTakesEveryCharacter) {
-    open_products();
-    start_product("a-1,E");
-    EXPECT_EQ(screen().dbgProduto->cell_editor().value_or(""), "a-1,E");
 }
 
 } // namespace

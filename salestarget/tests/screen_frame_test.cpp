@@ -1,5 +1,6 @@
-// The sales-target screen as a whole: what it looks like, its message table and query texts, and
-// what activation, print and transfer do.
+// The sales-target screen as a whole: what it looks like, its message table, its product level
+// queries, and what activation, print and transfer do. Its lookups run in every dialect in
+// module/tests/dialect_lookups_test.cpp.
 #include "product_session.hpp"
 
 namespace objv::test {
@@ -97,65 +98,6 @@ TEST_F(ScreenFrame, MessageTableHoldsExactlyTheScreensSeventeenTexts) {
     for (const auto& [key, text] : entries) {
         SCOPED_TRACE(key);
         EXPECT_EQ(s.msgPadrao->Msg(key), text);
-    }
-}
-
-TEST_F(ScreenFrame, QueriesCarryTheirTextInEveryDialect) {
-    auto& s = open_screen();
-    using host::Dialect;
-    struct Text {
-        host::TADOIBQuery* query;
-        Dialect dialect;
-        const char* text;
-    };
-    const char* testa_nivel = "SELECT CDPRODUTO, CDNVPRODUTO, CDARVPROD FROM PRODUTO WHERE "
-                              "(CDARVPROD = :P_CDARVPROD ) AND (CDNVPRODUTO = :P_CDNVPRODUTO)";
-    const char* nivel_max = "SELECT MAX(CDNVPRODUTO)AS NIVELMAX FROM PRODUTO";
-    const Text texts[] = {
-        {s.qryFilial, Dialect::SQLite,
-         "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER "
-         "BY CDFILIAL"},
-        {s.qryFilial, Dialect::PostgreSQL,
-         "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER "
-         "BY CDFILIAL"},
-        {s.qryFilial, Dialect::Oracle,
-         "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER "
-         "BY CDFILIAL"},
-        {s.qryFilial, Dialect::MSSQL,
-         "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = ISNULL(:P_CDFILIAL,CDFILIAL) "
-         "ORDER BY CDFILIAL"},
-        {s.qryFilial, Dialect::InterBase,
-         "SELECT CDFILIAL, NMFILIAL FROM FILIAL,PARAM(:P_CDFILIAL) P_CDFILIAL WHERE CDFILIAL = "
-         "NVLSTR(P_CDFILIAL.PARAM,CDFILIAL) ORDER BY CDFILIAL"},
-        {s.qryLoja, Dialect::SQLite,
-         "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-         "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA"},
-        {s.qryLoja, Dialect::PostgreSQL,
-         "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-         "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA"},
-        {s.qryLoja, Dialect::Oracle,
-         "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-         "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA"},
-        {s.qryLoja, Dialect::MSSQL,
-         "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-         "ISNULL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA"},
-        {s.qryLoja, Dialect::InterBase,
-         "SELECT CDLOJA, NMLOJA FROM LOJA,PARAM(:P_CDLOJA) P_CDLOJA WHERE (CDFILIAL = "
-         ":P_CDFILIAL) AND (CDLOJA = NVLSTR(P_CDLOJA.PARAM,CDLOJA)) ORDER BY CDLOJA"},
-        {s.qryTestaNivel, Dialect::SQLite, testa_nivel},
-        {s.qryTestaNivel, Dialect::PostgreSQL, testa_nivel},
-        {s.qryTestaNivel, Dialect::Oracle, testa_nivel},
-        {s.qryTestaNivel, Dialect::MSSQL, testa_nivel},
-        {s.qryTestaNivel, Dialect::InterBase, testa_nivel},
-        {s.qryNivelMax, Dialect::SQLite, nivel_max},
-        {s.qryNivelMax, Dialect::PostgreSQL, nivel_max},
-        {s.qryNivelMax, Dialect::Oracle, nivel_max},
-        {s.qryNivelMax, Dialect::MSSQL, nivel_max},
-        {s.qryNivelMax, Dialect::InterBase, nivel_max},
-    };
-    for (const auto& t : texts) {
-        SCOPED_TRACE(t.query->name() + " " + std::string(host::dialect_name(t.dialect)));
-        EXPECT_EQ(t.query->text_for(t.dialect), t.text);
     }
 }
 
@@ -283,7 +225,7 @@ TEST_F(ScreenRecordSets, AProductWithTheLongestTreeCodeCanBeChosenAndStored) {
     open_products();
     start_product("");
     person_.row_choices.push_back(3); // in tree order: G01, P001, P010, P002, P003
-    in_products([](tk::Grid& g) { g.user_edit_button(); });
+    products().button();
     EXPECT_TRUE(person_.take_messages().empty());
     EXPECT_EQ(product_field("CDPRODUTO"), "P010");
     EXPECT_EQ(product_field("CDARVPROD"), tree_code);

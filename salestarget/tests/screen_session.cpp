@@ -112,23 +112,17 @@ bool ScreenSession::enter_month(const std::string& store, const std::string& mon
     return focus(*s.dbgPadrao);
 }
 
-bool ScreenSession::in_grid(tk::Grid& g, const std::function<void(tk::Grid&)>& action) {
-    return act([&] {
-        if (g.form()->active_control() == &g || g.form()->user_focus(g))
-            action(g);
-    });
+GridDriver ScreenSession::daily() {
+    return grid(*screen().dbgPadrao);
 }
 
 void ScreenSession::add_day(const std::string& day, const std::string& value) {
-    auto& g = *screen().dbgPadrao;
-    in_grid(g, [](tk::Grid& grid) { grid.user_append(); });
-    if (!day.empty()) {
-        in_grid(g, [](tk::Grid& grid) { grid.user_select_column("DIAVNDLOJ"); });
-        in_grid(g, [&](tk::Grid& grid) { grid.user_type_cell(day); });
-    }
-    in_grid(g, [](tk::Grid& grid) { grid.user_select_column("VRMETAVNDLOJ"); });
-    in_grid(g, [&](tk::Grid& grid) { grid.user_type_cell(value); });
-    in_grid(g, [](tk::Grid& grid) { grid.user_post(); });
+    auto g = daily();
+    g.append();
+    if (!day.empty())
+        g.enter("DIAVNDLOJ", day);
+    g.enter("VRMETAVNDLOJ", value);
+    g.post();
 }
 
 int ScreenSession::calls(const std::string& method) const {
@@ -159,25 +153,29 @@ void ScreenSession::refuse_next(const std::string& method, const std::string& te
     refusals_[method] = text;
 }
 
-std::vector<std::string> ScreenSession::daily_rows() const {
+std::vector<std::string> ScreenSession::rows_of(const tk::RecordSet& set, const char* key,
+                                                const char* value) {
     std::vector<std::string> rows;
-    auto& set = *screen().cdsObjtVenda;
     if (!set.active())
         return rows;
     // Read from the packet: moving row by row would run the screen's scroll rule.
     const auto packet = set.to_packet();
-    const int day = packet.field_index("DIAVNDLOJ");
-    const int value = packet.field_index("VRMETAVNDLOJ");
+    const int k = packet.field_index(key);
+    const int v = packet.field_index(value);
     for (const auto& row : packet.rows) {
-        std::string text = std::holds_alternative<std::string>(row[day])
-                               ? std::get<std::string>(row[day])
+        std::string text = std::holds_alternative<std::string>(row[k])
+                               ? std::get<std::string>(row[k])
                                : std::string("?");
         text += "=";
-        if (std::holds_alternative<double>(row[value]))
-            text += fmt::format("{:g}", std::get<double>(row[value]));
+        if (std::holds_alternative<double>(row[v]))
+            text += fmt::format("{:g}", std::get<double>(row[v]));
         rows.push_back(text);
     }
     return rows;
+}
+
+std::vector<std::string> ScreenSession::daily_rows() const {
+    return rows_of(*screen().cdsObjtVenda, "DIAVNDLOJ", "VRMETAVNDLOJ");
 }
 
 std::vector<std::string> ScreenSession::stored_days(const std::string& store) {

@@ -69,8 +69,8 @@ protected:
 
     // Store and month typed, then the focus into the daily grid (which leaves the panel).
     bool enter_month(const std::string& store = "12", const std::string& month = "03/2026");
-    // A grid action after the focus moved into the grid as a click would.
-    bool in_grid(tk::Grid& g, const std::function<void(tk::Grid&)>& action);
+    // The person's steps in the daily grid.
+    GridDriver daily();
     // The person adding a daily row: append, day (kept as suggested when empty), value, post.
     void add_day(const std::string& day, const std::string& value);
 
@@ -86,6 +86,10 @@ protected:
 
     // What the person sees of the daily grid: the stored rows as "DD=value".
     std::vector<std::string> daily_rows() const;
+    // The rows of a record set as "KEY=value", read from its packet so that no row move runs a
+    // screen rule; none when it is closed.
+    static std::vector<std::string> rows_of(const tk::RecordSet& set, const char* key,
+                                            const char* value);
     std::vector<std::string> stored_days(const std::string& store = "12");
 
     ScriptedPerson person_;

@@ -16,9 +16,7 @@ protected:
     void SetUp() override {
         ProductSession::SetUp();
         // Store 12 has daily and product targets in March; store 13 has none.
-        store_day(1, 1500);
-        store_day(2, 1700);
-        store_target("12", "2026-03-01", "P001", 10);
+        store_march();
     }
 
     // Record commands 1 to 7 as "1" (enabled) or "0", menu items or buttons.
@@ -158,7 +156,7 @@ TEST_F(StateRules, SingleBranchKeepsTheBranchLockedAfterEveryReturnToBrowse) {
          [&] {
              act([&] { s.command_button(TfrmObjtVenda::kIncluir).user_click(); });
              ASSERT_EQ(s.cdsMETAVNDPRODLOJA->state(), State::Insert);
-             in_products([](tk::Grid& g) { g.user_cancel(); });
+             products().cancel();
          }},
         {"product row posted", [&] { add_product("P002", "3"); }},
         {"tab Geral chosen again", [&] { ASSERT_TRUE(choose_tab(*s.tshPadrao)); }},
@@ -188,10 +186,10 @@ TEST_F(StateRules, EditingADailyRowOffersNoWayToChangeDayOrValue) {
     act([&] { s.dbnPadrao->user_click(tk::NavButton::Edit); });
     ASSERT_EQ(s.cdsObjtVenda->state(), State::Edit);
 
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("VRMETAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("99"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_select_column("DIAVNDLOJ"); });
-    in_grid(*s.dbgPadrao, [](tk::Grid& g) { g.user_type_cell("7"); });
+    daily().column("VRMETAVNDLOJ");
+    daily().type("99");
+    daily().column("DIAVNDLOJ");
+    daily().type("7");
 
     EXPECT_EQ(s.cdsObjtVenda->field("DIAVNDLOJ").as_string(), "01");
     EXPECT_EQ(s.cdsObjtVenda->field("VRMETAVNDLOJ").as_string(), "1500");

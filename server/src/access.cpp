@@ -48,6 +48,11 @@ void require_write(const Identity* who) {
         throw Refusal(msg::no_write_right);
 }
 
+bool may_write_branch(const Identity* who, std::string_view branch) {
+    return !who || who->role == Role::Admin ||
+           (who->role == Role::Planner && has_branch(*who, branch));
+}
+
 void require_changes(const Identity* who, const std::vector<TableChange>& changes) {
     require_write(who);
     // The branch is the first column of every target table.

@@ -23,6 +23,8 @@ inline constexpr const char* no_write_right = "Usuário sem permissão para alte
 void require_branch(const Identity* who, std::string_view branch);
 // The caller may write targets (planner or administrator).
 void require_write(const Identity* who);
+// Whether the caller may write targets of the branch (for the import's line by line check).
+bool may_write_branch(const Identity* who, std::string_view branch);
 // A change set: the caller may write, and every change's branch, old and new, is its own.
 void require_changes(const Identity* who, const std::vector<TableChange>& changes);
 

@@ -2,10 +2,13 @@
 
 #include "audit.hpp"
 #include "storage.hpp"
-#include "transfer_batches.hpp"
+#include "target_batches.hpp"
 #include "users.hpp"
 
 #include <fmt/format.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -90,14 +93,18 @@ std::vector<std::string> audit_lines(const std::string& db, const std::string& b
     });
 }
 
-long long undo_transfer(const std::string& db, const std::string& batch,
-                        const std::string& operator_name) {
+std::string operator_name() {
+    const passwd* pw = getpwuid(getuid());
+    return std::string("sistema:") + (pw ? pw->pw_name : std::to_string(getuid()));
+}
+
+long long undo_batch(const std::string& db, const std::string& batch,
+                     const std::string& operator_name) {
     CallContext context;
     Identity who{operator_name, Role::Admin, {}};
     context.who = &who;
     const AuditStamp stamp = audit_stamp(context, "objvenda-server undo");
-    return on_database(db,
-                       [&](Connection& c) { return undo_transfer_batch(c, stamp, &who, batch); });
+    return on_database(db, [&](Connection& c) { return undo_any_batch(c, stamp, &who, batch); });
 }
 
 } // namespace objv::server::admin

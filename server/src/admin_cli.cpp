@@ -3,7 +3,6 @@
 #include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 
-#include <pwd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,11 +45,6 @@ std::string read_new_password() {
     return first;
 }
 
-std::string operator_name() {
-    const passwd* pw = getpwuid(getuid());
-    return std::string("sistema:") + (pw ? pw->pw_name : std::to_string(getuid()));
-}
-
 } // namespace
 
 struct AdminCommands::State {
@@ -90,8 +84,10 @@ AdminCommands::AdminCommands(CLI::App& app) : s_(std::make_unique<State>()) {
     s.audit->add_option("--to", s.last, "último dia, AAAA-MM-DD")->required();
     db_option(s.audit);
 
-    s.undo = app.add_subcommand("undo", "desfaz uma transferência (o lote que audit mostra)");
-    s.undo->add_option("batch", s.batch, "lote da transferência")->required();
+    s.undo = app.add_subcommand(
+        "undo", "desfaz uma transferência, um planejamento ou uma importação (o lote que audit "
+                "mostra)");
+    s.undo->add_option("batch", s.batch, "lote")->required();
     db_option(s.undo);
 }
 
@@ -122,8 +118,8 @@ int AdminCommands::run() {
                  admin::audit_lines(db, s.branch, s.store, s.first, s.last))
                 std::cout << line << '\n';
         } else if (s.undo->parsed()) {
-            const long long n = admin::undo_transfer(db, s.batch, operator_name());
-            std::cout << "transferência " << s.batch << " desfeita: " << n << " registros\n";
+            const long long n = admin::undo_batch(db, s.batch, admin::operator_name());
+            std::cout << "lote " << s.batch << " desfeito: " << n << " registros\n";
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

@@ -71,6 +71,15 @@ void audit_batch(Connection& c, const AuditStamp& stamp, const char* op, const s
     c.execute(insert_text, p);
 }
 
+long long audit_target_batch(Connection& c, const AuditStamp& stamp, const char* op,
+                             const std::string& batch, wire::Date first) {
+    Params p = stamp_params(stamp, op);
+    p.value("F", std::monostate{}).value("L", std::monostate{}).date("D", first);
+    p.value("P", std::monostate{}).real("VA", std::nullopt).real("VN", std::nullopt);
+    p.text("B", batch);
+    return c.fetch_count(std::string(insert_text) + " RETURNING NRAUDIT", p);
+}
+
 wire::DataPacket read_audit(Connection& c, const std::string& branch, const std::string& store,
                             wire::Date first, wire::Date last) {
     Params p;
@@ -89,7 +98,13 @@ wire::DataPacket read_audit(Connection& c, const std::string& branch, const std:
         " FROM AUDITMETAVND A JOIN LOTETRANSFLOJA S ON S.NRLOTE = A.NRLOTE"
         " JOIN LOTETRANSFDIA B ON B.NRLOTE = A.NRLOTE"
         " WHERE S.CDFILIAL = :F AND S.CDLOJA = :L AND B.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-        " ORDER BY NRAUDIT, DTMETAVNDLOJ, CDPRODUTO",
+        " UNION ALL"
+        " SELECT A.NRAUDIT, A.DTAUDIT, A.CDUSUARIO, A.NMMETODO, A.CDOPERACAO, R.DTINICIO, NULL,"
+        " NULL, NULL, A.NRLOTE"
+        " FROM AUDITMETAVND A JOIN LOTEMETAMES R ON R.NRLOTE = A.NRLOTE"
+        " WHERE R.CDFILIAL = :F AND R.CDLOJA = :L AND R.DTINICIO <= :D2 AND R.DTFIM >= :D1"
+        // By position: Firebird orders a UNION by its columns' numbers only.
+        " ORDER BY 1, 6, 7",
         p,
         {{"NRAUDIT", wire::FieldType::Integer, 0},
          {"DTAUDIT", wire::FieldType::String, 19},

@@ -33,6 +33,9 @@ inline constexpr const char* modify = "A";
 inline constexpr const char* remove = "E";
 inline constexpr const char* transfer = "T";
 inline constexpr const char* undo = "D";
+inline constexpr const char* plan = "P";
+inline constexpr const char* import = "M";
+inline constexpr const char* batch_undo = "X"; // of a plan or an import
 } // namespace audit_op
 
 // One target row, as the change-set writer holds it: branch, store, date, then the product for
@@ -45,9 +48,16 @@ void audit_batch(Connection& c, const AuditStamp& stamp, const char* op, const s
                  const std::string& origin_branch, const std::string& origin_store,
                  wire::Date origin_first);
 
+// The row that names a plan's or an import's batch, or its undoing; `first` is the first day
+// of its first store-month. Returns the row's NRAUDIT.
+long long audit_target_batch(Connection& c, const AuditStamp& stamp, const char* op,
+                             const std::string& batch, wire::Date first);
+
 // The changes of one store's targets in a period, oldest first, a transfer's batch listed day
-// by day: NRAUDIT, DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO, DTMETAVNDLOJ, CDPRODUTO (empty
-// for a daily target), VRANTERIOR, VRNOVO, NRLOTE.
+// by day, a plan's or an import's batch once per month of the store it wrote to (on the
+// month's first day, without values: the batch keeps what it replaced, not what it wrote): NRAUDIT,
+// DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO, DTMETAVNDLOJ, CDPRODUTO (empty for a daily target),
+// VRANTERIOR, VRNOVO, NRLOTE.
 wire::DataPacket read_audit(Connection& c, const std::string& branch, const std::string& store,
                             wire::Date first, wire::Date last);
 

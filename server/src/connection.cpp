@@ -1,5 +1,6 @@
 #include "connection.hpp"
 
+#include "firebird_connection.hpp"
 #include "sqlite_statement.hpp"
 
 namespace objv::server {
@@ -112,11 +113,16 @@ private:
 };
 
 Connection::Connection(soci::session& sql, Dialect dialect, std::mutex* writers)
-    : sql_(sql), dialect_(dialect), writers_(writers) {}
+    : sql_(sql), dialect_(dialect), writers_(writers) {
+    if (dialect == Dialect::InterBase)
+        firebird_ = std::make_unique<FirebirdConnection>(sql);
+}
 
 Connection::~Connection() = default;
 
 void Connection::forget_statements() {
+    if (firebird_)
+        firebird_->forget_statements();
     statements_.clear();
     native_statements_.clear();
 }
@@ -180,6 +186,17 @@ decltype(auto) Connection::run(const std::string& query, const Params& params,
 
 wire::DataPacket Connection::fetch_packet(const std::string& query, const Params& params,
                                           const std::vector<wire::FieldDef>& fields) {
+    if (firebird_) {
+        wire::DataPacket packet{fields, {}};
+        firebird_->query(query, params, fields, [&](FirebirdStatement& st) {
+            wire::Row row;
+            row.reserve(fields.size());
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                row.push_back(st.value(c, fields[c].name));
+            packet.rows.push_back(std::move(row));
+        });
+        return packet;
+    }
     if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [&](SqliteStatement& st) {
             wire::DataPacket packet{fields, {}};
@@ -247,11 +264,38 @@ private:
     const std::vector<wire::FieldDef>& fields_;
 };
 
+// A row already read into values (Firebird's statements hand over values).
+class ValueRow final : public RowView {
+public:
+    explicit ValueRow(const wire::Row& row) : row_(row) {}
+    bool null(std::size_t c) const override { return wire::is_null(row_[c]); }
+    std::string_view text(std::size_t c) const override { return std::get<std::string>(row_[c]); }
+    wire::Date date(std::size_t c) const override { return std::get<wire::Date>(row_[c]); }
+    double number(std::size_t c) const override {
+        if (const auto* i = std::get_if<std::int64_t>(&row_[c]))
+            return static_cast<double>(*i);
+        return std::get<double>(row_[c]);
+    }
+
+private:
+    const wire::Row& row_;
+};
+
 } // namespace
 
 void Connection::scan(const std::string& query, const Params& params,
                       const std::vector<wire::FieldDef>& fields,
                       const std::function<void(const RowView&)>& fn) {
+    if (firebird_) {
+        wire::Row values(fields.size());
+        const ValueRow row(values);
+        firebird_->query(query, params, fields, [&](FirebirdStatement& st) {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                values[c] = st.value(c, fields[c].name);
+            fn(row);
+        });
+        return;
+    }
     if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [&](SqliteStatement& st) {
             const NativeRow row(st, fields);
@@ -271,6 +315,15 @@ void Connection::scan(const std::string& query, const Params& params,
 void Connection::for_each_row(const std::string& query, const Params& params,
                               const std::vector<wire::FieldDef>& fields,
                               const std::function<void(const wire::Row&)>& fn) {
+    if (firebird_) {
+        wire::Row row(fields.size());
+        firebird_->query(query, params, fields, [&](FirebirdStatement& st) {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                row[c] = st.value(c, fields[c].name);
+            fn(row);
+        });
+        return;
+    }
     run(query, params, fields, [&](PreparedStatement& ps) {
         soci::statement& st = ps.statement();
         st.execute(false);
@@ -284,6 +337,8 @@ void Connection::for_each_row(const std::string& query, const Params& params,
 }
 
 long long Connection::execute(const std::string& query, const Params& params) {
+    if (firebird_)
+        return firebird_->execute(query, params);
     if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [](SqliteStatement& st) {
             while (st.step()) {
@@ -297,6 +352,19 @@ long long Connection::execute(const std::string& query, const Params& params) {
 }
 
 long long Connection::fetch_count(const std::string& query, const Params& params) {
+    if (firebird_) {
+        long long n = 0;
+        bool first = true;
+        firebird_->query(query, params, count_field, [&](FirebirdStatement& st) {
+            if (first) {
+                const wire::Value v = st.value(0, "N");
+                if (auto* i = std::get_if<std::int64_t>(&v))
+                    n = *i;
+            }
+            first = false;
+        });
+        return n;
+    }
     if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [](SqliteStatement& st) {
             long long n = 0;
@@ -324,6 +392,10 @@ long long Connection::fetch_count(const std::string& query, const Params& params
 }
 
 void Connection::command(const std::string& text) {
+    if (firebird_) {
+        firebird_->command(text);
+        return;
+    }
     static const Params none;
     execute(text, none);
 }
@@ -387,6 +459,8 @@ void Savepoint::roll_back() {
 void lock_daily_targets(Connection& c) {
     if (c.dialect() == Dialect::PostgreSQL)
         c.sql() << "LOCK TABLE METAVNDLOJA IN SHARE ROW EXCLUSIVE MODE";
+    else if (c.dialect() == Dialect::InterBase)
+        c.execute("UPDATE OBJV_TRAVA SET NRTRAVA = NRTRAVA + 1 WHERE CDTRAVA = 1", Params());
 }
 
 } // namespace objv::server

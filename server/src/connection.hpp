@@ -22,6 +22,7 @@
 
 namespace objv::server {
 
+class FirebirdConnection;
 class PreparedStatement;
 class SqliteStatement;
 
@@ -89,6 +90,7 @@ private:
     std::mutex* writers_;
     std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> native_statements_;
+    std::unique_ptr<FirebirdConnection> firebird_; // Firebird only: its statements and transactions
 };
 
 // A writing transaction that rolls back unless committed.
@@ -119,7 +121,9 @@ private:
 // PostgreSQL a mode that excludes every writer of the table, itself included, and no reader:
 // inserts, and other transfers, wait for this one to end and then see its rows. Serialisable
 // isolation would protect only against writers that run serialisable too, and the daily writes
-// do not; the lock is held for one statement's worth of copying.
+// do not; the lock is held for one statement's worth of copying. Firebird has no such table lock:
+// there the writers of sets update one row of a table of their own first, and wait for each
+// other there; other writers of the same days meet them in the primary key.
 void lock_daily_targets(Connection& c);
 
 // A savepoint inside an open transaction: unless released, the database goes back to where it

@@ -1,5 +1,7 @@
 #include "objv/server/database.hpp"
 
+#include "firebird_database.hpp"
+
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
@@ -81,8 +83,13 @@ DatabaseUrl parse_database_url(const std::string& url) {
     }
     if (starts_with(url, "postgresql://") || starts_with(url, "postgres://"))
         return {Dialect::PostgreSQL, url};
-    throw std::invalid_argument("Banco de dados desconhecido: use sqlite:CAMINHO ou "
-                                "postgresql://USUARIO@SERVIDOR:PORTA/BANCO");
+    if (starts_with(url, "firebird:")) {
+        parse_firebird_url(url); // only to refuse a malformed one here
+        return {Dialect::InterBase, url};
+    }
+    throw std::invalid_argument("Banco de dados desconhecido: use sqlite:CAMINHO, "
+                                "postgresql://USUARIO@SERVIDOR:PORTA/BANCO ou "
+                                "firebird://USUARIO:SENHA@SERVIDOR:PORTA/CAMINHO");
 }
 
 std::string default_database_url() {
@@ -228,6 +235,8 @@ void open_session(soci::session& sql, const std::string& url) {
         configure_sqlite_once();
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql);
+    } else if (u.dialect == Dialect::InterBase) {
+        open_firebird_session(sql, u.target);
     } else {
         sql.open(soci::postgresql, postgresql_conninfo(u.target));
         prepare_postgresql(sql);
@@ -241,7 +250,10 @@ std::unique_ptr<soci::session> open_session(const std::string& url) {
 }
 
 Dialect session_dialect(soci::session& sql) {
-    return sql.get_backend_name() == "sqlite3" ? Dialect::SQLite : Dialect::PostgreSQL;
+    const std::string name = sql.get_backend_name();
+    if (name == "firebird")
+        return Dialect::InterBase;
+    return name == "sqlite3" ? Dialect::SQLite : Dialect::PostgreSQL;
 }
 
 } // namespace objv::server

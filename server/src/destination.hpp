@@ -1,7 +1,7 @@
 // A set of stores chosen by branch and store lists: every store of the listed branches (or of
 // all branches), narrowed to the listed store keys (branch code followed by store code) or not
 // narrowed at all. Lists are split on ";" and matched element by element, so choosing store
-// "12" never reaches store "1"; the elements are bound as one JSON array.
+// "12" never reaches store "1"; the elements are bound as one value (list_param).
 #pragma once
 
 #include "sql.hpp"
@@ -26,6 +26,6 @@ struct Destination {
 // "WITH DEST AS (...)" naming the chosen stores (CDFILIAL, CDLOJA) once per statement.
 std::string destination_cte(Dialect d, const Destination& dest);
 // Binds the lists the text of destination_cte refers to.
-void bind_destination(Params& p, const Destination& dest);
+void bind_destination(Params& p, const Destination& dest, Dialect d);
 
 } // namespace objv::server

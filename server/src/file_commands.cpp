@@ -1,5 +1,6 @@
 #include "file_commands.hpp"
 
+#include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/target_files.hpp"
 
@@ -92,6 +93,8 @@ int run_import(const FileCommands& c) {
     r.options.replace = c.replace;
     r.options.problem_limit = c.limit;
     r.dry_run = c.dry_run;
+    r.method = "objvenda-server import";
+    r.user = admin::operator_name();
     try {
         ImportOutcome out = import_daily_targets(database(c.db), r);
         if (!out.checked.accepted()) {
@@ -104,7 +107,8 @@ int run_import(const FileCommands& c) {
             std::cout << "arquivo válido: " << out.checked.rows.size()
                       << " objetivo(s) diário(s); nada foi gravado (--dry-run)\n";
         else
-            std::cout << "importados " << out.written << " objetivo(s) diário(s)\n";
+            std::cout << "importados " << out.written << " objetivo(s) diário(s); lote "
+                      << out.batch << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "objvenda-server import: " << e.what() << "\n";

@@ -1,10 +1,11 @@
-// getHistObjVenda, setDesfazTransferencia: reading the audit trail of one store's targets, and
-// undoing a transfer batch.
+// getHistObjVenda, setDesfazTransferencia, setDesfazLote: reading the audit trail of one store's
+// targets, and undoing a transfer's batch, or any batch (a transfer's, a plan's, an import's).
 #include "access.hpp"
 #include "args.hpp"
 #include "audit.hpp"
 #include "columns.hpp"
 #include "methods.hpp"
+#include "target_batches.hpp"
 #include "transfer_batches.hpp"
 
 namespace objv::server {
@@ -24,6 +25,17 @@ MethodResult set_desfaz_transferencia(Call& call) {
     const AuditStamp stamp = audit_stamp(call.context, call.method);
     const long long removed = call.storage.with_connection(
         [&](Connection& c) { return undo_transfer_batch(c, stamp, call.context.who, id); });
+    wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
+                            {{static_cast<std::int64_t>(removed)}}};
+    return result;
+}
+
+MethodResult set_desfaz_lote(Call& call) {
+    Args a(call.method, call.params, {"lote"});
+    const std::string id = a.text(0, 32);
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
+    const long long removed = call.storage.with_connection(
+        [&](Connection& c) { return undo_any_batch(c, stamp, call.context.who, id); });
     wire::DataPacket result{{{"QTREGISTROS", wire::FieldType::Integer, 0}},
                             {{static_cast<std::int64_t>(removed)}}};
     return result;

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     int idle_minutes = 480;
     app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
     app.add_option("--db", options.db,
-                   "banco de dados: sqlite:CAMINHO ou postgresql://USUARIO@SERVIDOR:PORTA/BANCO "
+                   "banco de dados: sqlite:CAMINHO, postgresql://USUARIO@SERVIDOR:PORTA/BANCO ou "
+                   "firebird://USUARIO:SENHA@SERVIDOR:PORTA/CAMINHO "
                    "(padrão: objvenda.db na pasta de dados do usuário)");
     app.add_flag("--init", options.init, "cria as tabelas que faltam antes de atender");
     app.add_option("--seed", options.seed,

@@ -6,7 +6,7 @@
 namespace objv::server {
 
 MethodFn find_method(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, MethodFn>, 16> table = {{
+    static constexpr std::array<std::pair<std::string_view, MethodFn>, 17> table = {{
         {"getObjVenda", &get_obj_venda},
         {"SetObjVenda", &set_obj_venda},
         {"getSugereDia", &get_sugere_dia},
@@ -20,6 +20,7 @@ MethodFn find_method(std::string_view name) {
         {"getConfMetaVndLoja", &get_conf_meta_vnd_loja},
         {"getHistObjVenda", &get_hist_obj_venda},
         {"setDesfazTransferencia", &set_desfaz_transferencia},
+        {"setDesfazLote", &set_desfaz_lote},
         {"setPlanHistorico", &set_plan_historico},
         {"setPlanDistribui", &set_plan_distribui},
         {"getResumoObjVenda", &get_resumo_obj_venda},

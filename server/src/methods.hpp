@@ -54,9 +54,11 @@ MethodResult get_testa_obj(Call& call);
 MethodResult get_meta_vnd_loja(Call& call);
 MethodResult get_conf_meta_vnd_loja(Call& call);
 
-// The audit trail of one store's targets, and undoing a transfer (history_methods.cpp).
+// The audit trail of one store's targets, and undoing a transfer, a plan or an import
+// (history_methods.cpp).
 MethodResult get_hist_obj_venda(Call& call);
 MethodResult set_desfaz_transferencia(Call& call);
+MethodResult set_desfaz_lote(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);

@@ -8,7 +8,11 @@
 //
 // The answer is the first planned store's month as it stands after the plan (CDFILIAL, CDLOJA,
 // DTMETAVNDLOJ, VRMETAVNDLOJ), each row also carrying the run's totals: stores planned
-// (QTLOJAS), targets written (QTREGISTROS) and stores without history (QTLOJASSEMHIST).
+// (QTLOJAS), targets written (QTREGISTROS), stores without history (QTLOJASSEMHIST) and the
+// batch that undoes the run (NRLOTE; null for a simulation, which keeps none).
+//
+// A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
+// wrote and, after a replacing run, puts back what it replaced.
 #include "access.hpp"
 #include "args.hpp"
 #include "columns.hpp"
@@ -18,12 +22,15 @@
 #include "methods.hpp"
 #include "plan_amounts.hpp"
 #include "sql.hpp"
+#include "target_batches.hpp"
+#include "transfer_batches.hpp"
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace objv::server {
@@ -71,15 +78,15 @@ std::set<wire::Date> closed_days(const Args& a, std::size_t i, const Month& m) {
     return out;
 }
 
-std::string dates_as_json(const std::set<wire::Date>& dates, days shift) {
-    std::string out = "[";
-    for (wire::Date d : dates)
-        out += fmt::format("{}\"{}\"", out.size() > 1 ? "," : "",
-                           iso(wire::Date{sys_days(d) - shift}));
-    return out + "]";
+// The dates moved back by `shift`, as a list parameter of "YYYY-MM-DD" texts (see list_param).
+std::string dates_param(Dialect d, const std::set<wire::Date>& dates, days shift) {
+    std::vector<std::string> items;
+    for (wire::Date date : dates)
+        items.push_back(iso(wire::Date{sys_days(date) - shift}));
+    return list_param(d, items);
 }
 
-// A subquery of the dates of a JSON array of "YYYY-MM-DD" texts bound as `param`.
+// A subquery of the dates of a list of "YYYY-MM-DD" texts bound as `param`.
 std::string date_items(Dialect d, std::string_view param) {
     if (d == Dialect::SQLite)
         return fmt::format("SELECT ITEM FROM ({}) X", list_items(d, param));
@@ -96,11 +103,12 @@ struct Totals {
     long long stores = 0, written = 0, without_history = 0;
 };
 
-// The first destination store's month after the plan, with the run's totals on every row.
+// The first destination store's month after the plan, with the run's totals and its batch on
+// every row.
 wire::DataPacket answer(Connection& c, const std::string& cte, const Destination& dest,
-                        const Month& m, const Totals& t) {
+                        const Month& m, const Totals& t, const TargetBatchWriter* batch) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", m.first).date("D2", m.last);
     wire::DataPacket out =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -114,9 +122,11 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
                        p, plan_fields());
     for (const char* name : {"QTLOJAS", "QTREGISTROS", "QTLOJASSEMHIST"})
         out.fields.push_back({name, wire::FieldType::Integer, 0});
-    const std::array<wire::Value, 3> totals{wire::Value{std::int64_t{t.stores}},
+    out.fields.push_back({"NRLOTE", wire::FieldType::String, 32});
+    const std::array<wire::Value, 4> totals{wire::Value{std::int64_t{t.stores}},
                                             wire::Value{std::int64_t{t.written}},
-                                            wire::Value{std::int64_t{t.without_history}}};
+                                            wire::Value{std::int64_t{t.without_history}},
+                                            batch ? wire::Value{batch->id()} : wire::Value{}};
     for (auto& row : out.rows)
         row.insert(row.end(), totals.begin(), totals.end());
     return out;
@@ -124,7 +134,7 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
 
 void delete_month(Connection& c, const std::string& cte, const Destination& dest, const Month& m) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", m.first).date("D2", m.last);
     c.execute(cte + "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ BETWEEN :D1 AND :D2"
                     " AND EXISTS (SELECT 1 FROM DEST D WHERE D.CDFILIAL = METAVNDLOJA.CDFILIAL"
@@ -134,8 +144,30 @@ void delete_month(Connection& c, const std::string& cte, const Destination& dest
 
 long long count_stores(Connection& c, const std::string& cte, const Destination& dest) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", p);
+}
+
+// The batch of a real run, before anything is written: every destination store's month, and
+// what the month holds now. A simulation keeps none. Returns the rows the destination's month
+// holds now.
+long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
+                     const AuditStamp& stamp, bool simulate, const std::string& cte,
+                     const Destination& dest, const Month& m) {
+    if (simulate) {
+        Params p;
+        bind_destination(p, dest, c.dialect());
+        p.date("D1", m.first).date("D2", m.last);
+        return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
+                                   " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                   " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                             p);
+    }
+    batch.emplace(c, stamp, new_batch_id());
+    Params p;
+    bind_destination(p, dest, c.dialect());
+    batch->add_months(cte, std::move(p), m.first, m.last);
+    return batch->keep_replaced_rows();
 }
 
 } // namespace
@@ -161,6 +193,7 @@ MethodResult set_plan_historico(Call& call) {
     const days back{364 * years};
     const Dialect d = call.storage.dialect();
     const std::string cte = destination_cte(d, dest);
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
@@ -170,7 +203,7 @@ MethodResult set_plan_historico(Call& call) {
             throw Refusal(plan_msg::no_store);
 
         Params h;
-        bind_destination(h, dest);
+        bind_destination(h, dest, d);
         h.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back});
         t.stores = c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1"
@@ -183,26 +216,31 @@ MethodResult set_plan_historico(Call& call) {
             throw Refusal(fmt::format("Nenhuma das {} lojas escolhidas tem objetivos no mês de {} "
                                       "ano(s) antes.",
                                       stores, years));
+        std::optional<TargetBatchWriter> batch;
+        const long long before = open_batch(batch, c, stamp, simulate, cte, dest, m);
         if (replace)
             delete_month(c, cte, dest, m);
 
         // One statement: every history day of every destination store, moved forward by whole
         // weeks and scaled, skipping closed days and, when filling, days that have a target.
         Params ins;
-        bind_destination(ins, dest);
+        bind_destination(ins, dest, d);
         ins.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back})
-            .text("FECHADOS", dates_as_json(closed, back))
+            .text("FECHADOS", dates_param(d, closed, back))
             .real("FATOR", 1.0 + uplift / 100.0)
             .integer("DIAS", back.count());
         const std::string target_day = shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS");
+        // Filling a month that holds nothing needs no test of each day: under the lock no
+        // target can appear before the copy.
+        const bool test_days = !replace && before > 0;
         const std::string fill_only =
-            replace ? std::string()
-                    : fmt::format(" AND NOT EXISTS (SELECT 1 FROM METAVNDLOJA X"
-                                  " WHERE X.CDFILIAL = M.CDFILIAL AND X.CDLOJA = M.CDLOJA"
-                                  " AND X.DTMETAVNDLOJ = {})",
-                                  shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS2"));
-        if (!replace)
+            !test_days ? std::string()
+                       : fmt::format(" AND NOT EXISTS (SELECT 1 FROM METAVNDLOJA X"
+                                     " WHERE X.CDFILIAL = M.CDFILIAL AND X.CDLOJA = M.CDLOJA"
+                                     " AND X.DTMETAVNDLOJ = {})",
+                                     shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS2"));
+        if (test_days)
             ins.integer("DIAS2", back.count());
         t.written = c.execute(
             fmt::format("{}INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
@@ -216,7 +254,9 @@ MethodResult set_plan_historico(Call& call) {
             ins);
         if (t.written == 0)
             throw Refusal(replace ? plan_msg::nothing_to_write : plan_msg::month_full);
-        wire::DataPacket out = answer(c, cte, dest, m, t);
+        if (batch)
+            batch->close(audit_op::plan, t.written, replace ? 0 : before, m.first);
+        wire::DataPacket out = answer(c, cte, dest, m, t, batch ? &*batch : nullptr);
         if (!simulate)
             tx.commit();
         return out;
@@ -255,7 +295,7 @@ std::map<StoreKey, std::vector<std::pair<wire::Date, double>>>
 targets_by_store(Connection& c, const std::string& cte, const Destination& dest, wire::Date from,
                  wire::Date to) {
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, c.dialect());
     p.date("D1", from).date("D2", to);
     const wire::DataPacket rows =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -337,11 +377,12 @@ MethodResult set_plan_distribui(Call& call) {
 
     const Dialect d = call.storage.dialect();
     const std::string cte = destination_cte(d, dest);
+    const AuditStamp stamp = audit_stamp(call.context, call.method);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
         Params s;
-        bind_destination(s, dest);
+        bind_destination(s, dest, d);
         const wire::DataPacket stores =
             c.fetch_packet(cte + "SELECT CDFILIAL, CDLOJA FROM DEST ORDER BY CDFILIAL, CDLOJA", s,
                            {field::branch, field::store});
@@ -355,6 +396,8 @@ MethodResult set_plan_distribui(Call& call) {
                                            wire::Date{sys_days(m.last) - year_back});
         const auto existing =
             replace ? decltype(history){} : targets_by_store(c, cte, dest, m.first, m.last);
+        std::optional<TargetBatchWriter> batch;
+        const long long before = open_batch(batch, c, stamp, simulate, cte, dest, m);
         if (replace)
             delete_month(c, cte, dest, m);
 
@@ -407,7 +450,9 @@ MethodResult set_plan_distribui(Call& call) {
             throw Refusal(replace ? plan_msg::nothing_to_write : plan_msg::month_full);
         insert_targets(c, rows);
         t.written = static_cast<long long>(rows.size());
-        wire::DataPacket out = answer(c, cte, dest, m, t);
+        if (batch)
+            batch->close(audit_op::plan, t.written, replace ? 0 : before, m.first);
+        wire::DataPacket out = answer(c, cte, dest, m, t, batch ? &*batch : nullptr);
         if (!simulate)
             tx.commit();
         return out;

@@ -1,5 +1,6 @@
 #include "schema.hpp"
 
+#include "firebird_schema.hpp"
 #include "sql.hpp"
 
 #include <stdexcept>
@@ -93,6 +94,38 @@ constexpr const char* tables[] = {
     " DTMETAVNDLOJ date NOT NULL,"
     " VRMETAVNDLOJ double precision,"
     " PRIMARY KEY (NRLOTE, DTMETAVNDLOJ))",
+
+    // A plan or an import as a batch: the store-months it wrote to (each with the days of the
+    // month it may have written, bit d-1 for day d) and what those days held before it. Undoing
+    // it puts back exactly that (QTREGISTROS rows written, QTMANTIDOS left as they were), so
+    // keeping it costs a store list and the rows it replaced, not a copy of the rows it wrote.
+    // NRAUDIT is the batch's own audit row: whatever has a higher one came later.
+    "CREATE TABLE IF NOT EXISTS LOTEMETA ("
+    " NRLOTE varchar(32) NOT NULL PRIMARY KEY,"
+    " DTLOTE varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " NMMETODO varchar(40) NOT NULL,"
+    " QTREGISTROS bigint NOT NULL,"
+    " QTMANTIDOS bigint NOT NULL,"
+    " NRAUDIT bigint NOT NULL,"
+    " DTDESFEITO varchar(19))",
+
+    "CREATE TABLE IF NOT EXISTS LOTEMETAMES ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTEMETA (NRLOTE),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTINICIO date NOT NULL,"
+    " DTFIM date NOT NULL,"
+    " NRDIAS bigint NOT NULL,"
+    " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTINICIO))",
+
+    "CREATE TABLE IF NOT EXISTS LOTEMETAANT ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTEMETA (NRLOTE),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTMETAVNDLOJ))",
 };
 
 // The audit trail: one row per stored change, numbered in the order of the changes. A
@@ -109,8 +142,15 @@ constexpr const char* audit_columns = " DTAUDIT varchar(19) NOT NULL,"
                                       " VRNOVO double precision,"
                                       " NRLOTE varchar(32))";
 
-constexpr const char* audit_index =
-    "CREATE INDEX IF NOT EXISTS AUDITMETAVND_LOJA ON AUDITMETAVND (CDFILIAL, CDLOJA, DTMETAVNDLOJ)";
+constexpr const char* audit_indexes[] = {
+    "CREATE INDEX IF NOT EXISTS AUDITMETAVND_LOJA ON AUDITMETAVND (CDFILIAL, CDLOJA, DTMETAVNDLOJ)",
+    // The rows that name a batch, found from the batch; the rows of single changes (most of
+    // them) are left out, so that writing one costs nothing here.
+    "CREATE INDEX IF NOT EXISTS AUDITMETAVND_LOTE ON AUDITMETAVND (NRLOTE)"
+    " WHERE NRLOTE IS NOT NULL",
+    // A store's history finds the plans and imports that wrote to it.
+    "CREATE INDEX IF NOT EXISTS LOTEMETAMES_LOJA ON LOTEMETAMES (CDFILIAL, CDLOJA, DTINICIO)",
+};
 
 // The product search lists by tree code, whole or under a prefix of the tree (a range of this
 // index), and reads nothing but this index: it holds every column the search returns or tests.
@@ -132,13 +172,23 @@ constexpr const char* product_indexes_postgresql[] = {
 constexpr const char* version_table =
     "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
 
-// The screens' default query texts call NVL and INSTR. These signatures accept every argument
-// type those texts pass; anyelement or (text, text) versions of NVL do not.
+// The screens' default and Oracle query texts call NVL and INSTR; their SQL Server texts call
+// ISNULL and CHARINDEX (the text sought first) and join texts with "+". These signatures accept
+// every argument type those texts pass; anyelement or (text, text) versions of NVL do not. The
+// "+" of two texts is textcat, null when either is, as on SQL Server; CREATE OPERATOR has no
+// OR REPLACE form, hence the test of the catalogue.
 constexpr const char* postgresql_functions[] = {
     "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
     " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
     "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
     " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
+    "CREATE OR REPLACE FUNCTION ISNULL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION CHARINDEX(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($2, $1)'",
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'"
+    " AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN"
+    " CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); END IF; END$$",
 };
 
 // Any constant shared by every objvenda process: it only serialises their schema steps.
@@ -147,6 +197,10 @@ constexpr long long schema_lock_key = 6800;
 } // namespace
 
 void create_schema(Connection& c) {
+    if (c.dialect() == Dialect::InterBase) {
+        create_firebird_schema(c, tables, audit_columns, schema_version_current);
+        return;
+    }
     soci::session& sql = c.sql();
     WriteTransaction tx(c);
     if (c.dialect() == Dialect::PostgreSQL) {
@@ -173,7 +227,8 @@ void create_schema(Connection& c) {
                     ? "INTEGER PRIMARY KEY,"
                     : "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,") +
                audit_columns;
-    sql << audit_index;
+    for (const char* text : audit_indexes)
+        sql << text;
     sql << version_table;
     int version =
         static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));

@@ -5,7 +5,8 @@
 
 namespace objv::server {
 
-inline constexpr int schema_version_current = 2; // 2: users, sessions, audit, batches
+// 2: users, sessions, audit, transfer batches; 3: plan and import batches
+inline constexpr int schema_version_current = 3;
 
 // Creates whatever is missing, in one transaction; safe to run again and from several
 // processes at once.

@@ -2,11 +2,12 @@
 // New endpoints and the gate in front of them are registered in Server::Server (see http.hpp).
 #include "objv/server/server.hpp"
 
+#include "access.hpp"
 #include "dispatcher.hpp"
+#include "errors.hpp"
 #include "gatekeeper.hpp"
 #include "http/http.hpp"
-#include "access.hpp"
-#include "errors.hpp"
+#include "import_route.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
@@ -168,6 +169,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                                              "attachment; filename=\"objetivos.csv\"");
                     return res;
                 }});
+    router->add(import_path, import_route(storage, m.options.clock));
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {

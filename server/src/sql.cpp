@@ -1,5 +1,7 @@
 #include "sql.hpp"
 
+#include "firebird_statement.hpp"
+
 #include <fmt/format.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -90,6 +92,8 @@ void Params::bind(soci::statement& st) {
 }
 
 Violation violation_of(const soci::soci_error& e) {
+    if (auto* f = dynamic_cast<const FirebirdError*>(&e))
+        return f->violation();
     // SQLite reports no category; its extended result code names the constraint.
     if (auto* s = dynamic_cast<const soci::sqlite3_soci_error*>(&e)) {
         if (s->result() == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -108,6 +112,8 @@ std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rh
 }
 
 std::string list_items(Dialect d, std::string_view param) {
+    if (d == Dialect::InterBase)
+        return fmt::format("SELECT DISTINCT ITEM FROM OBJV_ITENS({})", param);
     if (d == Dialect::SQLite)
         return fmt::format("SELECT DISTINCT value AS ITEM FROM json_each({})", param);
     return fmt::format("SELECT DISTINCT json_array_elements_text(CAST({} AS json)) AS ITEM", param);
@@ -115,7 +121,7 @@ std::string list_items(Dialect d, std::string_view param) {
 
 std::string round_cents(Dialect d, std::string_view expr) {
     // PostgreSQL rounds numerics only.
-    if (d == Dialect::SQLite)
+    if (d != Dialect::PostgreSQL)
         return fmt::format("ROUND({}, 2)", expr);
     return fmt::format("CAST(ROUND(CAST({} AS numeric), 2) AS double precision)", expr);
 }
@@ -124,6 +130,25 @@ std::string shifted_date(Dialect d, std::string_view column, std::string_view da
     if (d == Dialect::SQLite)
         return fmt::format("date(julianday({}) + {})", column, days_param);
     return fmt::format("({} + CAST({} AS integer))", column, days_param);
+}
+
+std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column) {
+    // SQLite keeps dates as "YYYY-MM-DD" texts.
+    if (d == Dialect::SQLite)
+        return fmt::format("(({} >> (CAST(substr({}, 9, 2) AS INTEGER) - 1)) & 1) = 1", mask_column,
+                           date_column);
+    // Firebird spells the bit operators as functions.
+    if (d == Dialect::InterBase)
+        return fmt::format("BIN_AND(BIN_SHR({}, EXTRACT(DAY FROM {}) - 1), 1) = 1", mask_column,
+                           date_column);
+    return fmt::format("(({} >> (CAST(EXTRACT(DAY FROM {}) AS integer) - 1)) & 1) = 1", mask_column,
+                       date_column);
+}
+
+std::string masks_meet(Dialect d, std::string_view a, std::string_view b) {
+    if (d == Dialect::InterBase)
+        return fmt::format("BIN_AND({}, {}) <> 0", a, b);
+    return fmt::format("({} & {}) <> 0", a, b);
 }
 
 } // namespace objv::server

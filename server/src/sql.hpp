@@ -45,6 +45,9 @@ public:
     };
     // In the order they were added, for binding without SOCI.
     const std::deque<Entry>& entries() const { return entries_; }
+    // The value added at position `i`, to be changed in place: a statement run many times
+    // with the same names then costs no new set of names each time.
+    Entry& entry(std::size_t i) { return entries_[i]; }
 
 private:
     Entry& add(std::string name, Kind kind);
@@ -66,11 +69,17 @@ inline bool is_constraint_violation(const soci::soci_error& e) {
 
 // "lhs = rhs", also true when both are null.
 std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs);
-// A subquery of one column ITEM, one row per text of the JSON array bound as `param`.
+// A subquery of one column ITEM, one row per element of the list bound as `param`, encoded by
+// list_param (lists.hpp) for the same dialect.
 std::string list_items(Dialect d, std::string_view param);
 // `expr` rounded to cents (halves away from zero), as a double precision value.
 std::string round_cents(Dialect d, std::string_view expr);
 // The date in `column` moved by the whole number of days bound as `days_param`.
 std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param);
+// True when the day of the month of the date in `date_column` is one of the days of the integer
+// `mask_column` (bit d-1 for day d).
+std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column);
+// True when the two day masks share a day.
+std::string masks_meet(Dialect d, std::string_view a, std::string_view b);
 
 } // namespace objv::server

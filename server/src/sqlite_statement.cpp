@@ -24,11 +24,22 @@ void SqliteStatement::fail(const char* what) const {
 
 void SqliteStatement::bind(const Params& params) {
     std::string key;
+    std::size_t at = 0;
     for (const Params::Entry& e : params.entries()) {
-        key.assign(":").append(e.name);
-        const int i = sqlite3_bind_parameter_index(st_, key.c_str());
+        // SQLite finds a name by walking the statement's list of names: a statement of a
+        // thousand parameters would pay that walk for each. A statement is bound again and
+        // again with the same names in the same order, so each position remembers its index.
+        if (at == indexes_.size())
+            indexes_.push_back({std::string(), 0});
+        auto& [name, i] = indexes_[at++];
+        if (i == 0 || name != e.name) {
+            key.assign(":").append(e.name);
+            i = sqlite3_bind_parameter_index(st_, key.c_str());
+            name = e.name;
+        }
         if (i == 0)
-            throw soci::sqlite3_soci_error("o comando não usa o parâmetro " + key, SQLITE_RANGE);
+            throw soci::sqlite3_soci_error("o comando não usa o parâmetro :" + e.name,
+                                           SQLITE_RANGE);
         int rc = SQLITE_OK;
         if (e.ind == soci::i_null)
             rc = sqlite3_bind_null(st_, i);

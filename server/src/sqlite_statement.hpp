@@ -14,6 +14,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace objv::server {
 
@@ -48,6 +50,8 @@ private:
 
     sqlite_api::sqlite3* db_;
     sqlite_api::sqlite3_stmt* st_ = nullptr;
+    // The name bound at each position last time, and its index in the statement.
+    std::vector<std::pair<std::string, int>> indexes_;
 };
 
 } // namespace objv::server

@@ -76,7 +76,7 @@ PagedRows pages_of(Dialect d, const ExportRequest& request, const KindQuery& q) 
     const Destination dest{request.branches, request.branches.empty(), request.stores,
                            request.stores.empty()};
     Params p;
-    bind_destination(p, dest);
+    bind_destination(p, dest, d);
     p.date("D1", request.first).date("D2", request.last);
     return PagedRows(select_where(d, dest, q.columns, q.table), q.keys, q.starts, std::move(p),
                      q.fields);

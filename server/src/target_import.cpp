@@ -1,10 +1,14 @@
-// Import of daily targets: the file checked against the database, then written in one go.
-#include "objv/server/target_files.hpp"
+// Import of daily targets: the file checked against the database, then written in one go, as
+// one batch that undoes it (target_batches.hpp).
+#include "target_import.hpp"
 
+#include "access.hpp"
 #include "columns.hpp"
 #include "paged_rows.hpp"
 #include "schema.hpp"
 #include "storage.hpp"
+#include "target_batches.hpp"
+#include "transfer_batches.hpp"
 
 #include <fmt/format.h>
 
@@ -92,9 +96,25 @@ private:
     std::vector<std::pair<std::string, std::string>> stores_;
 };
 
+// Firebird has no ON CONFLICT: a MERGE of the rows as a derived table does the same.
+std::string merge_text(std::size_t rows) {
+    std::string text = "MERGE INTO METAVNDLOJA M USING (";
+    for (std::size_t i = 0; i < rows; ++i)
+        text += fmt::format("{}SELECT :F{} AS CDFILIAL, :L{} AS CDLOJA, :D{} AS DTMETAVNDLOJ,"
+                            " :V{} AS VRMETAVNDLOJ FROM RDB$DATABASE",
+                            i == 0 ? "" : " UNION ALL ", i, i, i, i);
+    return text + ") S ON M.CDFILIAL = S.CDFILIAL AND M.CDLOJA = S.CDLOJA"
+                  " AND M.DTMETAVNDLOJ = S.DTMETAVNDLOJ"
+                  " WHEN MATCHED THEN UPDATE SET VRMETAVNDLOJ = S.VRMETAVNDLOJ"
+                  " WHEN NOT MATCHED THEN INSERT (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                  " VALUES (S.CDFILIAL, S.CDLOJA, S.DTMETAVNDLOJ, S.VRMETAVNDLOJ)";
+}
+
 // "INSERT … VALUES (…), (…)" for `rows` rows; with `replace`, a stored target takes the new
 // value instead of failing the statement.
-std::string insert_text(std::size_t rows, bool replace) {
+std::string insert_text(Dialect d, std::size_t rows, bool replace) {
+    if (replace && d == Dialect::InterBase)
+        return merge_text(rows);
     std::string text =
         "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) VALUES ";
     for (std::size_t i = 0; i < rows; ++i)
@@ -107,48 +127,123 @@ std::string insert_text(std::size_t rows, bool replace) {
 
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
-    const std::string full = insert_text(insert_batch, replace);
-    struct Names {
-        std::string branch, store, date, value;
-    };
-    std::vector<Names> names;
+    const std::string full = insert_text(c.dialect(), insert_batch, replace);
+    // One set of names for every full statement, its values changed in place.
+    Params values;
     for (std::size_t i = 0; i < insert_batch; ++i)
-        names.push_back({fmt::format("F{}", i), fmt::format("L{}", i), fmt::format("D{}", i),
-                         fmt::format("V{}", i)});
+        values.text(fmt::format("F{}", i), "")
+            .text(fmt::format("L{}", i), "")
+            .text(fmt::format("D{}", i), "")
+            .real(fmt::format("V{}", i), 0.0);
+    auto set = [&](Params& p, std::size_t i, const sheets::DailyRow& r) {
+        const auto& [branch, store] = catalogue.store(r.store);
+        p.entry(4 * i).text = branch;
+        p.entry(4 * i + 1).text = store;
+        p.entry(4 * i + 2).text = wire::format_iso_date(sheets::day_to_date(r.day));
+        p.entry(4 * i + 3).real = r.value;
+    };
     std::uint64_t written = 0;
     for (std::size_t at = 0; at < rows.size(); at += insert_batch) {
         const std::size_t n = std::min(insert_batch, rows.size() - at);
-        Params p;
-        for (std::size_t i = 0; i < n; ++i) {
-            const sheets::DailyRow& r = rows[at + i];
-            const auto& [branch, store] = catalogue.store(r.store);
-            p.text(names[i].branch, branch)
-                .text(names[i].store, store)
-                .date(names[i].date, sheets::day_to_date(r.day))
-                .real(names[i].value, r.value);
+        if (n == insert_batch) {
+            for (std::size_t i = 0; i < n; ++i)
+                set(values, i, rows[at + i]);
+            c.execute(full, values);
+        } else {
+            Params tail;
+            for (std::size_t i = 0; i < n; ++i)
+                tail.text(fmt::format("F{}", i), "")
+                    .text(fmt::format("L{}", i), "")
+                    .text(fmt::format("D{}", i), "")
+                    .real(fmt::format("V{}", i), 0.0);
+            for (std::size_t i = 0; i < n; ++i)
+                set(tail, i, rows[at + i]);
+            c.execute(insert_text(c.dialect(), n, replace), tail);
         }
-        c.execute(n == insert_batch ? full : insert_text(n, replace), p);
         written += n;
     }
     return written;
 }
 
+// The store-months the rows fall in, each with the days of its rows.
+std::vector<StoreMonth> months_of(const StoredCatalogue& catalogue,
+                                  const std::vector<sheets::DailyRow>& rows) {
+    std::unordered_map<std::uint64_t, std::int64_t> days; // store number, then year * 12 + month
+    std::vector<std::uint64_t> order;
+    // Files come sorted by store and day, mostly: a row of the same store-month as the one
+    // before it costs no look-up.
+    std::int64_t* last = nullptr;
+    std::uint32_t last_store = 0;
+    std::int32_t last_first = 0, last_end = 0; // days since 1970 of that month, end exclusive
+    for (const sheets::DailyRow& r : rows) {
+        if (last && r.store == last_store && r.day >= last_first && r.day < last_end) {
+            *last |= std::int64_t{1} << (r.day - last_first);
+            continue;
+        }
+        const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{r.day}}};
+        const auto month = static_cast<std::uint64_t>(static_cast<int>(ymd.year()) * 12 +
+                                                      static_cast<int>(unsigned(ymd.month())) - 1);
+        const std::uint64_t key = (std::uint64_t{r.store} << 32) | month;
+        auto [it, added] = days.try_emplace(key, 0);
+        if (added)
+            order.push_back(key);
+        it->second |= std::int64_t{1} << (unsigned(ymd.day()) - 1);
+        last = &it->second;
+        last_store = r.store;
+        last_first = r.day - static_cast<std::int32_t>(unsigned(ymd.day())) + 1;
+        last_end = static_cast<std::int32_t>(
+            std::chrono::sys_days{std::chrono::year_month_day_last{
+                                      ymd.year(), std::chrono::month_day_last{ymd.month()}}}
+                .time_since_epoch()
+                .count() +
+            1);
+    }
+    std::vector<StoreMonth> out;
+    out.reserve(order.size());
+    for (std::uint64_t key : order) {
+        const auto& [branch, store] = catalogue.store(static_cast<std::uint32_t>(key >> 32));
+        const auto month = static_cast<int>(key & 0xffffffffu);
+        out.push_back({branch, store,
+                       wire::Date{std::chrono::year{month / 12} /
+                                  std::chrono::month{static_cast<unsigned>(month % 12 + 1)} /
+                                  std::chrono::day{1}},
+                       days[key]});
+    }
+    return out;
+}
+
 } // namespace
 
-ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request) {
-    Storage storage(db_url, 1);
+ImportOutcome import_daily_targets(Storage& storage, const ImportRequest& request,
+                                   const Identity* who, const AuditStamp& stamp) {
+    require_write(who);
     return storage.with_connection([&](Connection& c) {
         require_schema(c);
         ImportOutcome out;
+        // The person's own restriction (a shell's single branch) and the user's branches: a
+        // line of any other branch is a problem of the file.
+        auto may_write = [&request, who](std::string_view branch) {
+            return (!request.may_write || request.may_write(branch)) &&
+                   may_write_branch(who, branch);
+        };
         // Reading and checking a large file takes seconds: it is done before the write
         // transaction, so that other writers do not wait for it.
-        StoredCatalogue catalogue(c, request.may_write);
+        StoredCatalogue catalogue(c, may_write);
         out.checked = sheets::read_daily_targets(request.path, catalogue, request.options);
-        if (!out.checked.accepted() || request.dry_run)
+        // A file without lines writes nothing and keeps no batch.
+        if (!out.checked.accepted() || request.dry_run || out.checked.rows.empty())
             return out;
         WriteTransaction tx(c);
-        // When sign-in and audit batches exist, the batch record of this import belongs here,
-        // inside the same transaction as its rows.
+        // Plans, transfers and undoing take the same lock: the batch's days cannot change
+        // between its bookkeeping and its rows.
+        lock_daily_targets(c);
+        const std::vector<StoreMonth> months = months_of(catalogue, out.checked.rows);
+        TargetBatchWriter batch(c, stamp, new_batch_id());
+        batch.add_store_months(months);
+        // Without "substituir" no line's day holds a target (the checks saw to it, and the key
+        // refuses one stored since), so there is nothing to keep.
+        if (request.options.replace)
+            batch.keep_replaced_rows();
         try {
             out.written = write_rows(c, catalogue, out.checked.rows, request.options.replace);
         } catch (const soci::soci_error& e) {
@@ -159,9 +254,24 @@ ImportOutcome import_daily_targets(const std::string& db_url, const ImportReques
                     "nada foi gravado. Importe o arquivo de novo.");
             throw;
         }
+        wire::Date first = months.front().first;
+        for (const StoreMonth& m : months)
+            first = std::min(first, m.first);
+        batch.close(audit_op::import, static_cast<long long>(out.written), 0, first);
         tx.commit();
+        out.batch = batch.id();
         return out;
     });
+}
+
+ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request) {
+    Storage storage(db_url, 1);
+    // Straight on the database (administrators, the embedded server's shells): every branch,
+    // recorded under the name the caller gives.
+    AuditStamp stamp = audit_stamp(CallContext{}, request.method);
+    if (!request.user.empty())
+        stamp.user = request.user;
+    return import_daily_targets(storage, request, nullptr, stamp);
 }
 
 } // namespace objv::server

@@ -40,10 +40,10 @@ MethodResult get_testa_obj(Call& call) {
             "final do período destino"});
     Destination dest = Destination::from_args(a, 0);
     restrict_destination(call.context.who, dest);
-    Params p;
-    bind_destination(p, dest);
-    p.date("D1", a.date(4)).date("D2", a.date(5));
     const Dialect d = call.storage.dialect();
+    Params p;
+    bind_destination(p, dest, d);
+    p.date("D1", a.date(4)).date("D2", a.date(5));
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet(destination_cte(d, dest) +
                                   "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -124,12 +124,12 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             throw Refusal(msg::origin_empty);
 
         Params stores;
-        bind_destination(stores, dest);
+        bind_destination(stores, dest, d);
         if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", std::move(stores)) == 0)
             throw Refusal(msg::store_not_found);
 
         Params taken;
-        bind_destination(taken, dest);
+        bind_destination(taken, dest, d);
         taken.date("D1", dest_first).date("D2", dest_last);
         if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
                                 " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
@@ -140,7 +140,7 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         // One statement: every origin day times every destination store, moved by the
         // distance between the two first days.
         Params copy = origin_params();
-        bind_destination(copy, dest);
+        bind_destination(copy, dest, d);
         copy.integer("DIAS", days_between(origin_first, dest_first));
         if (scaled)
             copy.real("FATOR", 1.0 + uplift / 100.0);
@@ -165,7 +165,7 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         if (call.context.keep_transfer_batches) {
             batch.rows = n;
             Params dest_params;
-            bind_destination(dest_params, dest);
+            bind_destination(dest_params, dest, d);
             keep_transfer_batch(c, stamp, batch, cte, std::move(dest_params));
         }
         tx.commit();

@@ -3,6 +3,7 @@
 #include "access.hpp"
 #include "errors.hpp"
 #include "passwords.hpp"
+#include "target_batches.hpp"
 
 #include <sodium.h>
 
@@ -89,14 +90,16 @@ long long undo_transfer_batch(Connection& c, const AuditStamp& stamp, const Iden
     // No audited change touched any of its cells after the batch, and every cell still holds
     // the batch's value: the delete matches the value too, so a change that commits between
     // this check and the delete makes the count fall short and the undo roll back.
+    const long long position =
+        c.fetch_count("SELECT MAX(NRAUDIT) FROM AUDITMETAVND WHERE NRLOTE = :B", key);
     const long long later = c.fetch_count(
         "SELECT COUNT(*) FROM LOTETRANSFLOJA S JOIN LOTETRANSFDIA B ON B.NRLOTE = S.NRLOTE"
         " JOIN AUDITMETAVND A ON A.CDFILIAL = S.CDFILIAL AND A.CDLOJA = S.CDLOJA"
         " AND A.DTMETAVNDLOJ = B.DTMETAVNDLOJ AND A.CDPRODUTO IS NULL"
-        " WHERE S.NRLOTE = :B AND A.NRAUDIT > (SELECT MAX(NRAUDIT) FROM AUDITMETAVND"
-        " WHERE NRLOTE = :B)",
-        key);
-    if (later > 0)
+        " WHERE S.NRLOTE = :B AND A.NRAUDIT > :A",
+        Params().text("B", id).integer("A", position));
+    // A later plan or import that replaced some of its days, even with the same values.
+    if (later > 0 || later_target_batch_over_transfer(c, id, position))
         throw Refusal(msg::batch_changed);
 
     const long long removed = c.execute(

@@ -24,7 +24,7 @@ protected:
         return {count("SELECT COUNT(*) FROM METAVNDLOJA"),
                 count("SELECT COUNT(*) FROM METAVNDPRODLOJA"),
                 count("SELECT COUNT(*) FROM AUDITMETAVND"),
-                count("SELECT COUNT(*) FROM LOTETRANSF")};
+                count("SELECT COUNT(*) FROM LOTETRANSF"), count("SELECT COUNT(*) FROM LOTEMETA")};
     }
 };
 
@@ -106,7 +106,9 @@ const std::vector<MethodCase>& method_cases() {
                          false};
          }},
         {"getResumoObjVenda", false,
-         [](auto& b, int) { return json{b, "1", "2026-03-01", "2026-03-31"}; }},
+         [](auto& b, int) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
         {"getHistObjVenda", false,
          [](auto& b, int) {
              return json{b, "1", "2026-03-01", "2026-03-31"};

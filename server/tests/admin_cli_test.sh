@@ -55,7 +55,7 @@ audit=$("$server" audit --branch 0002 --store 3 --from 2026-04-01 --to 2026-04-3
 grep -q $'\tana\tgetConfMetaVndLoja\tT\t2026-04-01\t-\t-\t800\t'"$batch" <<<"$audit" || fail "audit line: $audit"
 
 undo=$("$server" undo "$batch" --db "$db")
-[ "$undo" = "transferência $batch desfeita: 60 registros" ] || fail "undo: $undo"
+[ "$undo" = "lote $batch desfeito: 60 registros" ] || fail "undo: $undo"
 if "$server" undo "$batch" --db "$db" 2>"$dir/err"; then fail "undone twice"; fi
 grep -q "Transferência já desfeita." "$dir/err" || fail "second undo: $(cat "$dir/err")"
 grep -q $'\tsistema:[^\t]*\tobjvenda-server undo\tD\t2026-04-05' \

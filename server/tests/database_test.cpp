@@ -207,19 +207,22 @@ TEST_P(Database, TheSchemaStepIsIdempotentAndVersioned) {
     init_database(db_->url(), "");
     auto sql = open_session(db_->url());
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM OBJV_SCHEMA_VERSION"), 1);
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 2);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
     for (const char* table :
          {"FILIAL", "LOJA", "PRODUTO", "METAVNDLOJA", "METAVNDPRODLOJA", "USUARIO", "USUARIOFILIAL",
-          "SESSAOUSUARIO", "AUDITMETAVND", "LOTETRANSF", "LOTETRANSFLOJA", "LOTETRANSFDIA"}) {
+          "SESSAOUSUARIO", "AUDITMETAVND", "LOTETRANSF", "LOTETRANSFLOJA", "LOTETRANSFDIA",
+          "LOTEMETA", "LOTEMETAMES", "LOTEMETAANT"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(*sql, std::string("SELECT COUNT(*) FROM ") + table), 0);
     }
-    // A database of the first version gains the new tables and the new version number.
-    *sql << "UPDATE OBJV_SCHEMA_VERSION SET VERSION = 1";
-    *sql << "DROP TABLE AUDITMETAVND";
+    // A database of an earlier version gains the new tables and the new version number.
+    *sql << "UPDATE OBJV_SCHEMA_VERSION SET VERSION = 2";
+    *sql << "DROP TABLE LOTEMETAANT";
+    *sql << "DROP TABLE LOTEMETAMES";
+    *sql << "DROP TABLE LOTEMETA";
     init_database(db_->url(), "");
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 2);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM AUDITMETAVND"), 0);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOTEMETAMES"), 0);
 }
 
 TEST_P(Database, AServerWithoutInitRefusesADatabaseWithoutTheSchema) {
@@ -246,6 +249,10 @@ TEST_P(Database, TargetsNeedAStoreAndAProduct) {
 }
 
 TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
+    // These are the texts of the SQLite and PostgreSQL dialect; a Firebird database runs the
+    // InterBase ones, which the host's query tests run.
+    if (GetParam() == Dialect::InterBase)
+        GTEST_SKIP() << "Firebird runs the InterBase texts of the screens";
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
     using P = std::vector<std::pair<std::string, const char*>>;
@@ -295,8 +302,9 @@ TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
 TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
+    const std::string length = GetParam() == Dialect::InterBase ? "CHAR_LENGTH" : "LENGTH";
     EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM FILIAL"), 3);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE LENGTH(CDFILIAL) <> 4"), 0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE " + length + "(CDFILIAL) <> 4"), 0);
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM (SELECT CDFILIAL FROM LOJA GROUP BY CDFILIAL"
                           " HAVING COUNT(*) <> 12) X"),
               0);
@@ -305,7 +313,7 @@ TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
               2);
     EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM PRODUTO"), 200);
     EXPECT_EQ(count(*sql, "SELECT COUNT(DISTINCT CDNVPRODUTO) FROM PRODUTO"), 3);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO WHERE LENGTH(CDARVPROD) > 10"), 0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO WHERE " + length + "(CDARVPROD) > 10"), 0);
     const long long targets = count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA");
     EXPECT_GT(targets, 0);
     EXPECT_GT(count(*sql, "SELECT COUNT(*) FROM METAVNDPRODLOJA"), 0);
@@ -327,5 +335,6 @@ TEST_P(Database, TheScaleSeedHasTheAskedSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Database,
-                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL),
+                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL,
+                                           Dialect::InterBase),
                          [](const auto& info) { return dialect_name(info.param); });

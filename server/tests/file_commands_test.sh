@@ -37,9 +37,19 @@ out=$("$server" import "$dir/all.xlsx" --db "$db" --replace --dry-run)
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT SUM(VRMETAVNDLOJ) FROM METAVNDLOJA")" = "20.0" ] \
   || fail "the dry run wrote"
 out=$("$server" import "$dir/all.xlsx" --db "$db" --replace)
-[ "$out" = "importados 20 objetivo(s) diário(s)" ] || fail "import: $out"
+case "$out" in "importados 20 objetivo(s) diário(s); lote "????????????????????????????????) ;;
+  *) fail "import: $out" ;; esac
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT COUNT(*) FROM METAVNDLOJA WHERE VRMETAVNDLOJ = 1")" = 0 ] \
   || fail "replace left old values"
+# The import is one batch, in the name of who ran the command; undoing it puts the values it
+# replaced back.
+batch=${out##* }
+[ "$(sqlite3 "$dir/objvenda.db" "SELECT CDUSUARIO LIKE 'sistema:%' FROM LOTEMETA WHERE NRLOTE = '$batch'")" = 1 ] \
+  || fail "the batch does not name who imported"
+out=$("$server" undo "$batch" --db "$db")
+[ "$out" = "lote $batch desfeito: 20 registros" ] || fail "undo: $out"
+[ "$(sqlite3 "$dir/objvenda.db" "SELECT COUNT(*), SUM(VRMETAVNDLOJ) FROM METAVNDLOJA")" = "20|20.0" ] \
+  || fail "the undo did not put the replaced values back"
 
 head -c 3000 /dev/urandom >"$dir/junk.xlsx"
 status=0; "$server" import "$dir/junk.xlsx" --db "$db" 2>"$dir/err" || status=$?

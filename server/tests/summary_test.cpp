@@ -12,6 +12,8 @@ class Summary : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // March 2026 begins on a Sunday.
         put_daily("0001", "12", "2026-03-01", 100);   // Sunday
         put_daily("0001", "12", "2026-03-02", 250.5); // Monday

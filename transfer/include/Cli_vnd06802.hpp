@@ -3,7 +3,37 @@
 //
 // Copies the daily targets of one origin store and period to many destination stores and to a
 // destination period of the same length. Sources by concern: frame.cpp (layout, create,
-// activate, close), origin.cpp, destination.cpp, periods.cpp, transfer.cpp (confirm and reset).
+// activate, close), origin.cpp, destination.cpp, periods.cpp, uplift.cpp, transfer.cpp (confirm
+// and reset), undo.cpp. The constructor builds every control first; then wire_handlers()
+// (wiring.cpp) binds each event below to its handler, all in one place.
+//
+//   control               event          handler                    file
+//   btpFilialOrigem       before search  btpFilialOrigemBeforePesq  origin.cpp
+//   btpFilialOrigem       after search   btpFilialOrigemAfterPesq   origin.cpp
+//   btpLoja               before search  btpLojaBeforePesq          origin.cpp
+//   btpLoja               after search   btpLojaAfterPesq           origin.cpp
+//   medFilialOrigem       change         medFilialOrigemChange      origin.cpp
+//   medLojaOrigem         change         medLojaOrigemChange        origin.cpp
+//   medFilialOrigem       exit           medFilialOrigemExit        origin.cpp
+//   medLojaOrigem         exit           medLojaOrigemExit          origin.cpp
+//   grbOrigem             exit           grbOrigemExit              origin.cpp
+//   rdbFilialTodos        click          rdbFilialTodosClick        destination.cpp
+//   rdbFilialLista        click          rdbFilialListaClick        destination.cpp
+//   rdbLojaTodos          click          rdbLojaTodosClick          destination.cpp
+//   rdbLojaLista          click          rdbLojaListaClick          destination.cpp
+//   btpFilialDestino      click          btpFilialDestinoClick      destination.cpp
+//   btpLojaDestino        click          btpLojaDestinoClick        destination.cpp
+//   grbFilial             exit           grbFilialExit              destination.cpp
+//   grbLoja               exit           grbLojaExit                destination.cpp
+//   depPerOrigemInicial   exit           depPerOrigemInicialExit    periods.cpp
+//   depPerOrigemFinal     exit           depPerOrigemFinalExit      periods.cpp
+//   depPerDestinoInicial  exit           depPerDestinoInicialExit   periods.cpp
+//   depPerDestinoFinal    exit           depPerDestinoFinalExit     periods.cpp
+//   grbPerDestino         exit           grbPerDestinoExit          periods.cpp
+//   mnuDesfazer           click          mnuDesfazerClick           undo.cpp
+// The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (transfer.cpp) for sbtConfirma
+// and its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate
+// and close.
 #pragma once
 
 #include "destination_choice.hpp"
@@ -59,12 +89,29 @@ public:
     objv::tk::RecordSet* cdsTestaObjt = nullptr;
     objv::tk::RecordSet* cdsMetaVndLoja = nullptr;
 
-    // Frame (frame.cpp).
+    // Undo (undo.cpp): the routine menu's "Desfazer Última Transferência".
+    objv::tk::MenuItem* mnuDesfazer = nullptr;
+
+private:
+    // Tests reach the handlers and checks through this (defined by a test program as it needs).
+    friend struct ScreenTestAccess;
+
+    // Each concern builds its own controls; then wire_handlers() binds every handler.
+    void build_frame();                          // frame.cpp
+    void build_origin();                         // origin.cpp
+    void build_destination();                    // destination.cpp
+    void build_periods();                        // periods.cpp
+    void build_uplift();                         // uplift.cpp
+    void build_undo();                           // undo.cpp
+    void wire_handlers();                        // wiring.cpp
+    std::unique_ptr<DestinationChoice> destino_; // builds and checks the destination controls
+
+    // Form (frame.cpp): create, activate, close; the base form calls them.
     void FormCreate() override;
     void FormActivate() override;
     void FormClose() override;
 
-    // Origin (origin.cpp).
+    // Handlers, in the order of the map at the top of this file.
     void btpFilialOrigemBeforePesq();
     void btpFilialOrigemAfterPesq();
     void btpLojaBeforePesq();
@@ -74,10 +121,6 @@ public:
     void medFilialOrigemExit();
     void medLojaOrigemExit();
     void grbOrigemExit();
-    void Vd_CdFilialOrigem(bool flag);
-    void Vd_CdLojaOrigem(bool flag);
-
-    // Destination (destination.cpp).
     void rdbFilialTodosClick();
     void rdbFilialListaClick();
     void rdbLojaTodosClick();
@@ -86,44 +129,35 @@ public:
     void btpLojaDestinoClick();
     void grbFilialExit();
     void grbLojaExit();
-    void Vd_CdFilialDestino(bool flag);
-    void Vd_CdLojaDestino(bool flag);
-
-    // Periods (periods.cpp).
     void depPerOrigemInicialExit();
     void depPerOrigemFinalExit();
     void depPerDestinoInicialExit();
     void depPerDestinoFinalExit();
     void grbPerDestinoExit();
+    void mnuDesfazerClick();
+    void sbtConfirmaClick() override;
+
+    // Checks: a failure shows its message by key, moves the focus and ends the operation.
+    // `flag`: an empty entry is refused too.
+    void Vd_CdFilialOrigem(bool flag);  // origin.cpp
+    void Vd_CdLojaOrigem(bool flag);    // origin.cpp
+    void Vd_CdFilialDestino(bool flag); // destination.cpp
+    void Vd_CdLojaDestino(bool flag);   // destination.cpp
+    void Vd_Reajuste(bool flag);        // uplift.cpp
+    // The periods' checks (periods.cpp).
     void ConferePeriodoOrigem();
     void ConferePeriodoDest();
     void ConsistePeriodos();
-
-    // Uplift (uplift.cpp): none when empty.
-    void Vd_Reajuste(bool flag);
+    // The uplift typed, none when empty (uplift.cpp).
     std::optional<double> Reajuste() const;
-
-    // Transfer (transfer.cpp).
-    void sbtConfirmaClick() override;
+    // Back to an empty screen for another transfer (transfer.cpp).
     void LimpaTela();
-
-    // Undoing this screen's last transfer (undo.cpp): the routine menu's item, and the batch the
-    // server kept for it ("" when there is none to undo).
-    objv::tk::MenuItem* mnuDesfazer = nullptr;
-    void mnuDesfazerClick();
+    // The batch the server kept for the last transfer, to undo it ("" when there is none)
+    // (undo.cpp).
     void remember_batch(const objv::wire::DataPacket& transfer_answer);
     std::string last_batch;
     long long last_batch_rows = 0;
 
-private:
-    // Each concern builds its own controls and binds its own handlers.
-    void build_frame();                          // frame.cpp
-    void build_origin();                         // origin.cpp
-    void build_destination();                    // destination.cpp
-    void build_periods();                        // periods.cpp
-    void build_uplift();                         // uplift.cpp
-    void build_undo();                           // undo.cpp
-    std::unique_ptr<DestinationChoice> destino_; // builds and checks the destination controls
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
     // While a failed branch check takes the person to the branch field: the store cannot be

@@ -22,16 +22,6 @@ void TfrmObjtVndAutomatico::build_destination() {
     qryLojaDestino = destino_->qryLojaDestino;
     dtsFilialDestino = destino_->dtsFilialDestino;
     dtsLojaDestino = destino_->dtsLojaDestino;
-
-    rdbFilialTodos->on_click = [this](tk::RadioButton&) { rdbFilialTodosClick(); };
-    rdbFilialLista->on_click = [this](tk::RadioButton&) { rdbFilialListaClick(); };
-    rdbLojaTodos->on_click = [this](tk::RadioButton&) { rdbLojaTodosClick(); };
-    rdbLojaLista->on_click = [this](tk::RadioButton&) { rdbLojaListaClick(); };
-    // The list buttons open a multiple choice instead of the button's own lookup.
-    btpFilialDestino->OnClick = [this](host::TBtnPesquisa&) { btpFilialDestinoClick(); };
-    btpLojaDestino->OnClick = [this](host::TBtnPesquisa&) { btpLojaDestinoClick(); };
-    grbFilial->on_exit = [this](tk::Control&) { grbFilialExit(); };
-    grbLoja->on_exit = [this](tk::Control&) { grbLojaExit(); };
 }
 
 void TfrmObjtVndAutomatico::rdbFilialTodosClick() {

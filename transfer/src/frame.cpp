@@ -52,6 +52,7 @@ TfrmObjtVndAutomatico::TfrmObjtVndAutomatico()
     build_periods();
     build_uplift();
     build_undo();
+    wire_handlers();
 }
 
 TfrmObjtVndAutomatico::~TfrmObjtVndAutomatico() {

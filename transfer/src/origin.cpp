@@ -79,16 +79,6 @@ void TfrmObjtVndAutomatico::build_origin() {
     btpLoja->EmptyError = "Não há loja cadastrada.";
     edtLojaOrigem =
         &add_name_box(*this, "edtLojaOrigem", grbOrigem, {132, 42, 274, kEditHeight}, 4);
-
-    btpFilialOrigem->OnBeforePesq = [this](host::TBtnPesquisa&) { btpFilialOrigemBeforePesq(); };
-    btpFilialOrigem->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialOrigemAfterPesq(); };
-    btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
-    btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
-    medFilialOrigem->on_change = [this](tk::Edit&) { medFilialOrigemChange(); };
-    medLojaOrigem->on_change = [this](tk::Edit&) { medLojaOrigemChange(); };
-    medFilialOrigem->on_exit = [this](tk::Control&) { medFilialOrigemExit(); };
-    medLojaOrigem->on_exit = [this](tk::Control&) { medLojaOrigemExit(); };
-    grbOrigem->on_exit = [this](tk::Control&) { grbOrigemExit(); };
 }
 
 // Lookups.

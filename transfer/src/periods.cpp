@@ -76,12 +76,6 @@ void TfrmObjtVndAutomatico::build_periods() {
                                             {28, 20, 100, kEditHeight}, 0);
     depPerDestinoFinal = &add_date_editor(*this, "depPerDestinoFinal", grbPerDestino,
                                           {162, 20, 100, kEditHeight}, 1);
-
-    depPerOrigemInicial->on_exit = [this](tk::Control&) { depPerOrigemInicialExit(); };
-    depPerOrigemFinal->on_exit = [this](tk::Control&) { depPerOrigemFinalExit(); };
-    depPerDestinoInicial->on_exit = [this](tk::Control&) { depPerDestinoInicialExit(); };
-    depPerDestinoFinal->on_exit = [this](tk::Control&) { depPerDestinoFinalExit(); };
-    grbPerDestino->on_exit = [this](tk::Control&) { grbPerDestinoExit(); };
 }
 
 void TfrmObjtVndAutomatico::depPerOrigemInicialExit() {

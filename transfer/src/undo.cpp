@@ -20,7 +20,6 @@ void TfrmObjtVndAutomatico::build_undo() {
     mnuDesfazer = &add<tk::MenuItem>("mnuDesfazer", mnuRotina);
     mnuDesfazer->set_caption("Desfazer Última Transferência");
     mnuDesfazer->set_hint("Remove as metas gravadas pela última transferência desta tela");
-    mnuDesfazer->on_click = [this](tk::MenuItem&) { mnuDesfazerClick(); };
 }
 
 void TfrmObjtVndAutomatico::remember_batch(const objv::wire::DataPacket& p) {

@@ -61,17 +61,7 @@ TEST_F(Confirm, TransferCopiesTheOriginAndYesResetsTheScreen) {
 
     // Reset for another transfer: as after the first activation, the focus on the branch.
     ASSERT_TRUE(transfer_open());
-    for (auto* e : std::initializer_list<tk::Edit*>{s.medFilialOrigem, s.edtFilialOrigem,
-                                                    s.medLojaOrigem, s.edtLojaOrigem,
-                                                    s.depPerOrigemInicial, s.depPerOrigemFinal,
-                                                    s.depPerDestinoInicial, s.depPerDestinoFinal})
-        EXPECT_EQ(e->text(), "") << e->name();
-    EXPECT_TRUE(s.rdbFilialTodos->checked());
-    EXPECT_TRUE(s.rdbLojaTodos->checked());
-    EXPECT_FALSE(s.btpFilialDestino->enabled());
-    EXPECT_FALSE(s.btpLojaDestino->enabled());
-    EXPECT_EQ(stFiliaisDestino, "T");
-    EXPECT_EQ(stLojasDestino, "T");
+    expect_fresh_entries();
     EXPECT_EQ(focused(), "medFilialOrigem");
 
     // The reset screen takes the next transfer: April of store 0001/13 to June of 0001/1.

@@ -17,19 +17,7 @@ TEST_F(TransferScreen, OpensAsVnd06802WithEverythingEmptyAndBothAllChoices) {
     EXPECT_EQ(s.bounds(), (tk::Bounds{195, 151, 491, 330}));
     EXPECT_EQ(tk::app().active_form(), &s);
 
-    for (auto* e : std::initializer_list<tk::Edit*>{s.medFilialOrigem, s.edtFilialOrigem,
-                                                    s.medLojaOrigem, s.edtLojaOrigem,
-                                                    s.depPerOrigemInicial, s.depPerOrigemFinal,
-                                                    s.depPerDestinoInicial, s.depPerDestinoFinal})
-        EXPECT_EQ(e->text(), "") << e->name();
-    EXPECT_TRUE(s.rdbFilialTodos->checked());
-    EXPECT_TRUE(s.rdbLojaTodos->checked());
-    EXPECT_FALSE(s.rdbFilialLista->checked());
-    EXPECT_FALSE(s.rdbLojaLista->checked());
-    EXPECT_FALSE(s.btpFilialDestino->enabled());
-    EXPECT_FALSE(s.btpLojaDestino->enabled());
-    EXPECT_EQ(stFiliaisDestino, "T");
-    EXPECT_EQ(stLojasDestino, "T");
+    expect_fresh_entries();
     EXPECT_FALSE(s.edtFilialOrigem->enabled());
     EXPECT_FALSE(s.edtLojaOrigem->enabled());
 }

@@ -212,6 +212,23 @@ int TransferSession::calls_of(const std::string& method) const {
                                           [&](const SentCall& c) { return c.method == method; }));
 }
 
+void TransferSession::expect_fresh_entries() const {
+    const auto& s = screen();
+    for (auto* e : std::initializer_list<tk::Edit*>{s.medFilialOrigem, s.edtFilialOrigem,
+                                                    s.medLojaOrigem, s.edtLojaOrigem,
+                                                    s.depPerOrigemInicial, s.depPerOrigemFinal,
+                                                    s.depPerDestinoInicial, s.depPerDestinoFinal})
+        EXPECT_EQ(e->text(), "") << e->name();
+    EXPECT_TRUE(s.rdbFilialTodos->checked());
+    EXPECT_TRUE(s.rdbLojaTodos->checked());
+    EXPECT_FALSE(s.rdbFilialLista->checked());
+    EXPECT_FALSE(s.rdbLojaLista->checked());
+    EXPECT_FALSE(s.btpFilialDestino->enabled());
+    EXPECT_FALSE(s.btpLojaDestino->enabled());
+    EXPECT_EQ(stFiliaisDestino, "T");
+    EXPECT_EQ(stLojasDestino, "T");
+}
+
 std::string TransferSession::focused() const {
     auto* c = screen().active_control();
     return c ? c->name() : std::string();

@@ -88,6 +88,10 @@ protected:
     // Runs right before each call is sent (another planner acting meanwhile).
     std::function<void(const std::string& method)> before_call;
 
+    // The screen as a new transfer starts: every origin and period entry empty, "Todas" and
+    // "Todos" chosen with their list buttons off, and both selection texts "T".
+    void expect_fresh_entries() const;
+
     // The name of the focused control of the transfer screen ("" when none).
     std::string focused() const;
 

@@ -5,6 +5,7 @@
 // own way of choosing in lookups and its own record of the server calls.
 #pragma once
 
+#include "grid_driver.hpp"
 #include "objv/host/host.hpp"
 #include "objv/host/process_scope.hpp"
 #include "objv/server/server.hpp"
@@ -68,6 +69,10 @@ protected:
     bool focus(tk::Control& c);
     // The person focusing the edit and typing the text over its content.
     void type(tk::Edit& e, std::string_view text);
+    // The person's steps in a grid, each one action.
+    GridDriver grid(tk::Grid& g) {
+        return GridDriver(g, [this](const std::function<void()>& a) { return act(a); });
+    }
 
 private:
     std::optional<server::testing::TestDatabase> db_;

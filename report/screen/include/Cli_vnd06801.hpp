@@ -6,7 +6,25 @@
 // "Diário" (a page per store and month), "Produtos" (the month's product targets) and
 // "Resumo por loja" (every store's totals; for one store, its totals per weekday). Sources by
 // concern: frame.cpp (layout, messages, create, activate, close), filter.cpp (branch, store,
-// period and their checks), generate.cpp (reading the targets and writing the report).
+// period and their checks), generate.cpp (reading the targets and writing the report). The
+// constructor builds every control first; then wire_handlers() (wiring.cpp) binds each event
+// below to its handler, all in one place.
+//
+//   control       event           handler                   file
+//   netObjVenda   before connect  netObjVendaBeforeConnect  frame.cpp
+//   btpFilial     before search   btpFilialBeforePesq       filter.cpp
+//   btpFilial     after search    btpFilialAfterPesq        filter.cpp
+//   btpLoja       before search   btpLojaBeforePesq         filter.cpp
+//   btpLoja       after search    btpLojaAfterPesq          filter.cpp
+//   medFilial     change          medFilialChange           filter.cpp
+//   medLoja       change          medLojaChange             filter.cpp
+//   medFilial     exit            medFilialExit             filter.cpp
+//   medLoja       exit            medLojaExit               filter.cpp
+//   rdbLojaUma    click           rdbLojaUmaClick           filter.cpp
+//   rdbLojaTodas  click           rdbLojaTodasClick         filter.cpp
+// The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (generate.cpp) for sbtConfirma
+// and its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate
+// and close.
 #pragma once
 
 #include "objv/host/host.hpp"
@@ -47,13 +65,22 @@ public:
     objv::tk::DataSource* dtsLoja = nullptr;
     objv::host::TNetConnection* netObjVenda = nullptr;
 
-    // Frame (frame.cpp).
+private:
+    // Tests reach the handlers and checks through this (defined by a test program as it needs).
+    friend struct ScreenTestAccess;
+
+    // Each concern builds its own controls; then wire_handlers() binds every handler.
+    void build_frame();   // frame.cpp
+    void build_filter();  // filter.cpp
+    void wire_handlers(); // wiring.cpp
+
+    // Form (frame.cpp): create, activate, close; the base form calls them.
     void FormCreate() override;
     void FormActivate() override;
     void FormClose() override;
-    void netObjVendaBeforeConnect(objv::host::TNetConnection& sender);
 
-    // Filter (filter.cpp).
+    // Handlers, in the order of the map at the top of this file.
+    void netObjVendaBeforeConnect(objv::host::TNetConnection& sender);
     void btpFilialBeforePesq();
     void btpFilialAfterPesq();
     void btpLojaBeforePesq();
@@ -64,20 +91,18 @@ public:
     void medLojaExit();
     void rdbLojaUmaClick();
     void rdbLojaTodasClick();
+    void sbtConfirmaClick() override;
+
+    // Checks (filter.cpp): a failure shows its message by key, moves the focus and ends the
+    // operation. `flag`: an empty entry is refused too.
     void Vd_CdFilial(bool flag);
     void Vd_CdLoja(bool flag);
     void Vd_Periodo(bool flag);
-
-    // Generating (generate.cpp).
-    void sbtConfirmaClick() override;
-    // The kind chosen in grbTipo.
+    // The kind chosen in grbTipo (generate.cpp).
     objv::report::Kind TipoRelatorio() const;
-    // The report of the filter's choices as the server gives the targets (checks run first).
+    // The report of the filter's choices as the server gives the targets (checks run first)
+    // (generate.cpp).
     objv::report::Report MontaRelatorio();
-
-private:
-    void build_frame();  // frame.cpp
-    void build_filter(); // filter.cpp
     void apply_branch_lock();
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;

@@ -111,17 +111,6 @@ void TfrmRelObjtVenda::build_filter() {
     rdbProdutos = &add_radio(*this, "rdbProdutos", grbTipo, {10, 44, 200, 17}, "Produtos", 1);
     rdbResumo = &add_radio(*this, "rdbResumo", grbTipo, {10, 68, 200, 17}, "Resumo por loja", 2);
     rdbDiario->set_checked(true);
-
-    btpFilial->OnBeforePesq = [this](host::TBtnPesquisa&) { btpFilialBeforePesq(); };
-    btpFilial->OnAfterPesq = [this](host::TBtnPesquisa&) { btpFilialAfterPesq(); };
-    btpLoja->OnBeforePesq = [this](host::TBtnPesquisa&) { btpLojaBeforePesq(); };
-    btpLoja->OnAfterPesq = [this](host::TBtnPesquisa&) { btpLojaAfterPesq(); };
-    medFilial->on_change = [this](tk::Edit&) { medFilialChange(); };
-    medLoja->on_change = [this](tk::Edit&) { medLojaChange(); };
-    medFilial->on_exit = [this](tk::Control&) { medFilialExit(); };
-    medLoja->on_exit = [this](tk::Control&) { medLojaExit(); };
-    rdbLojaUma->on_click = [this](tk::RadioButton&) { rdbLojaUmaClick(); };
-    rdbLojaTodas->on_click = [this](tk::RadioButton&) { rdbLojaTodasClick(); };
 }
 
 // Lookups.

@@ -27,6 +27,7 @@ const std::vector<std::string> kMessages = {
 TfrmRelObjtVenda::TfrmRelObjtVenda() : TfrmRotiGeral("frmRelObjtVenda", "TfrmRelObjtVenda") {
     build_frame();
     build_filter();
+    wire_handlers();
 }
 
 TfrmRelObjtVenda::~TfrmRelObjtVenda() {
@@ -59,7 +60,6 @@ void TfrmRelObjtVenda::build_frame() {
     netObjVenda = &add<host::TNetConnection>("netObjVenda");
     netObjVenda->ServerName = "Vnd06800.rdmObjtVenda";
     netObjVenda->ThrowException = false;
-    netObjVenda->BeforeConnect = [this](host::TNetConnection& c) { netObjVendaBeforeConnect(c); };
 }
 
 void TfrmRelObjtVenda::abort_with(const char* key) const {
@@ -68,7 +68,7 @@ void TfrmRelObjtVenda::abort_with(const char* key) const {
 
 objv::wire::DataPacket TfrmRelObjtVenda::call_server(const std::string& method,
                                                      std::vector<host::ServerArg> args) {
-    return host::CheckResultServ(netObjVenda->Server().call(method, std::move(args)), true, 0);
+    return host::checked_call(netObjVenda->Server(), method, std::move(args));
 }
 
 void TfrmRelObjtVenda::FormCreate() {

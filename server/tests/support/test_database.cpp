@@ -1,5 +1,9 @@
 #include "support/test_database.hpp"
 
+#include "firebird_database.hpp"
+
+#include <ibase.h>
+
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
@@ -32,10 +36,40 @@ std::string with_database(const std::string& url, const std::string& name) {
     return base + "/" + name + query;
 }
 
+// Drops the database if it was created; every other attachment must be gone.
+void drop_firebird(const std::string& url) {
+    const FirebirdTarget t = parse_firebird_url(url);
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    for (auto [tag, value] :
+         {std::pair{isc_dpb_user_name, &t.user}, std::pair{isc_dpb_password, &t.password}}) {
+        if (value->empty())
+            continue;
+        dpb += static_cast<char>(tag);
+        dpb += static_cast<char>(value->size());
+        dpb += *value;
+    }
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, 0, t.service.c_str(), &db, static_cast<short>(dpb.size()),
+                            dpb.data()))
+        return; // never created
+    if (isc_drop_database(status, &db))
+        isc_detach_database(status, &db);
+}
+
 } // namespace
 
 std::string dialect_name(Dialect d) {
-    return d == Dialect::SQLite ? "Sqlite" : "Postgresql";
+    switch (d) {
+    case Dialect::SQLite:
+        return "Sqlite";
+    case Dialect::PostgreSQL:
+        return "Postgresql";
+    case Dialect::InterBase:
+        return "Firebird";
+    default:
+        return "Other";
+    }
 }
 
 bool running_in_ci() {
@@ -50,6 +84,17 @@ TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
         fs::create_directories(dir);
         dir_ = dir.string();
         url_ = "sqlite:" + (dir / "objvenda.db").string();
+        return;
+    }
+    if (dialect == Dialect::InterBase) {
+        const char* fb = std::getenv("OBJV_TEST_FB");
+        if (!fb || !*fb) {
+            reason_ = "OBJV_TEST_FB is not set (bash scripts/test.sh sets it)";
+            return;
+        }
+        // The server creates a missing database when it first opens it.
+        url_ = std::string(fb) + "/objv_test_" + unique_suffix() + ".fdb";
+        firebird_ = true;
         return;
     }
     const char* pg = std::getenv("OBJV_TEST_PG");
@@ -70,6 +115,8 @@ TestDatabase::~TestDatabase() {
     try {
         if (!dir_.empty())
             std::filesystem::remove_all(dir_);
+        if (firebird_)
+            drop_firebird(url_);
         if (!db_name_.empty()) {
             auto admin = open_session(admin_);
             *admin << "DROP DATABASE IF EXISTS " + db_name_ + " WITH (FORCE)";

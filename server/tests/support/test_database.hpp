@@ -2,7 +2,9 @@
 //
 // SQLite: a file in a fresh temporary folder. PostgreSQL: a new database on the cluster named
 // by OBJV_TEST_PG (the test command starts one), dropped at the end, so that tests can run in
-// parallel. Without OBJV_TEST_PG the PostgreSQL cases are skipped locally and fail under CI.
+// parallel. Firebird: a new database file on the server named by OBJV_TEST_FB (the test command
+// starts one too), created when first opened and dropped at the end. Without OBJV_TEST_PG or
+// OBJV_TEST_FB those cases are skipped locally and fail under CI.
 #pragma once
 
 #include "objv/server/database.hpp"
@@ -30,9 +32,10 @@ private:
     std::string dir_;     // SQLite
     std::string admin_;   // PostgreSQL: the URL of the cluster's maintenance database
     std::string db_name_; // PostgreSQL
+    bool firebird_ = false;
 };
 
-// "Sqlite" or "Postgresql", for test names.
+// "Sqlite", "Postgresql" or "Firebird", for test names.
 std::string dialect_name(Dialect d);
 
 // True under CI (CI=true), where a missing backend is a failure rather than a skip.

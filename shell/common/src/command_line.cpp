@@ -27,8 +27,20 @@ void add_settings_options(CLI::App& app, Settings& settings,
         ->type_name("FILE");
     app.add_option_function<std::string>(
            "--db", [&settings](const std::string& v) { settings.database = v; },
-           "database: sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME")
+           "database: sqlite:PATH, postgresql://USER@HOST:PORT/DBNAME, firebird:PATH or "
+           "firebird://USER:PASSWORD@HOST:PORT/PATH")
         ->type_name("URL");
+    app.add_option_function<std::string>(
+           "--dialect",
+           [&settings](const std::string& v) {
+               try {
+                   settings.dialect = parse_dialect_setting(v, "--dialect");
+               } catch (const ConfigError& e) {
+                   throw CLI::ValidationError("--dialect", e.what());
+               }
+           },
+           "query texts to run (default: the database's)")
+        ->type_name("sqlite|postgresql|oracle|mssql|interbase");
     app.add_option_function<std::string>(
            "--branch", [&settings](const std::string& v) { settings.branch_code = v; },
            "current branch code")

@@ -51,6 +51,8 @@ Settings parse_config_text(std::string_view text, const std::string& origin) {
                 s.server = value;
             } else if (key == "db") {
                 s.database = value;
+            } else if (key == "dialect") {
+                s.dialect = parse_dialect_setting(value, "dialect");
             } else if (key == "branch") {
                 s.branch_code = value;
             } else if (key == "branch_name") {

@@ -23,6 +23,8 @@ Settings read_environment(const EnvLookup& lookup) {
     }
     if (auto v = text("OBJV_DB"); v && !v->empty())
         s.database = *v;
+    if (auto v = text("OBJV_DIALECT"); v && !v->empty())
+        s.dialect = parse_dialect_setting(*v, "OBJV_DIALECT");
     s.branch_code = text("OBJV_BRANCH");
     s.branch_name = text("OBJV_BRANCH_NAME");
     if (auto v = text("OBJV_SINGLE_BRANCH"); v && !v->empty())

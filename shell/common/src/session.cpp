@@ -1,9 +1,9 @@
 // The session: database, embedded server, shared session, services and loader, in that order.
 #include "objv/shell/session.hpp"
 
-#include "objv/host/sign_in.hpp"
 #include "objv/host/functions.hpp"
 #include "objv/host/query.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 #include "objv/toolkit/application.hpp"
@@ -13,7 +13,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace objv::shell {
 
@@ -26,6 +29,24 @@ std::string joined(const std::vector<std::string>& tables) {
     return out;
 }
 
+// Firebird's embedded engine keeps its lock files in FIREBIRD_LOCK, by default a folder of the
+// system's server that a person cannot write to. Every process of the person that opens a
+// database file must share one folder, so that a second process finds the first one's lock
+// instead of writing the same file beside it: one folder per person, unless set already.
+void keep_firebird_locks_private() {
+    if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
+        return;
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        dir = fs::path(runtime) / "objvenda-firebird";
+    else
+        dir = fs::temp_directory_path() / ("objvenda-firebird-" + std::to_string(::getuid()));
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
+}
+
 } // namespace
 
 Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
@@ -36,7 +57,15 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
     database_url_ = config.database.empty() ? server::default_database_url() : config.database;
     const auto url = server::parse_database_url(database_url_);
     config.database = database_url_;
-    config.dialect = url.dialect;
+    // A configuration built without the settings may name the standard text on any engine:
+    // it follows the engine. A dialect of its own must run there.
+    const bool standard_text =
+        config.dialect == host::Dialect::SQLite || config.dialect == host::Dialect::PostgreSQL;
+    config.dialect = host::dialect_on_engine(
+        standard_text ? std::nullopt : std::optional<host::Dialect>(config.dialect), url.dialect);
+
+    if (url.dialect == server::Dialect::InterBase)
+        keep_firebird_locks_private();
 
     try {
         if (config.server_port == 0) {

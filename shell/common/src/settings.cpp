@@ -25,6 +25,7 @@ template <typename T> void take(std::optional<T>& into, const std::optional<T>& 
 Settings merged(Settings lower_settings, const Settings& higher) {
     take(lower_settings.server, higher.server);
     take(lower_settings.database, higher.database);
+    take(lower_settings.dialect, higher.dialect);
     take(lower_settings.branch_code, higher.branch_code);
     take(lower_settings.branch_name, higher.branch_name);
     take(lower_settings.single_branch, higher.single_branch);
@@ -74,6 +75,13 @@ bool parse_yes_no(std::string_view text, std::string_view what) {
     throw ConfigError(std::string(what) + ": \"" + std::string(text) + "\" não é yes nem no");
 }
 
+host::Dialect parse_dialect_setting(std::string_view text, std::string_view what) {
+    if (auto d = host::parse_dialect(text))
+        return *d;
+    throw ConfigError(std::string(what) + ": \"" + std::string(text) +
+                      "\" não é um dialeto (sqlite, postgresql, oracle, mssql, interbase)");
+}
+
 std::optional<std::filesystem::path> default_config_file() {
     namespace fs = std::filesystem;
     fs::path base;
@@ -112,15 +120,16 @@ host::ShellConfig to_shell_config(const Settings& settings) {
         config.server_tls = address.tls;
     }
     config.server_ca_file = settings.ca_file.value_or("");
-    if (settings.database && !settings.database->empty()) {
-        try {
-            auto url = server::parse_database_url(*settings.database);
-            config.dialect = url.dialect == server::Dialect::PostgreSQL ? host::Dialect::PostgreSQL
-                                                                        : host::Dialect::SQLite;
-        } catch (const std::invalid_argument& e) {
-            throw ConfigError(e.what());
+    try {
+        // Without a database the shell opens its SQLite file.
+        host::Dialect engine = host::Dialect::SQLite;
+        if (settings.database && !settings.database->empty()) {
+            engine = server::parse_database_url(*settings.database).dialect;
+            config.database = *settings.database;
         }
-        config.database = *settings.database;
+        config.dialect = host::dialect_on_engine(settings.dialect, engine);
+    } catch (const std::invalid_argument& e) {
+        throw ConfigError(e.what());
     }
     config.branch_code = settings.branch_code.value_or("");
     config.branch_name = settings.branch_name.value_or("");

@@ -1,9 +1,14 @@
 #include "objv/shell/target_file_actions.hpp"
 
+#include "objv/host/server_post.hpp"
 #include "objv/server/target_files.hpp"
 #include "objv/shell/session.hpp"
+#include "objv/wire/json.hpp"
 
 #include <fmt/format.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace objv::shell {
 
@@ -14,6 +19,62 @@ bool is_xlsx(const std::string& path) {
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == ".xlsx";
+}
+
+// The largest body the server takes.
+constexpr std::size_t max_upload_bytes = 16u * 1024 * 1024;
+
+// The import through a server of its own: the server checks every line against the signed-in
+// user's branches and keeps the batch in the user's name.
+FileActionResult import_on_server(const Session& session, const ImportChoice& choice) {
+    FileActionResult out;
+    std::ifstream in(choice.path, std::ios::binary);
+    if (!in) {
+        out.summary = "Nada foi importado: não foi possível abrir " + choice.path + ".";
+        return out;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() > max_upload_bytes) {
+        out.summary =
+            "Nada foi importado: o arquivo passa de 16 MiB, o maior que o servidor "
+            "recebe; o administrador importa arquivos maiores com objvenda-server import.";
+        return out;
+    }
+    std::string target = std::string(server::import_path) +
+                         "?substituir=" + (choice.replace ? "S" : "N") +
+                         "&simular=" + (choice.dry_run ? "S" : "N");
+    // A station that works for one branch sends it: lines of others are problems too.
+    if (session.config().single_branch)
+        target += "&filial=" + session.config().branch_code;
+    const host::ServerReply reply =
+        host::post_to_server(target, bytes, "application/octet-stream", 3600);
+    if (reply.status == 0) {
+        out.summary = "Nada foi importado: " + reply.error;
+        return out;
+    }
+    const auto answer = nlohmann::json::parse(reply.body, nullptr, false);
+    if (reply.status != 200 || !answer.is_object() || !answer.contains("aceito")) {
+        const wire::RpcResponse refusal = wire::parse_response_body(reply.body);
+        out.summary = "Nada foi importado: " +
+                      (refusal.error ? refusal.error->message
+                                     : "resposta inesperada do servidor de aplicação.");
+        return out;
+    }
+    out.report = answer.value("relatorio", std::string());
+    const auto number = [&](const char* key) { return answer.value(key, std::uint64_t{0}); };
+    if (!answer.value("aceito", false)) {
+        out.summary =
+            fmt::format("Arquivo recusado: {} problema(s) em {} linha(s). Nada foi gravado.",
+                        number("problemas"), number("linhas"));
+    } else if (choice.dry_run) {
+        out.ok = true;
+        out.summary = fmt::format("Arquivo válido: {} objetivo(s) diário(s). Nada foi gravado.",
+                                  number("objetivos"));
+    } else {
+        out.ok = true;
+        out.summary = fmt::format("Importados {} objetivo(s) diário(s).", number("gravados"));
+    }
+    return out;
 }
 
 } // namespace
@@ -58,13 +119,16 @@ FileActionResult export_target_file(const Session& session, const ExportChoice& 
 
 FileActionResult import_target_file(const Session& session, const ImportChoice& choice,
                                     const Progress& progress) {
+    // A shell of its own server (no sign-in, the same database) writes straight on the
+    // database, with progress; a shell of a shared server sends the file there.
+    if (!session.embedded())
+        return import_on_server(session, choice);
     server::ImportRequest r;
     r.path = choice.path;
     r.options.replace = choice.replace;
     r.options.progress = progress;
     r.dry_run = choice.dry_run;
-    // A shell that works for one branch writes that branch only, as its screens do. Rights per
-    // person and branch come with sign-in; they belong in this same check.
+    // A shell that works for one branch writes that branch only, as its screens do.
     const host::ShellConfig& config = session.config();
     if (config.single_branch) {
         const std::string branch = config.branch_code;

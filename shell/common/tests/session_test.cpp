@@ -96,6 +96,76 @@ TEST_F(ShellSession, EmbeddedServerOverANewFileSeedsItOnceAndAnswersCalls) {
     EXPECT_EQ(stores, 0);
 }
 
+TEST_F(ShellSession, AFirebirdFileIsServedByTheEmbeddedEngineAndRunsTheInterBaseTexts) {
+    ::unsetenv("FIREBIRD_LOCK");
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    SessionOptions o = options("");
+    o.config.database = "firebird:" + (dir_ / "objvenda.fdb").string();
+    Session session(o);
+    EXPECT_TRUE(session.embedded());
+    EXPECT_TRUE(fs::exists(dir_ / "objvenda.fdb"));
+    EXPECT_EQ(host::dtmDBGeral().dialect(), host::Dialect::InterBase);
+    EXPECT_EQ(host::shell_config().dialect, host::Dialect::InterBase);
+    // The engine's locks in a folder of the person's own.
+    const char* locks = std::getenv("FIREBIRD_LOCK");
+    ASSERT_NE(locks, nullptr);
+    EXPECT_EQ(fs::path(locks), dir_ / "objvenda-firebird");
+    EXPECT_EQ(fs::status(locks).permissions(), fs::perms::owner_all);
+
+    // What the shell's session writes, the in-process server reads at once.
+    auto& sql = host::dtmDBGeral().session();
+    sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0001', 'Matriz Centro')";
+    sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '12', 'Loja Doze')";
+    sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '13', 'Loja Treze')";
+    sql << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) "
+           "VALUES ('0001', '12', '2026-03-02', 1725.5)";
+    tk::Form form("frmTest", "TfrmTest");
+    auto& net = form.add<host::TNetConnection>("netTest");
+    net.ServerName = "Vnd06800.rdmObjtVenda";
+    net.Host = host::WebURL();
+    net.Port = host::WebPort();
+    net.Open();
+    ASSERT_TRUE(net.Connected()) << net.LastError();
+    auto result = net.Server().call(
+        "getObjVenda",
+        {std::string("0001"), std::string("12"),
+         wire::Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}},
+         wire::Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{31}}});
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.packet);
+    EXPECT_EQ(result.packet->rows.size(), 1u);
+
+    // A query's InterBase text, with its parameter null (every store) and set, and a name
+    // used twice.
+    auto& q = form.add<host::TADOIBQuery>("qryLojaTeste");
+    q.SQL_IB = "SELECT CDLOJA FROM LOJA, PARAM(:P_CDLOJA) P_CDLOJA WHERE CDFILIAL = :P_CDFILIAL "
+               "AND CDLOJA = NVLSTR(P_CDLOJA.PARAM, CDLOJA) AND CDFILIAL = NVLSTR(:P_CDFILIAL, "
+               "'0001') ORDER BY CDLOJA";
+    q.ParamByName("P_CDFILIAL") = "0001";
+    for (const auto& [store, rows] :
+         {std::pair<std::optional<std::string>, std::size_t>{std::nullopt, 2}, {"13", 1}}) {
+        SCOPED_TRACE(store.value_or("null"));
+        if (store)
+            q.ParamByName("P_CDLOJA") = *store;
+        else
+            q.ParamByName("P_CDLOJA").Clear();
+        q.Close();
+        q.Open();
+        EXPECT_EQ(q.Query().record_count(), static_cast<int>(rows));
+    }
+    // Firebird types a parameter by the column it is compared with: a longer value is refused
+    // by name before the database's truncation error.
+    q.ParamByName("P_CDFILIAL") = "00012";
+    q.Close();
+    try {
+        q.Open();
+        ADD_FAILURE() << "a branch code of five characters was sent";
+    } catch (const tk::Error& e) {
+        EXPECT_STREQ(e.what(), "O valor do parâmetro P_CDFILIAL da consulta qryLojaTeste tem mais "
+                               "de 4 caracteres.");
+    }
+}
+
 TEST_F(ShellSession, WithoutADatabaseTheFileInTheDataFolderIsCreatedWithTheDemoData) {
     ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
     SessionOptions o;
@@ -164,6 +234,13 @@ TEST_F(ShellSession, BadDatabaseLeavesNothingSetUp) {
     EXPECT_THROW(Session{o}, std::exception);
     EXPECT_FALSE(host::dtmDBGeral().attached());
     EXPECT_FALSE(host::shell_services().load_module);
+
+    // The SQL Server texts do not run on SQLite.
+    o.config.database = url_;
+    o.config.dialect = host::Dialect::MSSQL;
+    EXPECT_THROW(Session{o}, std::invalid_argument);
+    EXPECT_FALSE(host::dtmDBGeral().attached());
+    EXPECT_FALSE(fs::exists(dir_ / "objvenda.db"));
 }
 
 } // namespace

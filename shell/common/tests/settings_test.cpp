@@ -18,6 +18,7 @@ TEST(ShellSettings, ConfigFileGivesEveryKey) {
                                      "server = 10.0.0.5:8081\n"
                                      "\n"
                                      "db=postgresql://vendas@db:5432/objvenda\n"
+                                     "dialect = MSSQL\n"
                                      "  branch = 0001  \n"
                                      "branch_name = \"Matriz Centro\"\n"
                                      "single_branch = yes\n"
@@ -26,6 +27,7 @@ TEST(ShellSettings, ConfigFileGivesEveryKey) {
                                      "objvenda.conf");
     EXPECT_EQ(s.server, "10.0.0.5:8081");
     EXPECT_EQ(s.database, "postgresql://vendas@db:5432/objvenda");
+    EXPECT_EQ(s.dialect, host::Dialect::MSSQL);
     EXPECT_EQ(s.branch_code, "0001");
     EXPECT_EQ(s.branch_name, "Matriz Centro");
     EXPECT_EQ(s.single_branch, true);
@@ -45,6 +47,7 @@ TEST(ShellSettings, ConfigFileErrorsNameTheFileAndLine) {
         {"server = 10.0.0.5\n", "shop.conf:1:"},
         {"server = host:99999\n", "shop.conf:1:"},
         {"single_branch = perhaps\n", "shop.conf:1:"},
+        {"db = sqlite:/a.db\ndialect = db2\n", "shop.conf:2:"},
         {"branch_name = \"Matriz\n", "shop.conf:1:"},
     };
     for (const auto& c : cases) {
@@ -112,8 +115,10 @@ TEST(ShellSettings, EnvironmentOverridesTheFileAndTheCommandLineOverridesBoth) {
 }
 
 TEST(ShellSettings, BadEnvironmentValuesAreRefusedByName) {
-    for (const auto& [name, value] : std::map<std::string, std::string>{
-             {"OBJV_SERVER", "nohost"}, {"OBJV_SINGLE_BRANCH", "maybe"}}) {
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"OBJV_SERVER", "nohost"},
+                                            {"OBJV_SINGLE_BRANCH", "maybe"},
+                                            {"OBJV_DIALECT", "sybase"}}) {
         SCOPED_TRACE(name);
         try {
             read_environment(
@@ -135,6 +140,51 @@ TEST(ShellSettings, NoServerMeansTheEmbeddedDefaultAndTheDialectFollowsTheDataba
     EXPECT_EQ(to_shell_config(s).dialect, host::Dialect::PostgreSQL);
     s.database = "mysql://db/objvenda";
     EXPECT_THROW(to_shell_config(s), ConfigError);
+}
+
+TEST(ShellSettings, TheDialectIsSetOnItsOwnWhereItsTextsRunOnTheDatabase) {
+    using host::Dialect;
+    const std::optional<std::string> none;
+    const std::string postgresql = "postgresql://vendas@db:5432/objvenda";
+    const std::string sqlite = "sqlite:/srv/objvenda.db";
+    struct Case {
+        std::optional<std::string> database;
+        std::optional<Dialect> dialect;
+        std::optional<Dialect> runs; // nullopt: refused
+    };
+    const Case cases[] = {
+        {none, std::nullopt, Dialect::SQLite},
+        {postgresql, std::nullopt, Dialect::PostgreSQL},
+        {postgresql, Dialect::Oracle, Dialect::Oracle},
+        {postgresql, Dialect::MSSQL, Dialect::MSSQL},
+        // The standard text is named after the database it runs on.
+        {postgresql, Dialect::SQLite, Dialect::PostgreSQL},
+        {sqlite, Dialect::PostgreSQL, Dialect::SQLite},
+        {postgresql, Dialect::InterBase, std::nullopt},
+        {sqlite, Dialect::MSSQL, std::nullopt},
+        {sqlite, Dialect::Oracle, std::nullopt},
+        // Without a database the shell opens its SQLite file.
+        {none, Dialect::Oracle, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database.value_or("(none)") + " / " +
+                     std::string(c.dialect ? host::dialect_name(*c.dialect) : "(none)"));
+        Settings s;
+        s.database = c.database;
+        s.dialect = c.dialect;
+        if (c.runs) {
+            EXPECT_EQ(to_shell_config(s).dialect, *c.runs);
+        } else {
+            try {
+                to_shell_config(s);
+                ADD_FAILURE() << "accepted";
+            } catch (const ConfigError& e) {
+                EXPECT_NE(std::string(e.what()).find(host::dialect_name(*c.dialect)),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
 }
 
 TEST(ShellSettings, GatherReadsTheNamedFileAndRefusesAMissingOne) {

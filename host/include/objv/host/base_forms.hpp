@@ -116,7 +116,8 @@ public:
 // FormCreate throws, the screen is destroyed and the error goes on to the caller.
 template <typename T, typename... Args> T& create_screen(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    owned->FormCreate();
+    // Through the base: a screen keeps its handlers, FormCreate among them, to itself.
+    static_cast<TfrmBase&>(*owned).FormCreate();
     T& ref = *owned;
     tk::app().adopt(std::move(owned));
     return ref;

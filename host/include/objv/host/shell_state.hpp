@@ -4,23 +4,35 @@
 #include "objv/wire/dialect.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace objv::host {
 
 using Dialect = wire::Dialect;
+// "sqlite", "postgresql", "oracle", "mssql", "interbase".
 std::string_view dialect_name(Dialect d);
+// The dialect of one of those names, in any case; nullopt for any other text.
+std::optional<Dialect> parse_dialect(std::string_view name);
+
+// The dialect a shell runs its query texts in, on a database of `engine` (SQLite, PostgreSQL,
+// or InterBase for Firebird): `chosen` when given, else the engine's own. The standard text
+// (SQLite or PostgreSQL) runs on either of those two and is then named after the engine; the
+// Oracle and SQL Server texts run on PostgreSQL, whose schema step creates the functions they
+// call; the InterBase texts, and only they, run on Firebird. Throws std::invalid_argument, with
+// a text for the user, when the chosen texts do not run on the engine.
+Dialect dialect_on_engine(std::optional<Dialect> chosen, Dialect engine);
 
 struct ShellConfig {
     std::string server_host = "127.0.0.1"; // application server address
-    int server_port = 0;                    // 0: no server configured (embedded default)
-    bool server_tls = false;                // https:// in the server setting
-    std::string server_ca_file;             // authorities the server's certificate is checked
-                                            // against; "" for the system's
-    Dialect dialect = Dialect::SQLite;
-    std::string database;    // "sqlite:PATH" or "postgresql://..."
-    std::string branch_code; // the shell's current branch
+    int server_port = 0;                   // 0: no server configured (embedded default)
+    bool server_tls = false;               // https:// in the server setting
+    std::string server_ca_file;            // authorities the server's certificate is checked
+                                           // against; "" for the system's
+    Dialect dialect = Dialect::SQLite;     // texts the queries run (see dialect_on_engine)
+    std::string database;                  // "sqlite:PATH", "postgresql://..." or a Firebird URL
+    std::string branch_code;               // the shell's current branch
     std::string branch_name;
     bool single_branch = false;  // the shell works for one branch only
     std::string product_picture; // edit mask of product codes ("" for none)

@@ -1,5 +1,5 @@
 // The texts a planner types and reads on the planning screen: amounts in Brazilian or plain form,
-// the seven weekday weights, the closed days of a month, and money shown as 1.725,50.
+// the seven weekday weights, the closed days of a month, and the weekdays' short names.
 #pragma once
 
 #include <optional>
@@ -19,9 +19,6 @@ std::optional<std::vector<double>> parse_weights(std::string_view text);
 // parse_closed_days() — Day numbers from 1 to last_day joined by ';' (blank: none), each at most
 // once; returned in order.
 std::optional<std::vector<unsigned>> parse_closed_days(std::string_view text, unsigned last_day);
-
-// format_money() — Two decimals, a comma before them and a dot between thousands: 1.725,50.
-std::string format_money(double value);
 
 // weekday_abbreviation() — "seg" … "dom" for a weekday number with Sunday 0.
 std::string_view weekday_abbreviation(unsigned sunday_first);

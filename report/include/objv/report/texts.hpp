@@ -2,6 +2,7 @@
 // every machine (no locale is consulted).
 #pragma once
 
+#include "objv/wire/number_text.hpp"
 #include "objv/wire/packet.hpp"
 
 #include <chrono>
@@ -9,8 +10,8 @@
 
 namespace objv::report {
 
-// 1725.5 -> "1.725,50"; rounded to two decimals; negatives keep their sign.
-std::string brazilian_number(double value);
+// 1725.5 -> "1.725,50" (two decimals unless told otherwise).
+using wire::brazilian_number;
 // 0.0523 -> "5,23%".
 std::string brazilian_percent(double share);
 // 0 = "domingo" ... 6 = "sábado".

@@ -25,8 +25,12 @@ std::vector<std::string> audit_lines(const std::string& db, const std::string& b
                                      const std::string& store, const std::string& first,
                                      const std::string& last);
 
-// Undoes a transfer batch on behalf of `operator_name`; returns the number of rows removed.
-long long undo_transfer(const std::string& db, const std::string& batch,
-                        const std::string& operator_name);
+// Who runs an administration command, as the audit trail names it: "sistema:" and the login.
+std::string operator_name();
+
+// Undoes a batch (a transfer's, a plan's or an import's) on behalf of `operator_name`; returns
+// the number of rows removed.
+long long undo_batch(const std::string& db, const std::string& batch,
+                     const std::string& operator_name);
 
 } // namespace objv::server::admin

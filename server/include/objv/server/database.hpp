@@ -1,7 +1,9 @@
 // Opening the objvenda database: the URL forms, the per-connection settings, the default file.
 //
-// A database is named by a URL: "sqlite:PATH" for the embedded file, or a libpq URL
-// "postgresql://USER@HOST:PORT/DBNAME" for the shared server. Every session opened here is ready
+// A database is named by a URL: "sqlite:PATH" for the embedded file, a libpq URL
+// "postgresql://USER@HOST:PORT/DBNAME" for the shared server, or a Firebird one,
+// "firebird://USER:PASSWORD@HOST:PORT/PATH" (a Firebird server) or "firebird:PATH" (its
+// embedded engine, one process at a time). Every session opened here is ready
 // for the query texts the screens use: on SQLite it has WAL, a busy timeout, foreign keys and the
 // function NVL; on PostgreSQL it returns upper-case column names and ISO dates (NVL and INSTR
 // come from the schema step, see init_database in server.hpp).
@@ -16,12 +18,13 @@
 
 namespace objv::server {
 
-// The server stores on SQLite and PostgreSQL only.
+// The server stores on SQLite, PostgreSQL and Firebird (Dialect::InterBase).
 using Dialect = wire::Dialect;
 
 struct DatabaseUrl {
     Dialect dialect = Dialect::SQLite;
-    std::string target; // the file path (SQLite) or the libpq connection URL (PostgreSQL)
+    // the file path (SQLite), the libpq connection URL (PostgreSQL) or the whole URL (Firebird)
+    std::string target;
 };
 
 // Splits a database URL. Throws std::invalid_argument, with a message for the user, on any other

@@ -24,6 +24,13 @@ enum class FileFormat { Csv, Xlsx };
 // "stores": "000112"} (branches and stores optional); the reply is the CSV file, sent chunked as
 // it is read, or a JSON-RPC error object with status 400.
 inline constexpr const char* export_path = "/Vnd06800.exportar";
+// The HTTP path of the import of daily targets: POST the file's bytes (CSV or XLSX), with
+// "?substituir=S" to overwrite stored targets, "simular=S" to check only, "filial=CODE" to accept
+// lines of that branch only, "limite=N" problems listed at most. Gated like the calls: every
+// line is checked against the signed-in user's branches. The reply is a JSON object: "aceito",
+// "linhas", "objetivos", "gravados", "lote" (null when nothing was written), "problemas" (their
+// count) and "relatorio" (their lines of text); a user who may not write gets status 403.
+inline constexpr const char* import_path = "/Vnd06800.importar";
 
 struct ExportRequest {
     // Branch codes joined by ";"; empty means every branch.
@@ -61,14 +68,20 @@ struct ImportRequest {
     bool dry_run = false;
     // Whether the person importing may write targets of a branch; every branch when unset.
     std::function<bool(std::string_view branch)> may_write;
+    // Who imports and through what, as the audit trail records the batch; empty: no user.
+    std::string user;
+    std::string method = "importação";
 };
 
 struct ImportOutcome {
     sheets::DailyImport checked; // rows and problems
     std::uint64_t written = 0;   // rows written (0 on a dry run or a refused file)
+    std::string batch;           // the batch that undoes the import; empty when nothing was written
 };
 
-// Throws sheets::FileError for a file that cannot be read, soci::soci_error for the database.
+// Every line of the file is one batch (objvenda-server undo BATCH, or the server's
+// setDesfazLote). Throws sheets::FileError for a file that cannot be read, soci::soci_error for
+// the database.
 ImportOutcome import_daily_targets(const std::string& db_url, const ImportRequest& request);
 
 } // namespace objv::server

@@ -13,7 +13,12 @@
 //                                                               for TLS
 //   ca_file          OBJV_CA_FILE           --ca-file FILE      authorities that sign the server's
 //                                                               certificate (default: the system's)
-//   db               OBJV_DB                --db URL            "sqlite:PATH" or "postgresql://..."
+//   db               OBJV_DB                --db URL            "sqlite:PATH", "postgresql://..."
+//   or
+//                                                               a Firebird URL (see database.hpp)
+//   dialect          OBJV_DIALECT           --dialect NAME      which query texts run: sqlite,
+//                                                               postgresql, oracle, mssql,
+//                                                               interbase (default: the database's)
 //   branch           OBJV_BRANCH            --branch CODE       the current branch
 //   branch_name      OBJV_BRANCH_NAME       --branch-name NAME  its name
 //   single_branch    OBJV_SINGLE_BRANCH     --single-branch Y/N the shell works for one branch only
@@ -41,6 +46,7 @@ public:
 struct Settings {
     std::optional<std::string> server; // "HOST:PORT"
     std::optional<std::string> database;
+    std::optional<host::Dialect> dialect;
     std::optional<std::string> branch_code;
     std::optional<std::string> branch_name;
     std::optional<bool> single_branch;
@@ -62,6 +68,8 @@ struct ServerAddress {
 ServerAddress parse_server_address(std::string_view text);
 // yes/no, true/false, on/off, 1/0 (any case). Throws ConfigError naming `what`.
 bool parse_yes_no(std::string_view text, std::string_view what);
+// A dialect by name (host::parse_dialect). Throws ConfigError naming `what` and the names.
+host::Dialect parse_dialect_setting(std::string_view text, std::string_view what);
 
 // The settings of a configuration file's text; `origin` names it in errors ("FILE:LINE: ...").
 // Throws ConfigError for an unknown key, a line without '=', or a bad value.
@@ -83,7 +91,9 @@ Settings gather_settings(const Settings& command_line,
                          const std::optional<std::filesystem::path>& config_file);
 
 // The host's view of the settings. No server gives port 0 (the embedded default); the dialect
-// follows the database URL. Throws ConfigError for a malformed server address or database URL.
+// is the one set, else the database's (host::dialect_on_engine; no database: the SQLite file).
+// Throws ConfigError for a malformed server address or database URL, or a dialect whose texts
+// do not run on the database.
 host::ShellConfig to_shell_config(const Settings& settings);
 
 } // namespace objv::shell

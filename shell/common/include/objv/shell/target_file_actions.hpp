@@ -1,10 +1,13 @@
 // "Exportar…" and "Importar…" of both shells: targets between the session's database and a
 // spreadsheet file, with the texts the person reads afterwards.
 //
-// Both work on the database the session's lookups read (the embedded server's, or the one the
-// configured server uses), through the server library's file functions. Progress is reported
-// from the calling thread every few thousand rows, so that a desktop can run the work on a
-// thread of its own and show a bar.
+// The export works on the database the session's lookups read (the embedded server's, or the
+// one the configured server uses), through the server library's file functions. The import does
+// too with the embedded server; with a configured server it sends the file to that server
+// (objv/server/target_files.hpp, import_path), which checks every line against the signed-in
+// user's branches, up to the 16 MiB the server takes in one request. Progress is reported from
+// the calling thread every few thousand rows (not for an import sent to a server), so that a
+// desktop can run the work on a thread of its own and show a bar.
 #pragma once
 
 #include "objv/sheets/targets.hpp"

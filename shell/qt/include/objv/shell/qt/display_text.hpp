@@ -3,6 +3,7 @@
 // Only what is shown changes: fields, packets and the script shell keep the plain form.
 #pragma once
 
+#include "objv/wire/number_text.hpp"
 #include "objv/wire/packet.hpp"
 
 #include <string>
@@ -10,8 +11,7 @@
 
 namespace objv::shell::qt {
 
-// 1725.5 with two decimals gives "1.725,50"; with decimals < 0 as many as the value needs.
-std::string brazilian_number(double v, int decimals);
+using wire::brazilian_number;
 // A cell of the field of that name: numbers as above, anything else as value_text gives it.
 std::string display_text(const wire::Value& v, std::string_view field_name);
 

@@ -1,0 +1,197 @@
+#include "firebird_database.hpp"
+
+#include <ibase.h>
+#include <soci/firebird/soci-firebird.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace objv::server {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string decoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
+            hex_value(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// One value of SOCI's "key=value" text: quoted when it holds a space; SOCI's parser has no
+// escape, so a value cannot hold both a space and a double quote.
+std::string connect_value(const std::string& v) {
+    const bool space =
+        std::any_of(v.begin(), v.end(), [](char c) { return c == ' ' || c == '\t'; });
+    if (!space && v.find('"') != 0 && !v.empty())
+        return v;
+    if (v.find('"') != std::string::npos)
+        throw std::invalid_argument(
+            "Banco de dados: usuário, senha ou caminho do Firebird com espaço e aspas");
+    return '"' + v + '"';
+}
+
+std::string connect_string(const FirebirdTarget& t) {
+    std::string out = "service=" + connect_value(t.service) + " charset=UTF8";
+    if (!t.user.empty())
+        out += " user=" + connect_value(t.user);
+    if (!t.password.empty())
+        out += " password=" + connect_value(t.password);
+    return out;
+}
+
+// 'text' in SQL, quotes doubled.
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+bool has_code(const std::vector<ISC_STATUS>& status, ISC_STATUS code) {
+    return std::find(status.begin(), status.end(), code) != status.end();
+}
+
+// The database does not exist: the server (or the embedded engine) could not open the file.
+bool missing_file(const soci::firebird_soci_error& e) {
+    return has_code(e.status_, isc_io_error) && has_code(e.status_, isc_io_open_err);
+}
+
+void create_database(const FirebirdTarget& t) {
+    std::string text = "CREATE DATABASE " + quoted(t.service);
+    if (!t.user.empty())
+        text += " USER " + quoted(t.user);
+    if (!t.password.empty())
+        text += " PASSWORD " + quoted(t.password);
+    text += " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.c_str(), SQL_DIALECT_V6, nullptr)) {
+        char buf[512];
+        const ISC_STATUS* p = status;
+        std::string msg;
+        while (fb_interpret(buf, sizeof buf, &p) > 0)
+            msg += (msg.empty() ? "" : "; ") + std::string(buf);
+        // Another process may have created it in the meantime: the next attach decides.
+        if (msg.find("exists") == std::string::npos)
+            throw soci::soci_error("não foi possível criar o banco de dados Firebird: " + msg);
+        return;
+    }
+    isc_detach_database(status, &db);
+}
+
+// SOCI keeps the session's transaction handle private and offers no way to start it with other
+// parameters. Naming a private member in an explicit instantiation is allowed (no access check
+// applies there), which hands out a pointer to it.
+using TransactionMember = isc_tr_handle soci::firebird_session_backend::*;
+TransactionMember transaction_member();
+template <TransactionMember M> struct TransactionAccess {
+    friend TransactionMember transaction_member() { return M; }
+};
+template struct TransactionAccess<&soci::firebird_session_backend::trhp_>;
+
+} // namespace
+
+void firebird_autocommit(soci::session& sql) {
+    // Read committed, newest versions, waiting for rows being written, committed after each
+    // statement.
+    static constexpr char tpb[] = {isc_tpb_version3,    isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_wait,  isc_tpb_autocommit};
+    sql.commit();
+    // dynamic_cast cannot be used: the backend type has no exported typeinfo.
+    auto& backend = *static_cast<soci::firebird_session_backend*>(sql.get_backend());
+    ISC_STATUS_ARRAY status{};
+    if (isc_start_transaction(status, &(backend.*transaction_member()), 1, &backend.dbhp_,
+                              static_cast<short>(sizeof tpb), tpb)) {
+        char buf[512];
+        const ISC_STATUS* p = status;
+        std::string msg = "Firebird";
+        while (fb_interpret(buf, sizeof buf, &p) > 0)
+            msg += ": " + std::string(buf);
+        throw soci::soci_error(msg);
+    }
+}
+
+FirebirdTarget parse_firebird_url(const std::string& url) {
+    constexpr std::string_view scheme = "firebird:";
+    if (url.compare(0, scheme.size(), scheme) != 0)
+        throw std::invalid_argument("Banco de dados: URL do Firebird inválida");
+    std::string_view rest = std::string_view(url).substr(scheme.size());
+    FirebirdTarget t;
+    bool embedded = true;
+    if (rest.substr(0, 2) != "//") {
+        t.service = decoded(rest);
+    } else {
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        std::string_view authority = rest.substr(0, slash);
+        std::string_view path = slash == std::string_view::npos ? "" : rest.substr(slash);
+        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+            std::string_view info = authority.substr(0, at);
+            authority.remove_prefix(at + 1);
+            const auto colon = info.find(':');
+            t.user = decoded(info.substr(0, colon));
+            if (colon != std::string_view::npos)
+                t.password = decoded(info.substr(colon + 1));
+        }
+        std::string_view host = authority, port;
+        const auto bracket = authority.rfind(']');
+        const auto colon = authority.rfind(':');
+        if (colon != std::string_view::npos &&
+            (bracket == std::string_view::npos || colon > bracket)) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+        }
+        if (port.find_first_not_of("0123456789") != std::string_view::npos)
+            throw std::invalid_argument("Banco de dados: porta inválida na URL do Firebird");
+        const std::string file = decoded(path);
+        embedded = host.empty();
+        if (embedded)
+            t.service = file;
+        else
+            t.service =
+                std::string(host) + (port.empty() ? "" : "/" + std::string(port)) + ":" + file;
+    }
+    if (t.service.empty() || t.service.back() == ':')
+        throw std::invalid_argument("Banco de dados: falta o caminho do banco na URL do Firebird");
+    // The embedded engine needs a user name; any will do, it checks no password.
+    if (t.user.empty() && embedded)
+        t.user = "SYSDBA";
+    return t;
+}
+
+void open_firebird_session(soci::session& sql, const std::string& url) {
+    const FirebirdTarget t = parse_firebird_url(url);
+    const std::string text = connect_string(t);
+    try {
+        sql.open(soci::firebird, text);
+    } catch (const soci::firebird_soci_error& e) {
+        if (!missing_file(e))
+            throw;
+        create_database(t);
+        sql.open(soci::firebird, text);
+    }
+    firebird_autocommit(sql);
+}
+
+} // namespace objv::server

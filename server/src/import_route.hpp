@@ -1,0 +1,14 @@
+// The import over HTTP: POST the file's bytes to import_path (objv/server/target_files.hpp);
+// the server checks every line against the signed-in user's branches and keeps the batch in the
+// user's name.
+#pragma once
+
+#include "http/http.hpp"
+#include "identity.hpp"
+#include "storage.hpp"
+
+namespace objv::server {
+
+http::Route import_route(Storage& storage, Clock clock);
+
+} // namespace objv::server
