@@ -4,7 +4,9 @@
 // - Register endpoints in a Router: `router.add("/path", Route{.handler = fn})`. A handler gets
 //   the request and the caller's Identity and returns a Response. Handlers run on the bounded
 //   worker pool (one worker per database connection), so they may block on the database;
-//   `Route::on_io_thread` is for cheap handlers that never block.
+//   `Route::on_io_thread` is for cheap handlers that never block. A worker writes a plain reply
+//   (200, a body, no headers of its own) to the socket itself and may take the connection's
+//   next request right after it (ListenerOptions::worker_linger).
 // - `Router::set_gate(fn)` installs one check that runs on the worker before the handler of
 //   every route with `gated = true`. It sees the whole request (headers included) and either
 //   returns a Response to refuse the call (a 401 with a JSON-RPC error body, say) or fills in

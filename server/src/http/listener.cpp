@@ -1,9 +1,10 @@
 // The sockets of the HTTP layer: Boost.Beast over Asio, plain or TLS.
 //
 // A few I/O threads run every connection, each on the thread it was accepted on; a connection never
-// holds a thread while it waits. A request's handler runs on the worker pool and its reply is
-// written back on the connection's thread. The only file that includes Beast: it costs ~0.8 GB and
-// most of a minute to compile.
+// holds a thread while it waits (but for a worker's short wait for the next request, see
+// next_request_here). A request's handler runs on the worker pool; a plain reply is written by
+// that worker itself, any other on the connection's thread. The only file that includes Beast: it
+// costs ~0.8 GB and most of a minute to compile.
 #include "http/http.hpp"
 
 #include "objv/wire/json.hpp"
@@ -455,9 +456,9 @@ private:
             if (left <= std::chrono::nanoseconds::zero())
                 break;
             pollfd ready{fd, POLLIN, 0};
-            const timespec wait{
-                0, static_cast<long>(
-                       std::chrono::duration_cast<std::chrono::nanoseconds>(left).count())};
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
+                                static_cast<long>(ns % 1'000'000'000)};
             if (::ppoll(&ready, 1, &wait, nullptr) <= 0)
                 break;
             const auto space = buffer_.prepare(4096);
