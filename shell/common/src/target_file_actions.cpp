@@ -114,7 +114,7 @@ std::uint64_t number_header(const host::ServerReply& reply, const char* name) {
     return n;
 }
 
-// The export through a server of its own: the server gives the signed-in user's branches only
+// The export through a shared server: the server gives the signed-in user's branches only
 // and refuses the branches and stores of others. The file is received piece by piece beside its
 // place under another name and renamed once whole, as the direct export writes it.
 FileActionResult export_on_server(const server::ExportRequest& r, const std::string& path,
