@@ -201,8 +201,17 @@ void TADOIBQuery::Open() {
         st.alloc();
         st.prepare(firebird ? positional.text : text);
         st.define_and_bind();
-        if (firebird)
+        if (firebird) {
             detail::allow_null_inputs(st);
+            std::vector<std::optional<std::string>> given(names.size());
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (indicators[i] == soci::i_ok)
+                    given[i] = values[i];
+            if (auto too_long = detail::first_too_long(st, given))
+                throw tk::Error("O valor do parâmetro " + names[too_long->input] + " da consulta " +
+                                name() + " tem mais de " + std::to_string(too_long->characters) +
+                                " caracteres.");
+        }
         bool got = st.execute(true);
         std::vector<int> column_of; // packet field -> row column, -1 when absent
         bool mapped = false;

@@ -103,7 +103,8 @@ wire::DataPacket read_audit(Connection& c, const std::string& branch, const std:
         " NULL, NULL, A.NRLOTE"
         " FROM AUDITMETAVND A JOIN LOTEMETAMES R ON R.NRLOTE = A.NRLOTE"
         " WHERE R.CDFILIAL = :F AND R.CDLOJA = :L AND R.DTINICIO <= :D2 AND R.DTFIM >= :D1"
-        " ORDER BY NRAUDIT, DTMETAVNDLOJ, CDPRODUTO",
+        // By position: Firebird orders a UNION by its columns' numbers only.
+        " ORDER BY 1, 6, 7",
         p,
         {{"NRAUDIT", wire::FieldType::Integer, 0},
          {"DTAUDIT", wire::FieldType::String, 19},

@@ -90,14 +90,17 @@ template <typename Fn> decltype(auto) FirebirdConnection::in_transaction(bool wr
 
 FirebirdStatement& FirebirdConnection::prepared(const std::string& query, const Params& params,
                                                 const std::vector<wire::FieldDef>& fields) {
-    auto it = statements_.find(query);
+    // The sizes of the texts shape the statement too: one prepared text per size.
+    std::string key = query;
+    (key += '\0') += firebird_shape(params);
+    auto it = statements_.find(key);
     if (it != statements_.end() && it->second->fits(params, fields))
         return *it->second;
     if (statements_.size() >= max_statements)
         statements_.clear();
     auto st = std::make_unique<FirebirdStatement>(db(), tr(), query, params, fields);
     FirebirdStatement& ref = *st;
-    statements_[query] = std::move(st);
+    statements_[key] = std::move(st);
     return ref;
 }
 
@@ -121,7 +124,19 @@ long long FirebirdConnection::execute(const std::string& query, const Params& pa
     static const std::vector<wire::FieldDef> none;
     return in_transaction(true, [&] {
         FirebirdStatement& st = prepared(query, params, none);
-        st.execute(tr(), params);
+        // A row that another transaction changed and committed while this statement waited for
+        // it is a conflict to Firebird, which undoes the statement (and only it). Run again,
+        // the statement reads the row as now committed, as PostgreSQL's rereading does: a
+        // change of a stale row then changes nothing.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                st.execute(tr(), params);
+                break;
+            } catch (const FirebirdError& e) {
+                if (!e.has(isc_update_conflict) || attempt == 20)
+                    throw;
+            }
+        }
         while (st.fetch()) {
         }
         return st.changes();

@@ -32,16 +32,182 @@ bool ident_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
 
-const char* cast_of(Params::Kind k) {
-    switch (k) {
+// The size of the text a value is cast to: the smallest of a few that holds it, so that a
+// statement of many values does not ask Firebird for the longest text for each.
+int text_size(const Params::Entry& e) {
+    if (e.ind == soci::i_null || e.text.size() <= 64)
+        return 64;
+    return e.text.size() <= 1024 ? 1024 : 8191;
+}
+
+std::string cast_of(const Params::Entry& e) {
+    switch (e.kind) {
     case Params::Kind::Text:
-        return "CAST(? AS VARCHAR(8191) CHARACTER SET UTF8)";
+        return "CAST(? AS VARCHAR(" + std::to_string(text_size(e)) + ") CHARACTER SET UTF8)";
     case Params::Kind::Real:
         return "CAST(? AS DOUBLE PRECISION)";
     case Params::Kind::Integer:
         return "CAST(? AS BIGINT)";
     }
     return "?";
+}
+
+// The index just after the literal or quoted name that starts at `i` (its quote doubled
+// inside).
+std::size_t after_quoted(const std::string& q, std::size_t i) {
+    const char quote = q[i];
+    std::size_t j = i + 1;
+    while (j < q.size()) {
+        if (q[j] == quote) {
+            if (j + 1 < q.size() && q[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return q.size();
+}
+
+// The index just after the parenthesis that closes the one at `open`.
+std::size_t after_group(const std::string& q, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < q.size();) {
+        const char c = q[i];
+        if (c == '\'' || c == '"') {
+            i = after_quoted(q, i);
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    throw soci::soci_error("parênteses sem par no texto SQL");
+}
+
+std::size_t skip_space(const std::string& q, std::size_t i) {
+    while (i < q.size() && std::isspace(static_cast<unsigned char>(q[i])))
+        ++i;
+    return i;
+}
+
+// The word at `i` (empty when none starts there).
+std::string word_at(const std::string& q, std::size_t i) {
+    if (i >= q.size() || !ident_start(q[i]))
+        return {};
+    std::size_t j = i;
+    while (j < q.size() && ident_char(q[j]))
+        ++j;
+    return q.substr(i, j - i);
+}
+
+bool is_clause_word(const std::string& w) {
+    static const char* const words[] = {"WHERE", "JOIN",  "CROSS",  "INNER", "LEFT",   "RIGHT",
+                                        "FULL",  "ON",    "ORDER",  "GROUP", "HAVING", "UNION",
+                                        "ROWS",  "LIMIT", "SELECT", "PLAN",  "AS"};
+    const std::string u = upper(w);
+    return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return u == k; });
+}
+
+// Firebird takes common table expressions before a SELECT only. A statement that starts with
+// "WITH NAME AS (…)" and goes on with INSERT, UPDATE or DELETE gets each table reference to a
+// NAME replaced with its query as a derived table.
+std::string inline_ctes(const std::string& q) {
+    std::size_t i = skip_space(q, 0);
+    if (upper(word_at(q, i)) != "WITH")
+        return q;
+    i += 4;
+    std::vector<std::pair<std::string, std::string>> ctes;
+    while (true) {
+        i = skip_space(q, i);
+        const std::string name = word_at(q, i);
+        i = skip_space(q, i + name.size());
+        if (name.empty() || upper(word_at(q, i)) != "AS")
+            return q;
+        i = skip_space(q, i + 2);
+        if (i >= q.size() || q[i] != '(')
+            return q;
+        const std::size_t end = after_group(q, i);
+        ctes.emplace_back(upper(name), q.substr(i, end - i));
+        i = skip_space(q, end);
+        if (i < q.size() && q[i] == ',') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    const std::string rest = q.substr(i);
+    if (upper(word_at(rest, 0)) == "SELECT")
+        return q;
+    std::string out;
+    std::string previous; // the last word, upper-case
+    for (std::size_t k = 0; k < rest.size();) {
+        const char c = rest[k];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = after_quoted(rest, k);
+            out.append(rest, k, j - k);
+            k = j;
+            continue;
+        }
+        const std::string w = (k == 0 || !ident_char(rest[k - 1])) ? word_at(rest, k) : "";
+        if (w.empty()) {
+            out += c;
+            ++k;
+            continue;
+        }
+        const std::string u = upper(w);
+        const auto cte =
+            std::find_if(ctes.begin(), ctes.end(), [&](const auto& e) { return e.first == u; });
+        if (cte != ctes.end() && (previous == "FROM" || previous == "JOIN")) {
+            out += cte->second;
+            const std::string next = word_at(rest, skip_space(rest, k + w.size()));
+            if (next.empty() || is_clause_word(next))
+                out += " " + w; // the name becomes the derived table's alias
+        } else {
+            out += w;
+        }
+        previous = u;
+        k += w.size();
+    }
+    return out;
+}
+
+// Firebird 3 inserts one row per VALUES list: "VALUES (…), (…)" becomes
+// "SELECT … FROM RDB$DATABASE UNION ALL SELECT … FROM RDB$DATABASE".
+std::string values_as_select(const std::string& q) {
+    for (std::size_t i = 0; i < q.size();) {
+        const char c = q[i];
+        if (c == '\'' || c == '"') {
+            i = after_quoted(q, i);
+            continue;
+        }
+        const std::string w = (i == 0 || !ident_char(q[i - 1])) ? word_at(q, i) : "";
+        if (upper(w) != "VALUES") {
+            i += w.empty() ? 1 : w.size();
+            continue;
+        }
+        std::vector<std::string> rows;
+        std::size_t k = skip_space(q, i + w.size());
+        while (k < q.size() && q[k] == '(') {
+            const std::size_t end = after_group(q, k);
+            rows.push_back(q.substr(k + 1, end - k - 2));
+            k = skip_space(q, end);
+            if (k < q.size() && q[k] == ',')
+                k = skip_space(q, k + 1);
+            else
+                break;
+        }
+        if (rows.size() < 2)
+            return q;
+        std::string out = q.substr(0, i);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            out += (r ? " UNION ALL SELECT " : "SELECT ") + rows[r] + " FROM RDB$DATABASE";
+        return out + (k < q.size() ? " " + q.substr(k) : "");
+    }
+    return q;
 }
 
 // The longest text a value may have: Firebird's longest UTF-8 VARCHAR, in bytes.
@@ -95,19 +261,24 @@ void throw_firebird(const ISC_STATUS* status, const std::string& context) {
     throw FirebirdError(msg, std::move(codes));
 }
 
-FirebirdText firebird_text(const std::string& query, const Params& params) {
+std::string firebird_shape(const Params& params) {
+    std::string out;
+    for (const Params::Entry& e : params.entries())
+        out += e.kind == Params::Kind::Text ? static_cast<char>('0' + text_size(e) / 1024) : '-';
+    return out;
+}
+
+FirebirdText firebird_text(const std::string& original, const Params& params) {
     FirebirdText out;
+    const std::string query = values_as_select(inline_ctes(original));
     const auto& entries = params.entries();
     const std::size_t n = query.size();
     for (std::size_t i = 0; i < n;) {
         const char c = query[i];
         if (c == '\'' || c == '"') {
-            // A literal or a quoted name, its quote doubled inside.
-            std::size_t j = i + 1;
-            while (j < n && !(query[j] == c && (j + 1 >= n || query[j + 1] != c)))
-                j += query[j] == c ? 2 : 1;
-            out.text.append(query, i, j + 1 - i);
-            i = j + 1;
+            const std::size_t j = after_quoted(query, i);
+            out.text.append(query, i, j - i);
+            i = j;
         } else if (c == '-' && i + 1 < n && query[i + 1] == '-') {
             const std::size_t j = query.find('\n', i);
             i = j == std::string::npos ? n : j;
@@ -121,7 +292,7 @@ FirebirdText firebird_text(const std::string& query, const Params& params) {
             if (it == entries.end())
                 throw soci::soci_error("valor sem nome no texto: " + name);
             out.order.push_back(static_cast<std::size_t>(it - entries.begin()));
-            out.text += cast_of(it->kind);
+            out.text += cast_of(*it);
             i = j;
         } else if (ident_start(c) && (i == 0 || !ident_char(query[i - 1]))) {
             std::size_t j = i;
@@ -141,7 +312,8 @@ FirebirdText firebird_text(const std::string& query, const Params& params) {
 FirebirdStatement::FirebirdStatement(isc_db_handle* db, isc_tr_handle* tr, const std::string& query,
                                      const Params& params,
                                      const std::vector<wire::FieldDef>& fields)
-    : query_(query), shape_(params), fields_(fields), text_(firebird_text(query, params)) {
+    : query_(query), shape_(params), sizes_(firebird_shape(params)), fields_(fields),
+      text_(firebird_text(query, params)) {
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_allocate_statement(status, db, &stmt_))
         throw_firebird(status, "Firebird");
@@ -150,7 +322,8 @@ FirebirdStatement::FirebirdStatement(isc_db_handle* db, isc_tr_handle* tr, const
                          sqlda(out_area_))) {
         ISC_STATUS_ARRAY ignore{};
         isc_dsql_free_statement(ignore, &stmt_, DSQL_drop);
-        throw_firebird(status, "Firebird");
+        // The text goes with the message into the log: it is a constant, holding no value.
+        throw_firebird(status, "Firebird, ao preparar \"" + text_.text + "\"");
     }
     auto release = [&](const ISC_STATUS* s) {
         ISC_STATUS_ARRAY ignore{};
@@ -167,6 +340,8 @@ FirebirdStatement::FirebirdStatement(isc_db_handle* db, isc_tr_handle* tr, const
         const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
         const long type = isc_vax_integer(info + 3, len);
         select_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+        // INSERT … RETURNING: one row, handed back by the execution itself.
+        returns_row_ = type == isc_info_sql_stmt_exec_procedure;
     }
 
     // Results: every column in the type asked for, nullable.
@@ -229,7 +404,8 @@ FirebirdStatement::~FirebirdStatement() {
 
 bool FirebirdStatement::fits(const Params& params,
                              const std::vector<wire::FieldDef>& fields) const {
-    if (!shape_.same_shape(params) || fields.size() != fields_.size())
+    if (!shape_.same_shape(params) || fields.size() != fields_.size() ||
+        firebird_shape(params) != sizes_)
         return false;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].type != fields_[i].type)
@@ -281,12 +457,18 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
         }
         v.sqldata = slot.buffer.data();
     }
-    if (isc_dsql_execute(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in))
+    XSQLDA* out = returns_row_ && !outputs_.empty() ? sqlda(out_area_) : nullptr;
+    if (isc_dsql_execute2(status, tr, &stmt_, SQL_DIALECT_V6, inputs_.empty() ? nullptr : in, out))
         throw_firebird(status, "Firebird");
     open_ = select_;
+    row_waiting_ = out != nullptr;
 }
 
 bool FirebirdStatement::fetch() {
+    if (row_waiting_) {
+        row_waiting_ = false;
+        return true;
+    }
     if (!open_)
         return false;
     ISC_STATUS_ARRAY status{};

@@ -4,8 +4,10 @@
 // only, and types each "?" from what it is compared with, so that a longer text than the column
 // holds fails instead of matching nothing. Each text is therefore rewritten once: every ":NAME"
 // becomes a "?" cast to the type of its value (a UTF-8 text, a double, a 64-bit integer), bound
-// in the order they occur, and "LIMIT n" becomes Firebird's "ROWS n". Values go in and results
-// come out as the types the caller asks for: Firebird converts them itself.
+// in the order they occur; "LIMIT n" becomes Firebird's "ROWS n", a VALUES list of many rows a
+// UNION of one-row SELECTs, and a common table expression before an INSERT, UPDATE or DELETE a
+// derived table where it is used. Values go in and results come out as the types the caller
+// asks for: Firebird converts them itself.
 #pragma once
 
 #include "sql.hpp"
@@ -43,6 +45,8 @@ struct FirebirdText {
     std::vector<std::size_t> order;
 };
 FirebirdText firebird_text(const std::string& query, const Params& params);
+// What of `params` besides names and kinds shapes the text: the size each text is cast to.
+std::string firebird_shape(const Params& params);
 
 class FirebirdStatement {
 public:
@@ -81,11 +85,14 @@ private:
 
     std::string query_;
     Params shape_;
+    std::string sizes_;
     std::vector<wire::FieldDef> fields_;
     FirebirdText text_;
     isc_stmt_handle stmt_ = 0;
     bool select_ = false;
+    bool returns_row_ = false;
     bool open_ = false;
+    bool row_waiting_ = false;             // the row of an INSERT … RETURNING, not yet fetched
     std::vector<char> in_area_, out_area_; // the two XSQLDAs
     std::vector<Input> inputs_;
     std::vector<Output> outputs_;

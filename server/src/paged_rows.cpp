@@ -8,22 +8,39 @@ namespace {
 
 constexpr int page_rows = 20000;
 
+// "(A, B) > (:K0, :K1)" spelled out, for Firebird, which compares no rows of values:
+// "(A > :K0 OR (A = :K0 AND B > :K1))".
+std::string keys_after(const std::string& keys, std::size_t k = 0) {
+    const auto comma = keys.find(',');
+    std::string first = keys.substr(0, comma);
+    first.erase(0, first.find_first_not_of(' '));
+    if (comma == std::string::npos)
+        return fmt::format("{} > :K{}", first, k);
+    return fmt::format("({} > :K{} OR ({} = :K{} AND {}))", first, k, first, k,
+                       keys_after(keys.substr(comma + 1), k + 1));
+}
+
 } // namespace
 
 PagedRows::PagedRows(const std::string& select_where, const std::string& keys,
                      std::vector<wire::Value> key_starts, Params params,
                      std::vector<wire::FieldDef> fields)
-    : last_(std::move(key_starts)), params_(std::move(params)), fields_(std::move(fields)) {
-    std::string after;
-    for (std::size_t k = 0; k < last_.size(); ++k)
-        after += fmt::format("{}:K{}", k == 0 ? "" : ", ", k);
-    query_ = fmt::format("{} AND ({}) > ({}) ORDER BY {} LIMIT {}", select_where, keys, after, keys,
-                         page_rows);
-}
+    : select_where_(select_where), keys_(keys), last_(std::move(key_starts)),
+      params_(std::move(params)), fields_(std::move(fields)) {}
 
 bool PagedRows::next(Connection& c, const std::function<void(const wire::Row&)>& fn) {
     if (done_)
         return false;
+    if (query_.empty()) {
+        std::string after;
+        for (std::size_t k = 0; k < last_.size(); ++k)
+            after += fmt::format("{}:K{}", k == 0 ? "" : ", ", k);
+        const std::string where = c.dialect() == Dialect::InterBase
+                                      ? keys_after(keys_)
+                                      : fmt::format("({}) > ({})", keys_, after);
+        query_ =
+            fmt::format("{} AND {} ORDER BY {} LIMIT {}", select_where_, where, keys_, page_rows);
+    }
     Params p = params_;
     for (std::size_t k = 0; k < last_.size(); ++k)
         p.value(fmt::format("K{}", k), last_[k]);

@@ -23,7 +23,8 @@ public:
     bool next(Connection& c, const std::function<void(const wire::Row&)>& fn);
 
 private:
-    std::string query_;
+    std::string select_where_, keys_;
+    std::string query_; // built for the first connection's dialect
     std::vector<wire::Value> last_;
     Params params_;
     std::vector<wire::FieldDef> fields_;

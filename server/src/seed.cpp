@@ -1,5 +1,7 @@
 #include "seed.hpp"
 
+#include "firebird_database.hpp"
+
 #include "sql.hpp"
 
 #include <fmt/format.h>
@@ -33,25 +35,39 @@ struct ProductTargets {
     std::vector<double> quantity;
 };
 
+// "INSERT … ON CONFLICT DO NOTHING" keeps a row another seeding process wrote first. Firebird
+// has no such clause; its UPDATE OR INSERT matches the primary key and writes the same values
+// the other process wrote, which comes to the same.
+std::string insert_missing(soci::session& sql, std::string text) {
+    if (session_dialect(sql) != Dialect::InterBase)
+        return text;
+    constexpr std::string_view tail = " ON CONFLICT DO NOTHING";
+    text.erase(text.size() - tail.size());
+    return "UPDATE OR " + text;
+}
+
 void insert(soci::session& sql, Branches& b) {
     if (b.code.empty())
         return;
-    sql << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:C, :N) ON CONFLICT DO NOTHING",
+    sql << insert_missing(
+        sql, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:C, :N) ON CONFLICT DO NOTHING"),
         soci::use(b.code, "C"), soci::use(b.name, "N");
 }
 
 void insert(soci::session& sql, Stores& s) {
     if (s.code.empty())
         return;
-    sql << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES (:F, :C, :N) ON CONFLICT DO NOTHING",
+    sql << insert_missing(
+        sql,
+        "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES (:F, :C, :N) ON CONFLICT DO NOTHING"),
         soci::use(s.branch, "F"), soci::use(s.code, "C"), soci::use(s.name, "N");
 }
 
 void insert(soci::session& sql, Products& p) {
     if (p.code.empty())
         return;
-    sql << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
-           " VALUES (:C, :A, :N, :V) ON CONFLICT DO NOTHING",
+    sql << insert_missing(sql, "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
+                               " VALUES (:C, :A, :N, :V) ON CONFLICT DO NOTHING"),
         soci::use(p.code, "C"), soci::use(p.tree, "A"), soci::use(p.name, "N"),
         soci::use(p.level, "V");
 }
@@ -59,8 +75,9 @@ void insert(soci::session& sql, Products& p) {
 void insert(soci::session& sql, DailyTargets& t) {
     if (t.branch.empty())
         return;
-    sql << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-           " VALUES (:F, :L, :D, :V) ON CONFLICT DO NOTHING",
+    sql << insert_missing(sql,
+                          "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                          " VALUES (:F, :L, :D, :V) ON CONFLICT DO NOTHING"),
         soci::use(t.branch, "F"), soci::use(t.store, "L"), soci::use(t.date, "D"),
         soci::use(t.value, "V");
 }
@@ -68,8 +85,10 @@ void insert(soci::session& sql, DailyTargets& t) {
 void insert(soci::session& sql, ProductTargets& t) {
     if (t.branch.empty())
         return;
-    sql << "INSERT INTO METAVNDPRODLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, QTOBJPRODVENDA)"
-           " VALUES (:F, :L, :D, :P, :Q) ON CONFLICT DO NOTHING",
+    sql << insert_missing(
+        sql,
+        "INSERT INTO METAVNDPRODLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, QTOBJPRODVENDA)"
+        " VALUES (:F, :L, :D, :P, :Q) ON CONFLICT DO NOTHING"),
         soci::use(t.branch, "F"), soci::use(t.store, "L"), soci::use(t.date, "D"),
         soci::use(t.product, "P"), soci::use(t.quantity, "Q");
 }
@@ -241,6 +260,27 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
     soci::session& sql = c.sql();
+    if (c.dialect() == Dialect::InterBase) {
+        // The rows go through SOCI, in SOCI's own transaction on Firebird: one for the seed.
+        sql.commit();
+        try {
+            long long branches = 0;
+            sql << "SELECT COUNT(*) FROM FILIAL", soci::into(branches);
+            if (branches == 0) {
+                if (plan.kind == SeedPlan::Kind::Demo)
+                    seed_demo(sql);
+                else
+                    seed_scale(sql, plan.stores, plan.products);
+            }
+            sql.commit();
+            firebird_autocommit(sql);
+            return branches == 0;
+        } catch (...) {
+            sql.rollback();
+            firebird_autocommit(sql);
+            throw;
+        }
+    }
     WriteTransaction tx(c);
     if (c.fetch_count("SELECT COUNT(*) FROM FILIAL", Params()) > 0)
         return false;

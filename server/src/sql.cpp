@@ -137,8 +137,18 @@ std::string day_in_mask(Dialect d, std::string_view date_column, std::string_vie
     if (d == Dialect::SQLite)
         return fmt::format("(({} >> (CAST(substr({}, 9, 2) AS INTEGER) - 1)) & 1) = 1", mask_column,
                            date_column);
+    // Firebird spells the bit operators as functions.
+    if (d == Dialect::InterBase)
+        return fmt::format("BIN_AND(BIN_SHR({}, EXTRACT(DAY FROM {}) - 1), 1) = 1", mask_column,
+                           date_column);
     return fmt::format("(({} >> (CAST(EXTRACT(DAY FROM {}) AS integer) - 1)) & 1) = 1", mask_column,
                        date_column);
+}
+
+std::string masks_meet(Dialect d, std::string_view a, std::string_view b) {
+    if (d == Dialect::InterBase)
+        return fmt::format("BIN_AND({}, {}) <> 0", a, b);
+    return fmt::format("({} & {}) <> 0", a, b);
 }
 
 } // namespace objv::server

@@ -79,5 +79,7 @@ std::string shifted_date(Dialect d, std::string_view column, std::string_view da
 // True when the day of the month of the date in `date_column` is one of the days of the integer
 // `mask_column` (bit d-1 for day d).
 std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column);
+// True when the two day masks share a day.
+std::string masks_meet(Dialect d, std::string_view a, std::string_view b);
 
 } // namespace objv::server

@@ -32,9 +32,10 @@ constexpr const char* per_store =
     " WHERE L.CDFILIAL = :F GROUP BY L.CDLOJA, L.NMLOJA ORDER BY L.CDLOJA";
 
 std::string per_weekday(Dialect d) {
-    const std::string weekday_of = d == Dialect::PostgreSQL
-                                       ? "CAST(EXTRACT(DOW FROM DTMETAVNDLOJ) AS integer)"
-                                       : "CAST(strftime('%w', DTMETAVNDLOJ) AS integer)";
+    const std::string weekday_of =
+        d == Dialect::PostgreSQL  ? "CAST(EXTRACT(DOW FROM DTMETAVNDLOJ) AS integer)"
+        : d == Dialect::InterBase ? "CAST(EXTRACT(WEEKDAY FROM DTMETAVNDLOJ) AS integer)"
+                                  : "CAST(strftime('%w', DTMETAVNDLOJ) AS integer)";
     return "SELECT " + weekday_of +
            " AS W, COUNT(VRMETAVNDLOJ), COALESCE(SUM(VRMETAVNDLOJ), 0), MIN(VRMETAVNDLOJ),"
            " MAX(VRMETAVNDLOJ) FROM METAVNDLOJA WHERE CDFILIAL = :F AND CDLOJA = :L"

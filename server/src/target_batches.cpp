@@ -140,7 +140,8 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
         " JOIN LOTEMETAMES R ON R.NRLOTE = :B AND R.CDFILIAL = R2.CDFILIAL"
         " AND R.CDLOJA = R2.CDLOJA AND R.DTINICIO = R2.DTINICIO"
         " WHERE A.NRAUDIT > :A AND A.NRLOTE IS NOT NULL AND A.CDOPERACAO IN ('P', 'M')"
-        " AND H.DTDESFEITO IS NULL AND (R.NRDIAS & R2.NRDIAS) <> 0",
+        " AND H.DTDESFEITO IS NULL AND " +
+            masks_meet(d, "R.NRDIAS", "R2.NRDIAS"),
         later);
     // A later transfer into one of its days that was not undone.
     const long long transferred = c.fetch_count(
@@ -156,11 +157,18 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
         throw Refusal(msg::target_batch_changed);
 
     // With nothing changed since, its days hold exactly what it wrote and what it kept.
-    const long long removed = c.execute(
-        "DELETE FROM METAVNDLOJA WHERE (CDFILIAL, CDLOJA, DTMETAVNDLOJ) IN"
-        " (SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ FROM LOTEMETAMES R JOIN METAVNDLOJA M ON " +
-            in_month(d, "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B)",
-        key);
+    const std::string batch_days =
+        "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ FROM LOTEMETAMES R JOIN METAVNDLOJA M ON " +
+        in_month(d, "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B";
+    // Firebird compares no rows of values; its MERGE deletes the rows of a join as the IN does.
+    const long long removed =
+        c.execute(d == Dialect::InterBase
+                      ? "MERGE INTO METAVNDLOJA T USING (" + batch_days +
+                            ") S ON T.CDFILIAL = S.CDFILIAL AND T.CDLOJA = S.CDLOJA"
+                            " AND T.DTMETAVNDLOJ = S.DTMETAVNDLOJ WHEN MATCHED THEN DELETE"
+                      : "DELETE FROM METAVNDLOJA WHERE (CDFILIAL, CDLOJA, DTMETAVNDLOJ) IN (" +
+                            batch_days + ")",
+                  key);
     if (removed != expected)
         throw Refusal(msg::target_batch_changed);
     c.execute("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"

@@ -96,9 +96,25 @@ private:
     std::vector<std::pair<std::string, std::string>> stores_;
 };
 
+// Firebird has no ON CONFLICT: a MERGE of the rows as a derived table does the same.
+std::string merge_text(std::size_t rows) {
+    std::string text = "MERGE INTO METAVNDLOJA M USING (";
+    for (std::size_t i = 0; i < rows; ++i)
+        text += fmt::format("{}SELECT :F{} AS CDFILIAL, :L{} AS CDLOJA, :D{} AS DTMETAVNDLOJ,"
+                            " :V{} AS VRMETAVNDLOJ FROM RDB$DATABASE",
+                            i == 0 ? "" : " UNION ALL ", i, i, i, i);
+    return text + ") S ON M.CDFILIAL = S.CDFILIAL AND M.CDLOJA = S.CDLOJA"
+                  " AND M.DTMETAVNDLOJ = S.DTMETAVNDLOJ"
+                  " WHEN MATCHED THEN UPDATE SET VRMETAVNDLOJ = S.VRMETAVNDLOJ"
+                  " WHEN NOT MATCHED THEN INSERT (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                  " VALUES (S.CDFILIAL, S.CDLOJA, S.DTMETAVNDLOJ, S.VRMETAVNDLOJ)";
+}
+
 // "INSERT … VALUES (…), (…)" for `rows` rows; with `replace`, a stored target takes the new
 // value instead of failing the statement.
-std::string insert_text(std::size_t rows, bool replace) {
+std::string insert_text(Dialect d, std::size_t rows, bool replace) {
+    if (replace && d == Dialect::InterBase)
+        return merge_text(rows);
     std::string text =
         "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) VALUES ";
     for (std::size_t i = 0; i < rows; ++i)
@@ -111,7 +127,7 @@ std::string insert_text(std::size_t rows, bool replace) {
 
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
-    const std::string full = insert_text(insert_batch, replace);
+    const std::string full = insert_text(c.dialect(), insert_batch, replace);
     // One set of names for every full statement, its values changed in place.
     Params values;
     for (std::size_t i = 0; i < insert_batch; ++i)
@@ -142,7 +158,7 @@ std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                     .real(fmt::format("V{}", i), 0.0);
             for (std::size_t i = 0; i < n; ++i)
                 set(tail, i, rows[at + i]);
-            c.execute(insert_text(n, replace), tail);
+            c.execute(insert_text(c.dialect(), n, replace), tail);
         }
         written += n;
     }

@@ -38,9 +38,16 @@ class ServerProcess {
 public:
     ServerProcess(const std::string& db, const std::filesystem::path& log) {
         const std::string log_path = log.string();
+        // Emptied here, not in the child: the previous server's line must not be read as this
+        // one's.
+        std::ofstream(log, std::ios::trunc).close();
         pid_ = ::fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec: the test has threads.
+            // Only async-signal-safe calls between fork and exec: the test has threads. A stop
+            // sent before the exec must stop the child, not run a handler the test process
+            // installed (the Firebird client library handles SIGINT and SIGTERM).
+            ::signal(SIGTERM, SIG_DFL);
+            ::signal(SIGINT, SIG_DFL);
             const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 2);
             ::execl(OBJV_SERVER_BINARY, OBJV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db",
@@ -165,7 +172,8 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CrashConsistency,
-                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL),
+                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL,
+                                           Dialect::InterBase),
                          [](const ::testing::TestParamInfo<Dialect>& info) {
                              return dialect_name(info.param);
                          });

@@ -249,6 +249,10 @@ TEST_P(Database, TargetsNeedAStoreAndAProduct) {
 }
 
 TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
+    // These are the texts of the SQLite and PostgreSQL dialect; a Firebird database runs the
+    // InterBase ones, which the host's query tests run.
+    if (GetParam() == Dialect::InterBase)
+        GTEST_SKIP() << "Firebird runs the InterBase texts of the screens";
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
     using P = std::vector<std::pair<std::string, const char*>>;
@@ -298,8 +302,9 @@ TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
 TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
+    const std::string length = GetParam() == Dialect::InterBase ? "CHAR_LENGTH" : "LENGTH";
     EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM FILIAL"), 3);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE LENGTH(CDFILIAL) <> 4"), 0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE " + length + "(CDFILIAL) <> 4"), 0);
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM (SELECT CDFILIAL FROM LOJA GROUP BY CDFILIAL"
                           " HAVING COUNT(*) <> 12) X"),
               0);
@@ -308,7 +313,7 @@ TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
               2);
     EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM PRODUTO"), 200);
     EXPECT_EQ(count(*sql, "SELECT COUNT(DISTINCT CDNVPRODUTO) FROM PRODUTO"), 3);
-    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO WHERE LENGTH(CDARVPROD) > 10"), 0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM PRODUTO WHERE " + length + "(CDARVPROD) > 10"), 0);
     const long long targets = count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA");
     EXPECT_GT(targets, 0);
     EXPECT_GT(count(*sql, "SELECT COUNT(*) FROM METAVNDPRODLOJA"), 0);
@@ -330,5 +335,6 @@ TEST_P(Database, TheScaleSeedHasTheAskedSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Database,
-                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL),
+                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL,
+                                           Dialect::InterBase),
                          [](const auto& info) { return dialect_name(info.param); });

@@ -208,10 +208,11 @@ TEST_P(ProductTargets, ATreePrefixKeepsExactlyTheCodesThatStartWithIt) {
         {"X6", "7ê"}, {"X7", "7\U0010FFFF"}, {"X8", "7\U0010FFFFa"}, {"X9", "8"},
     };
     for (auto [code, tree] : products) {
+        // The code is the name too, bound twice: Firebird takes each name once.
         const std::string c = code, t = tree, level = "3";
         sql() << "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, CDNVPRODUTO)"
-                 " VALUES (:C, :A, :C, :V)",
-            soci::use(c, "C"), soci::use(t, "A"), soci::use(level, "V");
+                 " VALUES (:C, :A, :N, :V)",
+            soci::use(c, "C"), soci::use(t, "A"), soci::use(c, "N"), soci::use(level, "V");
     }
     struct Case {
         const char* prefix;

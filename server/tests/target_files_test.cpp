@@ -181,10 +181,16 @@ TEST_P(TargetFiles, ServerStreamsTheCsvExport) {
     const std::string day = GetParam() == Dialect::SQLite
                                 ? "date('2026-01-01', '+' || D.N || ' days')"
                                 : "DATE '2026-01-01' + D.N";
-    sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-             " WITH RECURSIVE D(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM D WHERE N < 8999)"
-             " SELECT L.CDFILIAL, L.CDLOJA, " +
-                 day + ", D.N + 0.5 FROM LOJA L CROSS JOIN D";
+    // Firebird recurses 1,024 levels at most and selects nothing without a table: there the
+    // days are four digits of ten.
+    const std::string days =
+        GetParam() == Dialect::InterBase
+            ? "WITH RECURSIVE T(N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM T"
+              " WHERE N < 9), D(N) AS (SELECT A.N * 1000 + B.N * 100 + C.N * 10 + E.N FROM T A"
+              " CROSS JOIN T B CROSS JOIN T C CROSS JOIN T E WHERE A.N < 9)"
+            : "WITH RECURSIVE D(N) AS (SELECT 0 UNION ALL SELECT N + 1 FROM D WHERE N < 8999)";
+    sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) " + days +
+                 " SELECT L.CDFILIAL, L.CDLOJA, " + day + ", D.N + 0.5 FROM LOJA L CROSS JOIN D";
     ExportRequest all = march(FileFormat::Csv, true, false);
     all.first = ymd(2026, 1, 1);
     all.last = ymd(2051, 1, 1);

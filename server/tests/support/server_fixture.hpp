@@ -1,4 +1,5 @@
-// The fixture of the storage and method tests: written once, run on SQLite and on PostgreSQL.
+// The fixture of the storage and method tests: written once, run on SQLite, PostgreSQL and
+// Firebird.
 //
 // Each test gets its own database with the schema and a small chain, a real server on
 // 127.0.0.1 and a free port, a JSON-RPC client, and a direct session for arranging rows and
@@ -75,8 +76,10 @@ wire::DataPacket packet_of(const wire::RpcResponse& r);
 
 } // namespace objv::server::testing
 
+// On every backend the server stores on: SQLite, PostgreSQL and Firebird.
 #define OBJV_ON_BOTH_BACKENDS(Suite)                                                               \
-    INSTANTIATE_TEST_SUITE_P(                                                                      \
-        Backends, Suite,                                                                           \
-        ::testing::Values(::objv::server::Dialect::SQLite, ::objv::server::Dialect::PostgreSQL),   \
-        ::objv::server::testing::backend_test_name)
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                      \
+                             ::testing::Values(::objv::server::Dialect::SQLite,                    \
+                                               ::objv::server::Dialect::PostgreSQL,                \
+                                               ::objv::server::Dialect::InterBase),                \
+                             ::objv::server::testing::backend_test_name)

@@ -27,7 +27,8 @@ void add_settings_options(CLI::App& app, Settings& settings,
         ->type_name("FILE");
     app.add_option_function<std::string>(
            "--db", [&settings](const std::string& v) { settings.database = v; },
-           "database: sqlite:PATH or postgresql://USER@HOST:PORT/DBNAME")
+           "database: sqlite:PATH, postgresql://USER@HOST:PORT/DBNAME, firebird:PATH or "
+           "firebird://USER:PASSWORD@HOST:PORT/PATH")
         ->type_name("URL");
     app.add_option_function<std::string>(
            "--dialect",

@@ -153,6 +153,17 @@ TEST_F(ShellSession, AFirebirdFileIsServedByTheEmbeddedEngineAndRunsTheInterBase
         q.Open();
         EXPECT_EQ(q.Query().record_count(), static_cast<int>(rows));
     }
+    // Firebird types a parameter by the column it is compared with: a longer value is refused
+    // by name before the database's truncation error.
+    q.ParamByName("P_CDFILIAL") = "00012";
+    q.Close();
+    try {
+        q.Open();
+        ADD_FAILURE() << "a branch code of five characters was sent";
+    } catch (const tk::Error& e) {
+        EXPECT_STREQ(e.what(), "O valor do parâmetro P_CDFILIAL da consulta qryLojaTeste tem mais "
+                               "de 4 caracteres.");
+    }
 }
 
 TEST_F(ShellSession, WithoutADatabaseTheFileInTheDataFolderIsCreatedWithTheDemoData) {
