@@ -158,6 +158,19 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                         if (all)
                             r.branches.clear();
                         require_store_keys(who, r.stores);
+                        if (r.format == FileFormat::Xlsx) {
+                            ExportedFile file = xlsx_export_file(storage, r);
+                            res.stream = std::move(file.stream);
+                            res.content_type = xlsx_content_type;
+                            res.headers.emplace_back("Content-Disposition",
+                                                     "attachment; filename=\"objetivos.xlsx\"");
+                            // The workbook is whole before its first byte: its counts go first.
+                            res.headers.emplace_back(export_daily_rows_header,
+                                                     std::to_string(file.summary.daily_rows));
+                            res.headers.emplace_back(export_product_rows_header,
+                                                     std::to_string(file.summary.product_rows));
+                            return res;
+                        }
                         res.stream = csv_export_stream(storage, std::move(r));
                     } catch (const std::invalid_argument& e) {
                         return http::error_reply(400, -32602, e.what());

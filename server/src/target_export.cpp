@@ -15,6 +15,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace objv::server {
@@ -184,11 +187,18 @@ ExportRequest export_request_from_json(const std::string& body) {
         return it->get<std::string>();
     };
     ExportRequest r;
+    const std::string format = text("format", false);
+    if (!format.empty() && format != "csv" && format != "xlsx")
+        throw std::invalid_argument("Exportação inválida: \"format\" é csv ou xlsx.");
+    r.format = format == "xlsx" ? FileFormat::Xlsx : FileFormat::Csv;
     const std::string kind = text("kind", true);
-    if (kind != "daily" && kind != "products")
-        throw std::invalid_argument("Exportação inválida: \"kind\" é daily ou products.");
-    r.daily = kind == "daily";
-    r.products = !r.daily;
+    // Only a workbook holds both kinds (one sheet each).
+    if (kind != "daily" && kind != "products" && (kind != "both" || r.format != FileFormat::Xlsx))
+        throw std::invalid_argument(r.format == FileFormat::Xlsx
+                                        ? "Exportação inválida: \"kind\" é daily, products ou both."
+                                        : "Exportação inválida: \"kind\" é daily ou products.");
+    r.daily = kind != "products";
+    r.products = kind != "daily";
     auto first = wire::parse_iso_date(text("from", true));
     auto last = wire::parse_iso_date(text("to", true));
     if (!first || !last)
@@ -245,13 +255,13 @@ ExportSummary export_csv(const std::string& db_url, const ExportRequest& request
     return write_csv(ex, request, std::move(sink));
 }
 
+namespace {
+
 // The file is written beside its place under another name and renamed when complete, so that a
 // failed export neither leaves half a file nor destroys the one that was there.
-ExportSummary export_targets(const std::string& db_url, const ExportRequest& request,
-                             const std::string& path) {
+ExportSummary write_file(Storage& storage, const ExportRequest& request, const std::string& path) {
     if (request.format == FileFormat::Csv)
         require_one_kind(request);
-    Storage storage(db_url, 1);
     Exporter ex(storage, request);
     const std::string part = path + ".parcial";
     ExportSummary summary;
@@ -280,6 +290,46 @@ ExportSummary export_targets(const std::string& db_url, const ExportRequest& req
         throw sheets::WriteError("Não foi possível gravar o arquivo " + path);
     }
     return summary;
+}
+
+} // namespace
+
+ExportSummary export_targets(const std::string& db_url, const ExportRequest& request,
+                             const std::string& path) {
+    Storage storage(db_url, 1);
+    return write_file(storage, request, path);
+}
+
+ExportedFile xlsx_export_file(Storage& storage, const ExportRequest& request) {
+    // A workbook is only whole once closed: it is written to a file of the server's own, which
+    // is then sent piece by piece and removed when the reply ends, however it ends.
+    struct State {
+        std::filesystem::path path;
+        std::ifstream in;
+        ~State() {
+            in.close();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    auto state = std::make_shared<State>();
+    std::random_device random;
+    state->path = std::filesystem::temp_directory_path() /
+                  fmt::format("objvenda-exportacao-{:08x}{:08x}.xlsx", random(), random());
+    ExportedFile out;
+    out.summary = write_file(storage, request, state->path.string());
+    state->in.open(state->path, std::ios::binary);
+    if (!state->in)
+        throw sheets::WriteError("Não foi possível ler a planilha exportada.");
+    out.stream = [state](std::string& piece) {
+        piece.resize(256 * 1024);
+        state->in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        piece.resize(static_cast<std::size_t>(state->in.gcount()));
+        if (state->in.bad())
+            throw sheets::WriteError("Não foi possível ler a planilha exportada.");
+        return !state->in.eof();
+    };
+    return out;
 }
 
 } // namespace objv::server

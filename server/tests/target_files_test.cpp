@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace objv::server::testing {
 namespace {
@@ -248,6 +249,61 @@ TEST_P(TargetFiles, WorkbookShowsTypedCellsToAnotherReader) {
     EXPECT_EQ(lines[50], "sheet Objetivos por produto freeze=A2 widths=A=9,B=11,C=13,D=13,E=15");
     EXPECT_EQ(lines[51], "s:Filial\ts:Loja\ts:Data\ts:Produto\ts:Quantidade");
     EXPECT_EQ(lines[54], "s:0002\ts:1\td:2026-03-31\ts:P211\tn:0.25");
+}
+
+// The workbook over HTTP (what a shell of a shared server receives) holds what the direct export
+// writes, cell for cell, with its counts in the headers; the server's own file of it is gone once
+// the reply is sent.
+TEST_P(TargetFiles, ServerSendsTheWorkbookTheDirectExportWrites) {
+    put_targets();
+    const ExportSummary direct =
+        export_targets(db_url(), march(FileFormat::Xlsx, true, true), path("direct.xlsx"));
+    const std::string spool = path("spool");
+    fs::create_directory(spool);
+    const char* was = std::getenv("TMPDIR");
+    const std::string before = was ? was : "";
+    setenv("TMPDIR", spool.c_str(), 1);
+    httplib::Client http(server_->host(), server_->port());
+    auto res = http.Post(export_path,
+                         R"({"kind":"both","format":"xlsx","from":"2026-03-01","to":"2026-03-31"})",
+                         "application/json");
+    // Where the server spools the workbook: with no such folder there is no workbook to send.
+    setenv("TMPDIR", path("no-such-folder").c_str(), 1);
+    auto unspooled = http.Post(
+        export_path, R"({"kind":"daily","format":"xlsx","from":"2026-03-01","to":"2026-03-31"})",
+        "application/json");
+    was ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+    ASSERT_TRUE(unspooled);
+    EXPECT_NE(unspooled->status, 200);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->get_header_value("Content-Type"), xlsx_content_type);
+    EXPECT_EQ(res->get_header_value(export_daily_rows_header), std::to_string(direct.daily_rows));
+    EXPECT_EQ(res->get_header_value(export_product_rows_header),
+              std::to_string(direct.product_rows));
+    EXPECT_EQ(direct.product_rows, 3u);
+    // The producer goes when the server is done with the reply, a moment after the client.
+    for (int i = 0; i < 200 && !fs::is_empty(spool); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::is_empty(spool));
+    write_file("http.xlsx", res->body);
+    auto cells = [&](const std::string& name) {
+        const std::string out = path(name + ".txt");
+        const std::string cmd = fmt::format("/usr/bin/python3 {} dump {} > {} 2>&1",
+                                            OBJV_OPENPYXL_TOOL, path(name), out);
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream f(out);
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    const std::string want = cells("direct.xlsx");
+    EXPECT_THAT(want, HasSubstr("s:0002\ts:1\td:2026-03-31\ts:P211\tn:0.25"));
+    EXPECT_EQ(cells("http.xlsx"), want);
+
+    auto csv_both =
+        http.Post(export_path, R"({"kind":"both","from":"2026-03-01","to":"2026-03-31"})",
+                  "application/json");
+    ASSERT_TRUE(csv_both);
+    EXPECT_EQ(csv_both->status, 400);
 }
 
 // A workbook saved by another program: shared strings, the branch code as a number, date cells

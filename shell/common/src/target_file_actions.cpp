@@ -4,9 +4,12 @@
 #include "objv/server/target_files.hpp"
 #include "objv/shell/session.hpp"
 #include "objv/wire/json.hpp"
+#include "objv/wire/packet.hpp"
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -77,6 +80,115 @@ FileActionResult import_on_server(const Session& session, const ImportChoice& ch
     return out;
 }
 
+std::string exported(const server::ExportRequest& r, const server::ExportSummary& s) {
+    if (r.daily && r.products)
+        return fmt::format("Exportados {} objetivos diários e {} objetivos por produto.",
+                           s.daily_rows, s.product_rows);
+    if (r.daily)
+        return fmt::format("Exportados {} objetivos diários.", s.daily_rows);
+    return fmt::format("Exportados {} objetivos por produto.", s.product_rows);
+}
+
+// The rows of a CSV export as its bytes go by: line ends outside quotes, less the header's.
+class CsvRowCounter {
+public:
+    void take(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '"')
+                quoted_ = !quoted_; // a doubled quote inside a field turns it back at once
+            else if (c == '\n' && !quoted_)
+                ++lines_;
+        }
+    }
+    std::uint64_t rows() const { return lines_ > 0 ? lines_ - 1 : 0; }
+
+private:
+    bool quoted_ = false;
+    std::uint64_t lines_ = 0;
+};
+
+std::uint64_t number_header(const host::ServerReply& reply, const char* name) {
+    const std::string text = reply.header(name);
+    std::uint64_t n = 0;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+}
+
+// The export through a shared server: the server gives the signed-in user's branches only
+// and refuses the branches and stores of others. The file is received piece by piece beside its
+// place under another name and renamed once whole, as the direct export writes it.
+FileActionResult export_on_server(const server::ExportRequest& r, const std::string& path,
+                                  const Progress& progress) {
+    FileActionResult out;
+    nlohmann::json ask = {{"kind", r.daily && r.products ? "both"
+                                   : r.daily             ? "daily"
+                                                         : "products"},
+                          {"from", wire::format_iso_date(r.first)},
+                          {"to", wire::format_iso_date(r.last)},
+                          {"format", r.format == server::FileFormat::Xlsx ? "xlsx" : "csv"}};
+    if (!r.branches.empty())
+        ask["branches"] = r.branches;
+    if (!r.stores.empty())
+        ask["stores"] = r.stores;
+    const std::string part = path + ".parcial";
+    std::ofstream file;
+    bool write_failed = false;
+    CsvRowCounter counter;
+    std::uint64_t told = 0;
+    const host::BodySink sink = [&](std::string_view piece) {
+        if (!file.is_open()) // only once the server has agreed: a refusal leaves no file
+            file.open(part, std::ios::binary | std::ios::trunc);
+        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!file) {
+            write_failed = true;
+            return false;
+        }
+        if (r.format == server::FileFormat::Csv) {
+            counter.take(piece);
+            if (progress && counter.rows() / 10000 > told / 10000)
+                progress(told = counter.rows());
+        }
+        return true;
+    };
+    const host::ServerReply reply =
+        host::post_to_server(server::export_path, ask.dump(), "application/json", 3600, sink);
+    const bool opened = file.is_open();
+    if (opened)
+        file.close();
+    auto nothing = [&](const std::string& why) {
+        if (opened)
+            std::remove(part.c_str());
+        out.summary = "Nada foi exportado: " + why;
+        return out;
+    };
+    if (write_failed || (opened && !file))
+        return nothing("não foi possível gravar o arquivo " + path + ".");
+    if (reply.status == 0)
+        return nothing(reply.error);
+    if (reply.status != 200) {
+        const wire::RpcResponse refusal = wire::parse_response_body(reply.body);
+        return nothing(refusal.error ? refusal.error->message
+                                     : "resposta inesperada do servidor de aplicação.");
+    }
+    if (!opened) // every export file has bytes, a header at least
+        return nothing("resposta inesperada do servidor de aplicação.");
+    if (std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        out.summary = "Nada foi exportado: não foi possível gravar o arquivo " + path + ".";
+        return out;
+    }
+    server::ExportSummary s;
+    if (r.format == server::FileFormat::Csv) {
+        (r.daily ? s.daily_rows : s.product_rows) = counter.rows();
+    } else {
+        s.daily_rows = number_header(reply, server::export_daily_rows_header);
+        s.product_rows = number_header(reply, server::export_product_rows_header);
+    }
+    out.ok = true;
+    out.summary = exported(r, s);
+    return out;
+}
+
 } // namespace
 
 FileActionResult export_target_file(const Session& session, const ExportChoice& choice,
@@ -99,18 +211,23 @@ FileActionResult export_target_file(const Session& session, const ExportChoice& 
         r.branches = session.config().branch_code;
     }
     r.format = is_xlsx(choice.path) ? server::FileFormat::Xlsx : server::FileFormat::Csv;
+    // A CSV file holds one kind: refused here as the direct export refuses it, before asking.
+    if (r.format == server::FileFormat::Csv && r.daily && r.products) {
+        FileActionResult refused;
+        refused.summary = "Nada foi exportado: Um arquivo CSV leva um só tipo de objetivo: "
+                          "escolha os diários ou os por produto.";
+        return refused;
+    }
+    // A shell of a shared server exports what that server lets the signed-in user see; a shell
+    // of its own server reads its database directly, with progress.
+    if (!session.embedded())
+        return export_on_server(r, choice.path, progress);
     r.progress = progress;
     FileActionResult out;
     try {
         server::ExportSummary s = server::export_targets(session.database_url(), r, choice.path);
         out.ok = true;
-        if (r.daily && r.products)
-            out.summary = fmt::format("Exportados {} objetivos diários e {} objetivos por produto.",
-                                      s.daily_rows, s.product_rows);
-        else if (r.daily)
-            out.summary = fmt::format("Exportados {} objetivos diários.", s.daily_rows);
-        else
-            out.summary = fmt::format("Exportados {} objetivos por produto.", s.product_rows);
+        out.summary = exported(r, s);
     } catch (const std::exception& e) {
         out.summary = std::string("Nada foi exportado: ") + e.what();
     }

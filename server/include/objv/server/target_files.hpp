@@ -19,11 +19,18 @@ namespace objv::server {
 
 enum class FileFormat { Csv, Xlsx };
 
-// The HTTP path of the streamed CSV export of a running server: POST a JSON object
-// {"kind": "daily"|"products", "from": "YYYY-MM-DD", "to": "YYYY-MM-DD", "branches": "0001;0002",
-// "stores": "000112"} (branches and stores optional); the reply is the CSV file, sent chunked as
-// it is read, or a JSON-RPC error object with status 400.
+// The HTTP path of the export of a running server: POST a JSON object {"kind":
+// "daily"|"products"|"both", "from": "YYYY-MM-DD", "to": "YYYY-MM-DD", "branches": "0001;0002",
+// "stores": "000112", "format": "csv"|"xlsx"} (branches, stores and format optional; "both" only
+// in a workbook). Gated like the calls: a signed-in user gets the user's own branches when none
+// are named, and status 403 for a branch or store of another. The reply is the file, sent
+// chunked: a CSV as it is read, a workbook once written whole, with its row counts in the
+// headers below; a bad request gets a JSON-RPC error object with status 400.
 inline constexpr const char* export_path = "/Vnd06800.exportar";
+inline constexpr const char* export_daily_rows_header = "X-Objetivos-Diarios";
+inline constexpr const char* export_product_rows_header = "X-Objetivos-Produto";
+inline constexpr const char* xlsx_content_type =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 // The HTTP path of the import of daily targets: POST the file's bytes (CSV or XLSX), with
 // "?substituir=S" to overwrite stored targets, "simular=S" to check only, "filial=CODE" to accept
 // lines of that branch only, "limite=N" problems listed at most. Gated like the calls: every

@@ -1,13 +1,14 @@
 // "Exportar…" and "Importar…" of both shells: targets between the session's database and a
 // spreadsheet file, with the texts the person reads afterwards.
 //
-// The export works on the database the session's lookups read (the embedded server's, or the
-// one the configured server uses), through the server library's file functions. The import does
-// too with the embedded server; with a configured server it sends the file to that server
-// (objv/server/target_files.hpp, import_path), which checks every line against the signed-in
-// user's branches, up to the 16 MiB the server takes in one request. Progress is reported from
-// the calling thread every few thousand rows (not for an import sent to a server), so that a
-// desktop can run the work on a thread of its own and show a bar.
+// With the embedded server both work on its database through the server library's file
+// functions. With a configured server both go through that server (objv/server/target_files.hpp),
+// which limits them to the signed-in user's branches: the export is received piece by piece into
+// the chosen file (a refused or cut export leaves no file, and the one that was there stays), and
+// the import sends the file, up to the 16 MiB the server takes in one request. Progress is
+// reported from the calling thread every few thousand rows (not for a workbook received from a
+// server nor for an import sent to one), so that a desktop can run the work on a thread of its own
+// and show a bar.
 #pragma once
 
 #include "objv/sheets/targets.hpp"
