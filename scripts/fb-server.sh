@@ -8,7 +8,9 @@
 # The SYSDBA password is generated for each run and travels in the URL only.
 #
 # The URL printed is firebird://SYSDBA:PASSWORD@127.0.0.1:PORT/DIR/data: the folder that holds
-# the databases; a database in it is named by appending "/NAME.fdb".
+# the databases; a database in it is named by appending "/NAME.fdb". FB_CACHE_PAGES sets the
+# page cache of each database (8 KiB pages; 2048, 16 MiB, unless told: tests open many small
+# databases at once; benchmarks want their tables and indexes to fit).
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -43,7 +45,7 @@ SecurityDatabase = $dir/security3.fdb
 DatabaseAccess = Restrict $dir/data
 UdfAccess = None
 TempDirectories = $dir/tmp
-DefaultDbCachePages = 2048
+DefaultDbCachePages = ${FB_CACHE_PAGES:-2048}
 EOF
 }
 

@@ -227,6 +227,91 @@ wire::DataPacket Connection::fetch_packet(const std::string& query, const Params
     });
 }
 
+namespace {
+
+wire::Date date_of(std::string_view text, const wire::FieldDef& field) {
+    // A time part, if any, is not ours to keep.
+    if (auto d = wire::parse_iso_date(text.substr(0, 10)))
+        return *d;
+    throw soci::soci_error("coluna " + field.name + " com data inesperada no banco de dados");
+}
+
+class NativeRow final : public RowView {
+public:
+    NativeRow(const SqliteStatement& st, const std::vector<wire::FieldDef>& fields)
+        : st_(st), fields_(fields) {}
+    bool null(std::size_t c) const override { return st_.is_null(static_cast<int>(c)); }
+    std::string_view text(std::size_t c) const override { return st_.text(static_cast<int>(c)); }
+    wire::Date date(std::size_t c) const override { return date_of(text(c), fields_[c]); }
+    double number(std::size_t c) const override { return st_.real(static_cast<int>(c)); }
+
+private:
+    const SqliteStatement& st_;
+    const std::vector<wire::FieldDef>& fields_;
+};
+
+class BoundRow final : public RowView {
+public:
+    BoundRow(const std::vector<Column>& columns, const std::vector<wire::FieldDef>& fields)
+        : columns_(columns), fields_(fields) {}
+    bool null(std::size_t c) const override { return columns_[c].ind == soci::i_null; }
+    std::string_view text(std::size_t c) const override { return columns_[c].text; }
+    wire::Date date(std::size_t c) const override { return date_of(text(c), fields_[c]); }
+    double number(std::size_t c) const override { return columns_[c].real; }
+
+private:
+    const std::vector<Column>& columns_;
+    const std::vector<wire::FieldDef>& fields_;
+};
+
+// A row already read into values (Firebird's statements hand over values).
+class ValueRow final : public RowView {
+public:
+    explicit ValueRow(const wire::Row& row) : row_(row) {}
+    bool null(std::size_t c) const override { return wire::is_null(row_[c]); }
+    std::string_view text(std::size_t c) const override { return std::get<std::string>(row_[c]); }
+    wire::Date date(std::size_t c) const override { return std::get<wire::Date>(row_[c]); }
+    double number(std::size_t c) const override {
+        if (const auto* i = std::get_if<std::int64_t>(&row_[c]))
+            return static_cast<double>(*i);
+        return std::get<double>(row_[c]);
+    }
+
+private:
+    const wire::Row& row_;
+};
+
+} // namespace
+
+void Connection::scan(const std::string& query, const Params& params,
+                      const std::vector<wire::FieldDef>& fields,
+                      const std::function<void(const RowView&)>& fn) {
+    if (firebird_) {
+        wire::Row values(fields.size());
+        const ValueRow row(values);
+        firebird_->query(query, params, fields, [&](FirebirdStatement& st) {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                values[c] = st.value(c, fields[c].name);
+            fn(row);
+        });
+        return;
+    }
+    if (dialect_ == Dialect::SQLite)
+        return run_native(query, params, [&](SqliteStatement& st) {
+            const NativeRow row(st, fields);
+            while (st.step())
+                fn(row);
+        });
+    run(query, params, fields, [&](PreparedStatement& ps) {
+        soci::statement& st = ps.statement();
+        st.execute(false);
+        const BoundRow row(ps.columns(), fields);
+        // Read to the end: a statement left on a row would keep its read snapshot open.
+        while (st.fetch())
+            fn(row);
+    });
+}
+
 void Connection::for_each_row(const std::string& query, const Params& params,
                               const std::vector<wire::FieldDef>& fields,
                               const std::function<void(const wire::Row&)>& fn) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,20 @@ namespace objv::server {
 class FirebirdConnection;
 class PreparedStatement;
 class SqliteStatement;
+
+// One row of a query as it is read (see Connection::scan), without copying it into values;
+// valid during the call it is handed to only.
+class RowView {
+public:
+    virtual ~RowView() = default;
+    virtual bool null(std::size_t column) const = 0;
+    // A String column's text.
+    virtual std::string_view text(std::size_t column) const = 0;
+    // A Date column's day (a time part, if any, dropped); throws on a text that is no date.
+    virtual wire::Date date(std::size_t column) const = 0;
+    // A Float column's number.
+    virtual double number(std::size_t column) const = 0;
+};
 
 class Connection {
 public:
@@ -46,6 +61,11 @@ public:
     void for_each_row(const std::string& query, const Params& params,
                       const std::vector<wire::FieldDef>& fields,
                       const std::function<void(const wire::Row&)>& fn);
+    // The same again, reading each row in place: nothing is copied but what `fn` takes. For
+    // the replies written row by row as read (wire::PacketReplyWriter).
+    void scan(const std::string& query, const Params& params,
+              const std::vector<wire::FieldDef>& fields,
+              const std::function<void(const RowView&)>& fn);
     // Runs a statement; returns the number of rows it changed.
     long long execute(const std::string& query, const Params& params);
     // Runs a query whose first column of the first row is an integer (0 for no row or null).

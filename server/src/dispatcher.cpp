@@ -35,12 +35,16 @@ Outcome failed(const nlohmann::json& id, int code, const std::string& message, s
 
 Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
                    const CallContext& context) {
-    Call call{r.method, r.params, storage, {}, context};
+    Call call{r.method, r.params, storage, {}, context, r.id, {}};
     Outcome out;
     try {
         const MethodResult result = fn(call);
-        out.reply = result ? wire::dump_packet_result(r.id, *result)
-                           : wire::dump_wire(wire::make_result(r.id, nullptr));
+        if (result)
+            out.reply = wire::dump_packet_result(r.id, *result);
+        else if (!call.reply.empty())
+            out.reply = std::move(call.reply);
+        else
+            out.reply = wire::dump_wire(wire::make_result(r.id, nullptr));
         out.log_text = "ok";
         out.succeeded = true;
     } catch (const InvalidCall& e) {

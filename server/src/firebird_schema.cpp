@@ -1,7 +1,5 @@
 #include "firebird_schema.hpp"
 
-#include "firebird_database.hpp"
-
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -139,11 +137,9 @@ void create_firebird_schema(Connection& c, std::span<const char* const> tables,
     for (int attempt = 0;; ++attempt) {
         try {
             run_once(sql, tables, audit_columns, version);
-            firebird_autocommit(sql);
             return;
         } catch (const soci::soci_error&) {
             sql.rollback();
-            firebird_autocommit(sql);
             // Another process created the same object meanwhile ("unsuccessful metadata
             // update"); the next round finds it in the catalogue.
             if (attempt == 4)

@@ -434,7 +434,8 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
             v.sqltype = SQL_VARYING + 1;
             v.sqlsubtype = 4; // UTF8
             v.sqllen = static_cast<ISC_SHORT>(std::max<std::size_t>(e.text.size(), 1));
-            slot.buffer.resize(e.text.size() + 2);
+            // Firebird reads the whole declared length, so an empty text still has one byte.
+            slot.buffer.resize(static_cast<std::size_t>(v.sqllen) + 2);
             const auto len = static_cast<unsigned short>(e.text.size());
             std::memcpy(slot.buffer.data(), &len, 2);
             std::memcpy(slot.buffer.data() + 2, e.text.data(), e.text.size());

@@ -3,27 +3,35 @@
 namespace objv::server {
 
 void GroupCommit::run(Connection& c, const Change& change) {
-    Job job{&change, nullptr};
+    Job job;
+    job.change = &change;
     std::unique_lock lock(mutex_);
     queue_.push_back(&job);
-    while (!job.done) {
-        if (leading_) {
-            finished_.wait(lock);
-            continue;
-        }
-        // Every job not yet done is still queued: a leader marks its group done before it
-        // steps down.
+    if (leading_)
+        job.wake.wait(lock, [&] { return job.done || job.lead; });
+    if (!job.done) {
+        // The lock was free, or the leader before handed it over (leading_ stays set then).
         leading_ = true;
         std::vector<Job*> group;
         group.swap(queue_);
         lock.unlock();
         lead(c, group);
         lock.lock();
-        for (Job* j : group)
+        // Woken under the lock: a writer cannot return, and take its Job away, before this
+        // function lets go of it.
+        for (Job* j : group) {
             j->done = true;
-        leading_ = false;
-        finished_.notify_all();
+            if (j != &job)
+                j->wake.notify_one();
+        }
+        if (queue_.empty()) {
+            leading_ = false;
+        } else {
+            queue_.front()->lead = true;
+            queue_.front()->wake.notify_one();
+        }
     }
+    lock.unlock();
     if (job.error)
         std::rethrow_exception(job.error);
 }

@@ -32,15 +32,20 @@ public:
     std::size_t waiting() const;
 
 private:
+    // Each writer waits on its own condition, woken when its change is written or when it is
+    // its turn to lead: one wake-up per writer, where waking every writer on each commit
+    // woke the ones still queued for nothing, and on a busy machine each wake-up waits for the
+    // scheduler.
     struct Job {
-        const Change* change;
+        const Change* change = nullptr;
         std::exception_ptr error;
-        bool done = false;
+        bool done = false; // under mutex_
+        bool lead = false; // under mutex_: handed the lead for the next group
+        std::condition_variable wake;
     };
     static void lead(Connection& c, const std::vector<Job*>& group);
 
     mutable std::mutex mutex_;
-    std::condition_variable finished_;
     // Each waiting writer holds a pooled connection, so a group holds at most as many changes
     // as the pool has connections.
     std::vector<Job*> queue_;

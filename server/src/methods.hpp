@@ -25,6 +25,10 @@ struct Call {
     Storage& storage;
     std::string note; // extra words for the call's log line; never argument values from the user
     const CallContext& context; // the caller (as the HTTP layer's gate established it), the clock
+    const nlohmann::json& id;   // the request's
+    // Set by a method that writes its whole reply itself, row by row as it reads them
+    // (wire::PacketReplyWriter with `id`); it then returns nothing.
+    std::string reply;
 };
 
 using MethodResult = std::optional<wire::DataPacket>;

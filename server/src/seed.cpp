@@ -1,7 +1,5 @@
 #include "seed.hpp"
 
-#include "firebird_database.hpp"
-
 #include "sql.hpp"
 
 #include <fmt/format.h>
@@ -273,11 +271,9 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
                     seed_scale(sql, plan.stores, plan.products);
             }
             sql.commit();
-            firebird_autocommit(sql);
             return branches == 0;
         } catch (...) {
             sql.rollback();
-            firebird_autocommit(sql);
             throw;
         }
     }

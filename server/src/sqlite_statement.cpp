@@ -89,6 +89,19 @@ wire::Value SqliteStatement::value(int i, wire::FieldType type, const std::strin
     return std::monostate{};
 }
 
+bool SqliteStatement::is_null(int i) const {
+    return sqlite3_column_type(st_, i) == SQLITE_NULL;
+}
+
+std::string_view SqliteStatement::text(int i) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return {t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st_, i))};
+}
+
+double SqliteStatement::real(int i) const {
+    return sqlite3_column_double(st_, i);
+}
+
 long long SqliteStatement::changes() const {
     return sqlite3_changes64(db_);
 }

@@ -13,6 +13,7 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // The value of column `i` of the current row as a value of `type` (null stays null). Dates
     // come as "YYYY-MM-DD" texts; a time part, if any, is dropped.
     wire::Value value(int i, wire::FieldType type, const std::string& name) const;
+    // Column `i` of the current row read in place, without making a value: whether it is null,
+    // its text (valid until the next step), its number.
+    bool is_null(int i) const;
+    std::string_view text(int i) const;
+    double real(int i) const;
     // Rows changed by the last run.
     long long changes() const;
     // Ends the run and drops the bound values, so that no read snapshot stays open.

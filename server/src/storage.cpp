@@ -16,6 +16,12 @@ void open_pooled(soci::session& sql, const std::string& url, Dialect dialect) {
     open_session(sql, url);
     if (dialect == Dialect::PostgreSQL)
         sql << "SET plan_cache_mode = force_generic_plan";
+    // On Firebird the transaction open_session starts for statements through SOCI would stay
+    // open, idle, for the connection's life: the pool's statements run in transactions of their
+    // own (firebird_connection.hpp), and the few that go through SOCI (the schema step, the
+    // seeds) commit by themselves.
+    if (dialect == Dialect::InterBase)
+        sql.commit();
 }
 
 } // namespace

@@ -131,10 +131,18 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         Params taken;
         bind_destination(taken, dest, d);
         taken.date("D1", dest_first).date("D2", dest_last);
-        if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
-                                " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                                " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
-                          std::move(taken)) > 0)
+        // Firebird plans a statement once, when it is prepared: a join planned while the
+        // table was small reads the whole table ever after. Asked store by store, the question
+        // is a key lookup whatever the table holds.
+        const std::string taken_text =
+            d == Dialect::InterBase
+                ? cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1 FROM METAVNDLOJA M"
+                        " WHERE M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                        " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2)"
+                : cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
+                        " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                        " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2";
+        if (c.fetch_count(taken_text, std::move(taken)) > 0)
             throw Refusal(msg::destination_has_targets);
 
         // One statement: every origin day times every destination store, moved by the

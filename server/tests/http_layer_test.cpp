@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace objv;
 using namespace objv::server;
@@ -180,6 +182,64 @@ TEST(HttpLayer, BodiesPastTheLimitAreRefusedWhateverTheirEncoding) {
     auto res = server.client()->Post("/echo", "still here", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "ana:still here");
+}
+
+// After a reply the worker that wrote it waits a moment for the connection's next request and
+// reads it itself; whatever the client does meanwhile, each request is answered once, in order.
+TEST(HttpLayer, KeepAliveRequestsAreAnsweredInOrderHoweverTheyArrive) {
+    Running server;
+    const std::string a = http_post("/echo", "a", "application/json", auth);
+    const std::string b = http_post("/echo", "b", "application/json", auth);
+    const std::size_t body_at = b.find("\r\n\r\n") + 4;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::chrono::milliseconds, std::string>> sends; // pause, bytes
+    };
+    const Case cases[] = {
+        {"two requests in one write", {{0ms, a + b}}},
+        {"the next request at once", {{0ms, a}, {0ms, b}}},
+        {"the next request after the wait", {{0ms, a}, {30ms, b}}},
+        {"a head, then its body a moment later",
+         {{0ms, a}, {0ms, b.substr(0, body_at)}, {1ms, b.substr(body_at)}}},
+        {"a head, then its body after the wait",
+         {{0ms, a}, {0ms, b.substr(0, body_at)}, {30ms, b.substr(body_at)}}},
+        {"the second head cut in two", {{0ms, a + b.substr(0, 10)}, {2ms, b.substr(10)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        for (const auto& [pause, bytes] : c.sends) {
+            std::this_thread::sleep_for(pause);
+            ASSERT_TRUE(s.send(bytes));
+        }
+        const std::string replies = s.read_until("ana:b", 5s);
+        const auto first = replies.find("ana:a");
+        ASSERT_NE(first, std::string::npos) << replies;
+        EXPECT_NE(replies.find("ana:b", first), std::string::npos) << replies;
+        EXPECT_EQ(replies.find("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                               "Content-Length: 5\r\n\r\nana:a"),
+                  0u)
+            << replies;
+    }
+    {
+        SCOPED_TRACE("a client that asks to close, and one that hangs up after its reply");
+        RawSocket closing(server.port());
+        closing.send(http_post("/echo", "c", "application/json", auth + "Connection: close\r\n"));
+        const std::string reply = closing.read_all(5s);
+        EXPECT_NE(reply.find("\r\nConnection: close\r\n"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("ana:c"), std::string::npos) << reply;
+        {
+            RawSocket gone(server.port());
+            gone.send(a);
+            EXPECT_NE(gone.read_until("ana:a", 5s).find("ana:a"), std::string::npos);
+        }
+        auto client = server.client();
+        for (int i = 0; i < 5; ++i) {
+            auto res = client->Post("/echo", std::to_string(i), "application/json");
+            ASSERT_TRUE(res) << "call " << i;
+            EXPECT_EQ(res->body, "ana:" + std::to_string(i));
+        }
+    }
 }
 
 TEST(HttpLayer, HeadersPastTheirLimitsAreRefused) {

@@ -148,31 +148,78 @@ void append_field(std::string& out, const FieldDef& f) {
 } // namespace
 
 std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet) {
-    std::string out;
-    out.reserve(128 + packet.rows.size() * packet.fields.size() * 12);
-    out += "{\"id\":";
-    out += dump_wire(id);
-    out += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
-    for (std::size_t i = 0; i < packet.fields.size(); ++i) {
+    PacketReplyWriter out(id, packet.fields, packet.rows.size());
+    for (const Row& row : packet.rows) {
+        out.begin_row();
+        for (const Value& v : row)
+            out.value(v);
+    }
+    return out.finish();
+}
+
+PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
+                                     std::size_t rows_hint) {
+    out_.reserve(128 + fields.size() * 48 + rows_hint * fields.size() * 12);
+    out_ += "{\"id\":";
+    out_ += dump_wire(id);
+    out_ += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i)
-            out += ',';
-        append_field(out, packet.fields[i]);
+            out_ += ',';
+        append_field(out_, fields[i]);
     }
-    out += "],\"rows\":[";
-    for (std::size_t r = 0; r < packet.rows.size(); ++r) {
-        if (r)
-            out += ',';
-        out += '[';
-        const Row& row = packet.rows[r];
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c)
-                out += ',';
-            append_value(out, row[c]);
-        }
-        out += ']';
-    }
-    out += "]}}";
-    return out;
+    out_ += "],\"rows\":[";
+}
+
+void PacketReplyWriter::begin_row() {
+    if (rows_++)
+        out_ += "],[";
+    else
+        out_ += '[';
+    row_empty_ = true;
+}
+
+void PacketReplyWriter::separate() {
+    if (!row_empty_)
+        out_ += ',';
+    row_empty_ = false;
+}
+
+void PacketReplyWriter::null() {
+    separate();
+    out_ += "null";
+}
+
+void PacketReplyWriter::text(std::string_view s) {
+    separate();
+    append_string(out_, s);
+}
+
+void PacketReplyWriter::date(Date d) {
+    separate();
+    out_ += '"';
+    out_ += format_iso_date(d);
+    out_ += '"';
+}
+
+void PacketReplyWriter::number(double d) {
+    separate();
+    append_number(out_, d);
+}
+
+void PacketReplyWriter::integer(std::int64_t i) {
+    separate();
+    append_integer(out_, i);
+}
+
+void PacketReplyWriter::value(const Value& v) {
+    separate();
+    append_value(out_, v);
+}
+
+std::string PacketReplyWriter::finish() {
+    out_ += rows_ ? "]]}}" : "]}}";
+    return std::move(out_);
 }
 
 } // namespace objv::wire

@@ -4,7 +4,9 @@
 // - Register endpoints in a Router: `router.add("/path", Route{.handler = fn})`. A handler gets
 //   the request and the caller's Identity and returns a Response. Handlers run on the bounded
 //   worker pool (one worker per database connection), so they may block on the database;
-//   `Route::on_io_thread` is for cheap handlers that never block.
+//   `Route::on_io_thread` is for cheap handlers that never block. A worker writes a plain reply
+//   (200, a body, no headers of its own) to the socket itself and may take the connection's
+//   next request right after it (ListenerOptions::worker_linger).
 // - `Router::set_gate(fn)` installs one check that runs on the worker before the handler of
 //   every route with `gated = true`. It sees the whole request (headers included) and either
 //   returns a Response to refuse the call (a 401 with a JSON-RPC error body, say) or fills in
@@ -144,6 +146,9 @@ struct ListenerOptions {
     int port = 0;       // 0: the kernel chooses; Listener::port() tells
     int io_threads = 2; // each with a context of its own (see listener.cpp)
     int workers = 8;
+    // How long a worker that has answered on a plain connection waits for that connection's
+    // next request while every call waiting has a free worker (see listener.cpp); zero: never.
+    std::chrono::microseconds worker_linger{300};
     Limits limits;
     // PEM files; both or neither. With them every connection is TLS.
     std::string tls_cert;

@@ -1,9 +1,10 @@
 // The sockets of the HTTP layer: Boost.Beast over Asio, plain or TLS.
 //
 // A few I/O threads run every connection, each on the thread it was accepted on; a connection never
-// holds a thread while it waits. A request's handler runs on the worker pool and its reply is
-// written back on the connection's thread. The only file that includes Beast: it costs ~0.8 GB and
-// most of a minute to compile.
+// holds a thread while it waits (but for a worker's short wait for the next request, see
+// next_request_here). A request's handler runs on the worker pool; a plain reply is written by
+// that worker itself, any other on the connection's thread. The only file that includes Beast: it
+// costs ~0.8 GB and most of a minute to compile.
 #include "http/http.hpp"
 
 #include "objv/wire/json.hpp"
@@ -14,7 +15,12 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -62,6 +68,23 @@ struct Shared {
     std::optional<ssl::context> tls;
 
     std::atomic<bool> stopping{false};
+    // Jobs posted to `workers` and not yet started, and jobs running.
+    std::atomic<int> queued{0};
+    std::atomic<int> running{0};
+    struct Running {
+        explicit Running(Shared& s) : shared(s) {
+            ++shared.running;
+            --shared.queued;
+        }
+        ~Running() { --shared.running; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        Shared& shared;
+    };
+    // Whether every job waiting has a free worker to run it.
+    bool workers_to_spare() const {
+        return queued.load() + running.load() <= std::max(1, options.workers);
+    }
     std::mutex mutex;
     std::condition_variable all_closed;
     std::unordered_map<const SessionBase*, std::weak_ptr<SessionBase>> live;
@@ -130,6 +153,8 @@ public:
 
     void on_stop() override {
         net::post(stream_.get_executor(), [self = self()] {
+            // A worker may be answering on the socket right now (see answer_from_worker).
+            std::lock_guard lock(self->drive_);
             // A request being read is not yet a call in progress; one being answered finishes.
             if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head ||
                 self->phase_ == Phase::Body)
@@ -157,10 +182,7 @@ private:
     void wait_for_request() {
         if (shared_.stopping)
             return close();
-        parser_.emplace();
-        parser_->body_limit(limits().max_body_bytes);
-        parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
-        parser_->eager(true);
+        new_parser();
         if (buffer_.size() > 0)
             return parse_buffered();
         phase_ = Phase::Idle;
@@ -174,23 +196,40 @@ private:
                                 });
     }
 
+    void new_parser() {
+        parser_.emplace();
+        parser_->body_limit(limits().max_body_bytes);
+        parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
+        parser_->eager(true);
+    }
+
     // Most requests arrive whole in one read: what is buffered is parsed here, and only a
     // request still incomplete goes on to the reads below, head and body each with its deadline.
     void parse_buffered() {
         phase_ = Phase::Head;
+        if (put_buffered())
+            go_on_parsed();
+    }
+
+    // Feeds what is buffered to the parser; false when it is refused (the refusal is on its way).
+    bool put_buffered() {
         beast::error_code ec;
         while (buffer_.size() > 0 && !parser_->is_done()) {
             const std::size_t used = parser_->put(buffer_.data(), ec);
             buffer_.consume(used);
-            if (ec == bhttp::error::need_more) {
-                ec = {};
+            if (ec == bhttp::error::need_more)
                 break;
+            if (ec) {
+                on_read_error(ec);
+                return false;
             }
-            if (ec)
-                return on_read_error(ec);
             if (used == 0)
                 break;
         }
+        return true;
+    }
+
+    void go_on_parsed() {
         if (!parser_->is_header_done())
             return read_head();
         if (!head_accepted())
@@ -281,15 +320,175 @@ private:
 
         const Router& router = *shared_.router;
         const Route* route = router.find(req.path);
-        if (route && route->on_io_thread)
-            return send(router.handle(req));
+        if (route && route->on_io_thread) {
+            Response res = router.handle(req);
+            if constexpr (!is_tls) {
+                const Answer answer = answer_from_worker(res);
+                if (answer == Answer::Handed)
+                    return;
+                if (answer == Answer::Written) {
+                    // A request already buffered is taken later: no recursion per request.
+                    if (buffer_.size() > 0)
+                        return net::post(stream_.get_executor(),
+                                         [self = self()] { self->wait_for_request(); });
+                    return wait_for_request();
+                }
+            }
+            return send(std::move(res));
+        }
         // No deadline while the call runs: the reply's own starts when it is written.
         lowest().expires_never();
-        net::post(shared_.workers, [self = self(), req = std::move(req)] {
-            Response res = self->shared_.router->handle(req);
-            net::post(self->stream_.get_executor(),
-                      [self, res = std::move(res)]() mutable { self->send(std::move(res)); });
+        if (inline_thread_.load() == std::this_thread::get_id()) {
+            // A worker waiting on this connection runs it (see next_request_here).
+            inline_request_ = std::move(req);
+            return;
+        }
+        ++shared_.queued;
+        net::post(shared_.workers, [self = self(), req = std::move(req)]() mutable {
+            const Shared::Running running(self->shared_);
+            self->run_calls(std::move(req));
         });
+    }
+
+    // On a worker: the call and its reply, then, on a plain connection and while every call
+    // waiting has a free worker, the calls that follow on the same connection.
+    void run_calls(Request req) {
+        for (;;) {
+            Response res = shared_.router->handle(req);
+            if constexpr (!is_tls) {
+                std::unique_lock lock(drive_);
+                const Answer answer = answer_from_worker(res);
+                if (answer == Answer::Handed)
+                    return;
+                if (answer == Answer::Written) {
+                    if (next_request_here(req))
+                        continue;
+                    return;
+                }
+            }
+            net::post(stream_.get_executor(), [self = self(), res = std::move(res)]() mutable {
+                self->send(std::move(res));
+            });
+            return;
+        }
+    }
+
+    enum class Answer {
+        NotMine, // not a plain reply: the I/O thread sends it
+        Handed,  // the connection is in the I/O thread's hands again (or closed)
+        Written, // written whole and kept alive: the worker decides what comes next
+    };
+
+    // On the worker that produced it, with `drive_` held (or on the I/O thread, for its own
+    // routes): a plain reply (200, a body, no headers of its own) is written straight to the
+    // socket, head and body in one call without a copy. A hand-over back to the I/O thread would
+    // wait for the scheduler, on a busy machine about as long as the call itself. The I/O thread
+    // is not touching the connection meanwhile: it handed the call over with nothing pending
+    // but the stop, which takes `drive_` first. What the socket does not take at once is written
+    // from the I/O thread.
+    Answer answer_from_worker(Response& res) {
+        if (res.stream || res.status != 200 || !res.headers.empty() || res.body.empty())
+            return Answer::NotMine;
+        const bool keep = keep_alive_ && !shared_.stopping;
+        head_.assign("HTTP/1.1 200 OK\r\nContent-Type: ");
+        head_ += res.content_type;
+        head_ += keep ? "\r\n" : "\r\nConnection: close\r\n";
+        head_ += "Content-Length: ";
+        head_ += std::to_string(res.body.size());
+        head_ += "\r\n\r\n";
+        iovec parts[2] = {{head_.data(), head_.size()}, {res.body.data(), res.body.size()}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = 2;
+        const ssize_t sent =
+            ::sendmsg(lowest().socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const std::size_t total = head_.size() + res.body.size();
+        if (sent >= 0 && static_cast<std::size_t>(sent) == total) {
+            if (keep)
+                return Answer::Written;
+            net::post(stream_.get_executor(), [self = self()] { self->after_reply({}, false); });
+            return Answer::Handed;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            close();
+            return Answer::Handed;
+        }
+        const std::size_t done = sent < 0 ? 0 : static_cast<std::size_t>(sent);
+        if (done < head_.size())
+            rest_ = head_.substr(done) + res.body;
+        else
+            rest_ = res.body.substr(done - head_.size());
+        net::post(stream_.get_executor(), [self = self(), keep] {
+            self->phase_ = Phase::Writing;
+            self->lowest().expires_after(self->limits().write_timeout);
+            net::async_write(self->stream_, net::buffer(self->rest_),
+                             [self, keep](beast::error_code ec, std::size_t) {
+                                 self->rest_.clear();
+                                 self->after_reply(ec, keep);
+                             });
+        });
+        return Answer::Handed;
+    }
+
+    // With `drive_` held, after a reply written whole: while every call waiting has a free worker,
+    // this worker waits a moment for the connection's next request and, when it comes whole,
+    // takes it into `req` (true) instead of handing it to the I/O thread and then to another
+    // worker, two scheduler wake-ups a call. The wait is a few hundred microseconds at most, so
+    // a connection never holds a worker for longer than that without a call. Anything else (no
+    // request yet, a part of one, a refusal) goes on as any request does, on the I/O thread.
+    bool next_request_here(Request& req) {
+        const auto linger = shared_.options.worker_linger;
+        if (linger.count() <= 0 || shared_.stopping || !shared_.workers_to_spare()) {
+            wait_for_request();
+            return false;
+        }
+        new_parser();
+        phase_ = Phase::Head;
+        const int fd = lowest().socket().native_handle();
+        const auto until = std::chrono::steady_clock::now() + linger;
+        bool arrived = buffer_.size() > 0;
+        // What is buffered first, then reads until the request is whole or the wait is over
+        // (a part of a request that the parser cannot take yet stays buffered for the next).
+        if (arrived && !put_buffered())
+            return false;
+        while (!parser_->is_done()) {
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds::zero())
+                break;
+            pollfd ready{fd, POLLIN, 0};
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
+                                static_cast<long>(ns % 1'000'000'000)};
+            if (::ppoll(&ready, 1, &wait, nullptr) <= 0)
+                break;
+            const auto space = buffer_.prepare(4096);
+            const ssize_t n = ::recv(fd, space.data(), space.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                close(); // the client hung up
+                return false;
+            }
+            if (n < 0)
+                continue;
+            buffer_.commit(static_cast<std::size_t>(n));
+            arrived = true;
+            if (!put_buffered())
+                return false;
+        }
+        if (!arrived) {
+            // Nothing yet: the connection is idle, with the idle deadline.
+            wait_for_request();
+            return false;
+        }
+        // Only this thread's own parsing: a read it starts may complete on the I/O thread
+        // before this function returns.
+        inline_thread_ = std::this_thread::get_id();
+        go_on_parsed();
+        inline_thread_ = std::thread::id();
+        if (!inline_request_)
+            return false;
+        req = std::move(*inline_request_);
+        inline_request_.reset();
+        return true;
     }
 
     template <class Message> void set_head(Message& m, const Response& res) {
@@ -345,7 +544,9 @@ private:
     }
 
     void produce_piece() {
+        ++shared_.queued;
         net::post(shared_.workers, [self = self()] {
+            const Shared::Running running(self->shared_);
             std::string piece;
             bool more = false, failed = false;
             try {
@@ -451,7 +652,15 @@ private:
     std::string piece_;
     std::size_t drained_ = 0;
     bool keep_alive_ = true;
-    Phase phase_ = Phase::Idle;
+    // Read by the stop on the I/O thread while a worker may be answering.
+    std::atomic<Phase> phase_ = Phase::Idle;
+    // Held by a worker answering on the socket and by the stop (see answer_from_worker).
+    std::mutex drive_;
+    std::string head_; // the head of a reply the worker writes
+    std::string rest_; // what the socket did not take of it at once
+    // The worker parsing what it read itself: a whole request it finds then goes to it.
+    std::atomic<std::thread::id> inline_thread_{};
+    std::optional<Request> inline_request_;
 };
 
 } // namespace

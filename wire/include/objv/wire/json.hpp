@@ -135,6 +135,31 @@ RpcResponse parse_response_body(std::string_view body);
 // are escaped as JSON requires and invalid UTF-8 is replaced, as in dump_wire.
 std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet);
 
+// The same text written row by row while the rows are read, without holding them: a reply of a
+// few dozen rows is then one string and no values. Each row is begin_row() and then one value
+// per field, in the fields' order; finish() closes the reply and hands it over.
+class PacketReplyWriter {
+public:
+    PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
+                      std::size_t rows_hint = 0);
+
+    void begin_row();
+    void null();
+    void text(std::string_view s);
+    void date(Date d);
+    void number(double d);
+    void integer(std::int64_t i);
+    void value(const Value& v);
+    std::string finish();
+
+private:
+    void separate();
+
+    std::string out_;
+    std::size_t rows_ = 0;
+    bool row_empty_ = true;
+};
+
 // Serialises for the wire. Invalid UTF-8 in a text is replaced rather than thrown, so a bad
 // byte in stored data cannot take a reply down.
 std::string dump_wire(const nlohmann::json& j);
