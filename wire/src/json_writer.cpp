@@ -2,8 +2,10 @@
 // one of json.cpp; the tests compare the two.
 #include "objv/wire/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace objv::wire {
 
@@ -96,41 +98,10 @@ void append_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void append_number(std::string& out, double d) {
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-    std::string_view text(buf, static_cast<std::size_t>(end - buf));
-    out.append(text);
-    // Keep a float looking like one, as the JSON library writes it ("1500.0").
-    if (text.find_first_of(".e") == std::string_view::npos)
-        out += ".0";
-}
-
 void append_integer(std::string& out, long long n) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
     out.append(buf, end);
-}
-
-void append_value(std::string& out, const Value& v) {
-    struct Visitor {
-        std::string& out;
-        void operator()(std::monostate) const { out += "null"; }
-        void operator()(const std::string& s) const { append_string(out, s); }
-        void operator()(Date d) const {
-            out += '"';
-            out += format_iso_date(d);
-            out += '"';
-        }
-        void operator()(double d) const { append_number(out, d); }
-        void operator()(std::int64_t i) const { append_integer(out, i); }
-        void operator()(bool b) const { out += b ? "true" : "false"; }
-    };
-    std::visit(Visitor{out}, v);
 }
 
 void append_field(std::string& out, const FieldDef& f) {
@@ -171,53 +142,137 @@ PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector
     out_ += "],\"rows\":[";
 }
 
+char* PacketReplyWriter::room(std::size_t n) {
+    if (row_len_ + n > sizeof row_)
+        flush();
+    return row_ + row_len_;
+}
+
+void PacketReplyWriter::flush() {
+    out_.append(row_, row_len_);
+    row_len_ = 0;
+}
+
 void PacketReplyWriter::begin_row() {
-    if (rows_++)
-        out_ += "],[";
-    else
-        out_ += '[';
+    char* p = room(3);
+    if (rows_++) {
+        std::memcpy(p, "],[", 3);
+        row_len_ += 3;
+    } else {
+        *p = '[';
+        row_len_ += 1;
+    }
     row_empty_ = true;
 }
 
 void PacketReplyWriter::separate() {
-    if (!row_empty_)
-        out_ += ',';
+    if (!row_empty_) {
+        *room(1) = ',';
+        ++row_len_;
+    }
     row_empty_ = false;
 }
 
 void PacketReplyWriter::null() {
     separate();
-    out_ += "null";
+    std::memcpy(room(4), "null", 4);
+    row_len_ += 4;
+}
+
+void PacketReplyWriter::boolean(bool b) {
+    separate();
+    const std::string_view t = b ? "true" : "false";
+    std::memcpy(room(t.size()), t.data(), t.size());
+    row_len_ += t.size();
 }
 
 void PacketReplyWriter::text(std::string_view s) {
     separate();
-    append_string(out_, s);
+    constexpr std::size_t short_text = 128;
+    const bool plain = s.size() <= short_text && std::all_of(s.begin(), s.end(), [](char ch) {
+                           const auto c = static_cast<unsigned char>(ch);
+                           return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+                       });
+    if (!plain) {
+        flush();
+        append_string(out_, s);
+        return;
+    }
+    char* p = room(s.size() + 2);
+    *p++ = '"';
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = '"';
+    row_len_ += s.size() + 2;
 }
 
 void PacketReplyWriter::date(Date d) {
     separate();
-    out_ += '"';
-    out_ += format_iso_date(d);
-    out_ += '"';
+    const int y = static_cast<int>(d.year());
+    if (y < 0 || y > 9999) {
+        flush();
+        out_ += '"';
+        out_ += format_iso_date(d);
+        out_ += '"';
+        return;
+    }
+    const unsigned m = static_cast<unsigned>(d.month()), day = static_cast<unsigned>(d.day());
+    char* p = room(12);
+    const char text[12] = {'"',
+                           static_cast<char>('0' + y / 1000),
+                           static_cast<char>('0' + y / 100 % 10),
+                           static_cast<char>('0' + y / 10 % 10),
+                           static_cast<char>('0' + y % 10),
+                           '-',
+                           static_cast<char>('0' + m / 10),
+                           static_cast<char>('0' + m % 10),
+                           '-',
+                           static_cast<char>('0' + day / 10),
+                           static_cast<char>('0' + day % 10),
+                           '"'};
+    std::memcpy(p, text, sizeof text);
+    row_len_ += sizeof text;
 }
 
 void PacketReplyWriter::number(double d) {
     separate();
-    append_number(out_, d);
+    if (!std::isfinite(d)) {
+        std::memcpy(room(4), "null", 4);
+        row_len_ += 4;
+        return;
+    }
+    char* p = room(40);
+    const auto [end, ec] = std::to_chars(p, p + 38, d);
+    std::size_t n = static_cast<std::size_t>(end - p);
+    // Keep a float looking like one, as the JSON library writes it ("1500.0").
+    if (std::string_view(p, n).find_first_of(".e") == std::string_view::npos) {
+        p[n++] = '.';
+        p[n++] = '0';
+    }
+    row_len_ += n;
 }
 
 void PacketReplyWriter::integer(std::int64_t i) {
     separate();
-    append_integer(out_, i);
+    char* p = room(24);
+    const auto [end, ec] = std::to_chars(p, p + 24, i);
+    row_len_ += static_cast<std::size_t>(end - p);
 }
 
 void PacketReplyWriter::value(const Value& v) {
-    separate();
-    append_value(out_, v);
+    struct Visitor {
+        PacketReplyWriter& out;
+        void operator()(std::monostate) const { out.null(); }
+        void operator()(const std::string& s) const { out.text(s); }
+        void operator()(Date d) const { out.date(d); }
+        void operator()(double d) const { out.number(d); }
+        void operator()(std::int64_t i) const { out.integer(i); }
+        void operator()(bool b) const { out.boolean(b); }
+    };
+    std::visit(Visitor{*this}, v);
 }
 
 std::string PacketReplyWriter::finish() {
+    flush();
     out_ += rows_ ? "]]}}" : "]}}";
     return std::move(out_);
 }

@@ -154,8 +154,16 @@ public:
 
 private:
     void separate();
+    void boolean(bool b);
+    // `n` (at most the buffer's size) free bytes at the end of the row buffer.
+    char* room(std::size_t n);
+    void flush();
 
     std::string out_;
+    // Short pieces gather here and go to `out_` in one append: appending each comma, quote and
+    // number to the string was a call into the library every time.
+    char row_[512];
+    std::size_t row_len_ = 0;
     std::size_t rows_ = 0;
     bool row_empty_ = true;
 };
