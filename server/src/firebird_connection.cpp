@@ -2,12 +2,16 @@
 
 #include <soci/firebird/soci-firebird.h>
 
+#include <chrono>
+
 namespace objv::server {
 
 namespace {
 
 // As connection.cpp: the texts are constants, only a mistake makes the cache grow.
 constexpr std::size_t max_statements = 128;
+
+constexpr auto replan_after = std::chrono::seconds(60);
 
 soci::firebird_session_backend& backend(soci::session& sql) {
     // dynamic_cast cannot be used: the backend type has no exported typeinfo.
@@ -93,14 +97,19 @@ FirebirdStatement& FirebirdConnection::prepared(const std::string& query, const 
     // The sizes of the texts shape the statement too: one prepared text per size.
     std::string key = query;
     (key += '\0') += firebird_shape(params);
+    const auto now = std::chrono::steady_clock::now();
     auto it = statements_.find(key);
-    if (it != statements_.end() && it->second->fits(params, fields))
-        return *it->second;
+    // Firebird plans a statement when it is prepared, from the sizes of the tables then: a
+    // statement prepared again now and then follows the tables as they grow (preparing costs
+    // about as much as one small query).
+    if (it != statements_.end() && it->second.statement->fits(params, fields) &&
+        now - it->second.prepared < replan_after)
+        return *it->second.statement;
     if (statements_.size() >= max_statements)
         statements_.clear();
     auto st = std::make_unique<FirebirdStatement>(db(), tr(), query, params, fields);
     FirebirdStatement& ref = *st;
-    statements_[key] = std::move(st);
+    statements_[key] = Prepared{std::move(st), now};
     return ref;
 }
 

@@ -9,6 +9,7 @@
 
 #include "firebird_statement.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,11 @@ private:
     soci::session& sql_;
     isc_tr_handle tr_ = 0;
     bool explicit_ = false;
-    std::unordered_map<std::string, std::unique_ptr<FirebirdStatement>> statements_;
+    struct Prepared {
+        std::unique_ptr<FirebirdStatement> statement;
+        std::chrono::steady_clock::time_point prepared;
+    };
+    std::unordered_map<std::string, Prepared> statements_;
 };
 
 } // namespace objv::server

@@ -1,4 +1,5 @@
 #include "firebird_database.hpp"
+#include "url_text.hpp"
 
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
@@ -9,30 +10,6 @@
 namespace objv::server {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string decoded(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 &&
-            hex_value(s[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 
 // One value of SOCI's "key=value" text: quoted when it holds a space; SOCI's parser has no
 // escape, so a value cannot hold both a space and a double quote.
@@ -140,7 +117,7 @@ FirebirdTarget parse_firebird_url(const std::string& url) {
     FirebirdTarget t;
     bool embedded = true;
     if (rest.substr(0, 2) != "//") {
-        t.service = decoded(rest);
+        t.service = percent_decode(rest);
     } else {
         rest.remove_prefix(2);
         const auto slash = rest.find('/');
@@ -150,9 +127,9 @@ FirebirdTarget parse_firebird_url(const std::string& url) {
             std::string_view info = authority.substr(0, at);
             authority.remove_prefix(at + 1);
             const auto colon = info.find(':');
-            t.user = decoded(info.substr(0, colon));
+            t.user = percent_decode(info.substr(0, colon));
             if (colon != std::string_view::npos)
-                t.password = decoded(info.substr(colon + 1));
+                t.password = percent_decode(info.substr(colon + 1));
         }
         std::string_view host = authority, port;
         const auto bracket = authority.rfind(']');
@@ -164,7 +141,7 @@ FirebirdTarget parse_firebird_url(const std::string& url) {
         }
         if (port.find_first_not_of("0123456789") != std::string_view::npos)
             throw std::invalid_argument("Banco de dados: porta inválida na URL do Firebird");
-        const std::string file = decoded(path);
+        const std::string file = percent_decode(path);
         embedded = host.empty();
         if (embedded)
             t.service = file;
