@@ -1,5 +1,6 @@
 // getConfMetaVndLoja copying 31 days to 10,000 stores on Firebird, against a bare
-// INSERT ... SELECT of the same rows in the same database, in the same run.
+// INSERT ... SELECT of the same rows in the same database, in the same run; and the same copy
+// with the destination stores given as a list.
 //
 //   export OBJV_BENCH_FB=$(FB_CACHE_PAGES=32768 bash scripts/fb-server.sh start /tmp/fb-bench)
 //   build/bin/server_firebird_transfer_bench
@@ -117,6 +118,33 @@ void BM_FirebirdTransfer_getConfMetaVndLoja(benchmark::State& state) {
         static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
 }
 
+// The same copy to the 10,000 stores named one by one: a list of 60,000 characters, which
+// reaches Firebird as a text BLOB split by the server's OBJV_ITENS.
+void BM_FirebirdTransfer_getConfMetaVndLojaStoreList(benchmark::State& state) {
+    TransferWorld* w = world(state, "list");
+    if (!w)
+        return;
+    std::string list;
+    {
+        soci::rowset<soci::row> rs = (w->sql->prepare << "SELECT CDFILIAL, CDLOJA FROM LOJA");
+        for (const soci::row& r : rs)
+            (list += list.empty() ? "" : ";") += r.get<std::string>(0) + r.get<std::string>(1);
+    }
+    Poster poster(w->server->host(), w->server->port());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Month& m = months[i++ % std::size(months)];
+        const nlohmann::json params = {m.first, m.last, "",           "T",          list,
+                                       "1",     "",     "2026-01-01", "2026-01-31", "0001"};
+        benchmark::DoNotOptimize(poster.call("getConfMetaVndLoja", params));
+        state.PauseTiming();
+        check_rows(state, *w, m);
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
+}
+
 // The same rows in one statement, committed by itself (the session commits each statement).
 void BM_FirebirdTransfer_bareInsertSelect(benchmark::State& state) {
     TransferWorld* w = world(state, "bare");
@@ -140,6 +168,10 @@ void BM_FirebirdTransfer_bareInsertSelect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirebirdTransfer_getConfMetaVndLoja)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_FirebirdTransfer_getConfMetaVndLojaStoreList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

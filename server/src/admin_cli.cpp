@@ -101,6 +101,7 @@ int AdminCommands::run() {
     State& s = *s_;
     try {
         const std::string db = s.db.empty() ? default_database_url() : s.db;
+        keep_firebird_locks_private(db);
         if (s.add->parsed()) {
             admin::add_user(db, s.name, s.role, s.branches, read_new_password());
             std::cout << "usuário " << s.name << " cadastrado\n";

@@ -4,8 +4,14 @@
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
 
+#include "objv/server/database.hpp"
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace objv::server {
 
@@ -151,10 +157,31 @@ FirebirdTarget parse_firebird_url(const std::string& url) {
     }
     if (t.service.empty() || t.service.back() == ':')
         throw std::invalid_argument("Banco de dados: falta o caminho do banco na URL do Firebird");
+    t.embedded = embedded;
     // The embedded engine needs a user name; any will do, it checks no password.
     if (t.user.empty() && embedded)
         t.user = "SYSDBA";
     return t;
+}
+
+// Firebird's embedded engine keeps its lock files in FIREBIRD_LOCK, by default a folder of the
+// system's server that a person cannot write to. Every process of the person that opens a
+// database file must share one folder, so that a second process finds the first one's lock
+// instead of writing the same file beside it: one folder per person, unless set already.
+void keep_firebird_locks_private(const std::string& url) {
+    if (parse_database_url(url).dialect != Dialect::InterBase || !parse_firebird_url(url).embedded)
+        return;
+    if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
+        return;
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        dir = fs::path(runtime) / "objvenda-firebird";
+    else
+        dir = fs::temp_directory_path() / ("objvenda-firebird-" + std::to_string(::getuid()));
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
 }
 
 void open_firebird_session(soci::session& sql, const std::string& url) {

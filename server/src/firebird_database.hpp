@@ -16,6 +16,7 @@ struct FirebirdTarget {
     std::string service; // "HOST/PORT:PATH", or the bare path for the embedded engine
     std::string user;
     std::string password;
+    bool embedded = true; // a file opened by the embedded engine, in this process
 };
 
 // Throws std::invalid_argument, with a message for the user, for a malformed URL.

@@ -19,8 +19,8 @@ constexpr std::string_view create_prefix = "CREATE TABLE IF NOT EXISTS ";
 //  INSTR(a, b): where b starts inside a (1 for the first character), 0 when it does not occur,
 //    null when either is null, as the other dialects' INSTR.
 //  OBJV_ITENS(:LISTA): one row per element of a list of codes joined by ";" (the server's
-//    own list parameter); an element longer than 100 characters matches no code and is left
-//    out.
+//    own list parameter, of any length); an element longer than 100 characters matches no code
+//    and is left out.
 constexpr const char* helpers[] = {
     "CREATE OR ALTER PROCEDURE PARAM (P VARCHAR(8191)) RETURNS (PARAM VARCHAR(8191)) AS"
     " BEGIN PARAM = P; SUSPEND; END",
@@ -31,18 +31,32 @@ constexpr const char* helpers[] = {
     "CREATE OR ALTER FUNCTION INSTR (A VARCHAR(8191), B VARCHAR(8191)) RETURNS INTEGER AS"
     " BEGIN RETURN POSITION(B IN A); END",
 
-    "CREATE OR ALTER PROCEDURE OBJV_ITENS (LISTA VARCHAR(8191)) RETURNS (ITEM VARCHAR(100)) AS"
-    " DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE N INTEGER;"
+    // The list is a text BLOB, so that it has no length limit (the server binds a long one as a
+    // BLOB, a short one converts). It is read in pieces of 4,000 characters; the part of an
+    // element a piece cuts off is carried into the next one, cut to 101 characters so that an
+    // element too long stays too long.
+    "CREATE OR ALTER PROCEDURE OBJV_ITENS (LISTA BLOB SUB_TYPE TEXT CHARACTER SET UTF8)"
+    " RETURNS (ITEM VARCHAR(100)) AS"
+    " DECLARE P INTEGER = 1; DECLARE N INTEGER; DECLARE T VARCHAR(4101) = '';"
+    " DECLARE I INTEGER; DECLARE J INTEGER; DECLARE M INTEGER;"
     " BEGIN"
     "  IF (LISTA IS NULL) THEN EXIT;"
     "  N = CHAR_LENGTH(LISTA);"
-    "  WHILE (I <= N) DO BEGIN"
-    "   J = POSITION(';', LISTA, I);"
-    "   IF (J = 0) THEN J = N + 1;"
-    "   IF (J > I AND J - I <= 100) THEN BEGIN"
-    "    ITEM = SUBSTRING(LISTA FROM I FOR J - I); SUSPEND;"
+    "  WHILE (P <= N) DO BEGIN"
+    "   T = T || SUBSTRING(LISTA FROM P FOR 4000);"
+    "   P = P + 4000;"
+    "   M = CHAR_LENGTH(T);"
+    "   I = 1;"
+    "   WHILE (I <= M) DO BEGIN"
+    "    J = POSITION(';', T, I);"
+    "    IF (J = 0 AND P <= N) THEN LEAVE;"
+    "    IF (J = 0) THEN J = M + 1;"
+    "    IF (J > I AND J - I <= 100) THEN BEGIN"
+    "     ITEM = SUBSTRING(T FROM I FOR J - I); SUSPEND;"
+    "    END"
+    "    I = J + 1;"
     "   END"
-    "   I = J + 1;"
+    "   T = CASE WHEN I <= M THEN SUBSTRING(T FROM I FOR 101) ELSE '' END;"
     "  END"
     " END",
 };

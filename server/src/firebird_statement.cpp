@@ -32,17 +32,28 @@ bool ident_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
 
+// The longest text bound as a VARCHAR: 8191 characters is Firebird's longest UTF-8 VARCHAR,
+// and a text of at most that many bytes has at most that many characters.
+constexpr std::size_t max_varchar = 8191;
+
+// A longer text (a long list of codes) goes as a text BLOB, which has no length limit.
+bool as_blob(const Params::Entry& e) {
+    return e.kind == Params::Kind::Text && e.ind != soci::i_null && e.text.size() > max_varchar;
+}
+
 // The size of the text a value is cast to: the smallest of a few that holds it, so that a
 // statement of many values does not ask Firebird for the longest text for each.
 int text_size(const Params::Entry& e) {
     if (e.ind == soci::i_null || e.text.size() <= 64)
         return 64;
-    return e.text.size() <= 1024 ? 1024 : 8191;
+    return e.text.size() <= 1024 ? 1024 : static_cast<int>(max_varchar);
 }
 
 std::string cast_of(const Params::Entry& e) {
     switch (e.kind) {
     case Params::Kind::Text:
+        if (as_blob(e))
+            return "CAST(? AS BLOB SUB_TYPE TEXT CHARACTER SET UTF8)";
         return "CAST(? AS VARCHAR(" + std::to_string(text_size(e)) + ") CHARACTER SET UTF8)";
     case Params::Kind::Real:
         return "CAST(? AS DOUBLE PRECISION)";
@@ -210,9 +221,6 @@ std::string values_as_select(const std::string& q) {
     return q;
 }
 
-// The longest text a value may have: Firebird's longest UTF-8 VARCHAR, in bytes.
-constexpr std::size_t max_text_bytes = 32764;
-
 } // namespace
 
 FirebirdError::FirebirdError(const std::string& what, std::vector<ISC_STATUS> codes)
@@ -264,7 +272,9 @@ void throw_firebird(const ISC_STATUS* status, const std::string& context) {
 std::string firebird_shape(const Params& params) {
     std::string out;
     for (const Params::Entry& e : params.entries())
-        out += e.kind == Params::Kind::Text ? static_cast<char>('0' + text_size(e) / 1024) : '-';
+        out += e.kind != Params::Kind::Text ? '-'
+               : as_blob(e)                 ? 'B'
+                                            : static_cast<char>('0' + text_size(e) / 1024);
     return out;
 }
 
@@ -312,7 +322,7 @@ FirebirdText firebird_text(const std::string& original, const Params& params) {
 FirebirdStatement::FirebirdStatement(isc_db_handle* db, isc_tr_handle* tr, const std::string& query,
                                      const Params& params,
                                      const std::vector<wire::FieldDef>& fields)
-    : query_(query), shape_(params), sizes_(firebird_shape(params)), fields_(fields),
+    : db_(db), query_(query), shape_(params), sizes_(firebird_shape(params)), fields_(fields),
       text_(firebird_text(query, params)) {
     ISC_STATUS_ARRAY status{};
     if (isc_dsql_allocate_statement(status, db, &stmt_))
@@ -429,8 +439,15 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
         v.sqlscale = 0;
         switch (e.kind) {
         case Params::Kind::Text: {
-            if (e.text.size() > max_text_bytes)
-                throw soci::soci_error("texto longo demais para o Firebird");
+            if (as_blob(e)) {
+                v.sqltype = SQL_BLOB + 1;
+                v.sqlsubtype = 1; // text
+                v.sqllen = sizeof(ISC_QUAD);
+                slot.buffer.resize(sizeof(ISC_QUAD));
+                const ISC_QUAD id = write_blob(tr, e.text);
+                std::memcpy(slot.buffer.data(), &id, sizeof id);
+                break;
+            }
             v.sqltype = SQL_VARYING + 1;
             v.sqlsubtype = 4; // UTF8
             v.sqllen = static_cast<ISC_SHORT>(std::max<std::size_t>(e.text.size(), 1));
@@ -463,6 +480,27 @@ void FirebirdStatement::execute(isc_tr_handle* tr, const Params& params) {
         throw_firebird(status, "Firebird");
     open_ = select_;
     row_waiting_ = out != nullptr;
+}
+
+ISC_QUAD FirebirdStatement::write_blob(isc_tr_handle* tr, const std::string& text) {
+    ISC_STATUS_ARRAY status{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    if (isc_create_blob2(status, db_, tr, &blob, &id, 0, nullptr))
+        throw_firebird(status, "Firebird");
+    // A segment's length is 16 bits.
+    constexpr std::size_t segment = 32768;
+    for (std::size_t at = 0; at < text.size(); at += segment) {
+        const auto len = static_cast<unsigned short>(std::min(segment, text.size() - at));
+        if (isc_put_segment(status, &blob, len, text.data() + at)) {
+            ISC_STATUS_ARRAY ignore{};
+            isc_cancel_blob(ignore, &blob);
+            throw_firebird(status, "Firebird");
+        }
+    }
+    if (isc_close_blob(status, &blob))
+        throw_firebird(status, "Firebird");
+    return id;
 }
 
 bool FirebirdStatement::fetch() {

@@ -83,6 +83,10 @@ private:
         short null = 0;
     };
 
+    // A text BLOB holding `text`, written in `tr`, for a value too long for a VARCHAR.
+    ISC_QUAD write_blob(isc_tr_handle* tr, const std::string& text);
+
+    isc_db_handle* db_;
     std::string query_;
     Params shape_;
     std::string sizes_;

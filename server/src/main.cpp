@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (admin.chosen())
         return admin.run();
+    // Before any thread: it may set the environment.
+    for (const std::string& db : {options.db, files.db})
+        if (!db.empty())
+            objv::server::keep_firebird_locks_private(db);
     if (files.export_cmd->parsed())
         return objv::server::run_export(files);
     if (files.import_cmd->parsed())

@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include <unistd.h>
+
 using namespace objv::server;
 using namespace objv::server::testing;
 
@@ -42,6 +49,51 @@ TEST(FirebirdUrls, NameAServerDatabaseOrAnEmbeddedFile) {
     }
     EXPECT_EQ(redact_database_url("firebird://SYSDBA:s3nha@127.0.0.1:3051/m.fdb"),
               "firebird://SYSDBA:***@127.0.0.1:3051/m.fdb");
+}
+
+// Only a file of the embedded engine needs a lock folder; the person's own FIREBIRD_LOCK wins,
+// else one folder of theirs, that nobody else may read.
+TEST(FirebirdLocks, AnEmbeddedFileGetsAPrivateLockFolderUnlessOneIsSet) {
+    namespace fs = std::filesystem;
+    const fs::path runtime =
+        fs::temp_directory_path() / ("objv-fb-locks-" + std::to_string(::getpid()));
+    fs::create_directories(runtime);
+    const char* old_lock = std::getenv("FIREBIRD_LOCK");
+    const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved_lock = old_lock ? old_lock : "",
+                      saved_runtime = old_runtime ? old_runtime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path dir = runtime / "objvenda-firebird";
+    struct Case {
+        const char* url;
+        const char* lock_before; // nullptr: unset
+        std::string lock_after;  // "": unset
+    };
+    const Case cases[] = {
+        {"firebird:/srv/m.fdb", nullptr, dir.string()},
+        {"firebird:///srv/m.fdb", "/home/ana/locks", "/home/ana/locks"},
+        {"firebird://SYSDBA:x@127.0.0.1:3051/srv/m.fdb", nullptr, ""},
+        {"sqlite:/srv/m.db", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        fs::remove_all(dir);
+        if (c.lock_before)
+            ::setenv("FIREBIRD_LOCK", c.lock_before, 1);
+        else
+            ::unsetenv("FIREBIRD_LOCK");
+        keep_firebird_locks_private(c.url);
+        const char* now = std::getenv("FIREBIRD_LOCK");
+        EXPECT_EQ(now ? std::string(now) : "", c.lock_after);
+        EXPECT_EQ(fs::exists(dir), c.lock_after == dir.string());
+        if (fs::exists(dir)) {
+            EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+        }
+    }
+    fs::remove_all(runtime);
+    for (const auto& [name, value] :
+         {std::pair{"FIREBIRD_LOCK", saved_lock}, std::pair{"XDG_RUNTIME_DIR", saved_runtime}})
+        value.empty() ? ::unsetenv(name) : ::setenv(name, value.c_str(), 1);
 }
 
 TEST(FirebirdTexts, NamesBecomeTypedPlaceholdersInTheOrderTheyOccur) {
@@ -174,15 +226,24 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
-    // Hundreds of store keys: a value beyond the shorter casts.
+    // Thousands of store keys: longer than any VARCHAR, read by the procedure piece by piece.
+    // Elements of 1 to 100 characters cross the pieces' edges; one over 100 is left out.
     std::vector<std::string> many;
-    for (int i = 0; i < 500; ++i)
-        many.push_back("0001" + std::to_string(i));
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(std::string(static_cast<std::size_t>(i % 100), 'x') + std::to_string(i));
+    many.push_back(std::string(4000, 'y')); // cut when carried, still too long
     Params q;
     q.text("L", list_param(Dialect::InterBase, many));
-    EXPECT_EQ(
-        c_->fetch_count("SELECT COUNT(*) FROM (" + list_items(Dialect::InterBase, ":L") + ") X", q),
-        500);
+    ASSERT_GT(list_param(Dialect::InterBase, many).size(), 100000u);
+    std::vector<std::string> got_many =
+        column("SELECT ITEM FROM (" + list_items(Dialect::InterBase, ":L") + ") X", q);
+    many.pop_back();
+    many.erase(std::remove_if(many.begin(), many.end(),
+                              [](const std::string& s) { return s.size() > 100; }),
+               many.end());
+    std::sort(many.begin(), many.end());
+    std::sort(got_many.begin(), got_many.end());
+    EXPECT_EQ(got_many, many);
 }
 
 // Outside BEGIN … COMMIT each statement commits by itself; inside, a rollback undoes them all.

@@ -168,4 +168,19 @@ TEST_P(Planning, DistributedTotalsMeetTheCentOverOpenDaysByWeekday) {
               31 - 5); // March 2026 has five Sundays
 }
 
+// A store list of thousands of keys (longer than the longest text some databases take as one
+// value) plans the stores on it that exist, as a short one does.
+TEST_P(Planning, AStoreListOfThousandsOfKeysPlansTheStoresOnIt) {
+    std::string stores;
+    for (int i = 0; i < 2000; ++i)
+        stores += "0001X" + std::to_string(1000 + i) + ";"; // keys of no store
+    stores += "00011;000112";
+    const wire::DataPacket p = packet_of(client().call(
+        "setPlanDistribui", distribute(stores.c_str(), 1000, "", "1;21", false, false)));
+    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 2);
+    EXPECT_EQ(month_cents("0001", "1"), 100000);
+    EXPECT_EQ(month_cents("0001", "12"), 100000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 2 * 29);
+}
+
 OBJV_ON_BOTH_BACKENDS(Planning);

@@ -1,7 +1,10 @@
 // getTestaObj, getMetaVndLoja and getConfMetaVndLoja over HTTP, on both backends.
 #include "support/server_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using namespace objv;
 using namespace objv::server::testing;
@@ -190,6 +193,44 @@ TEST_P(Transfer, RefusedTransfersWriteNothing) {
         EXPECT_EQ(r.error->message, c.message);
         EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 3);
     }
+}
+
+// A list of 2,000 store keys is longer than the longest text some databases take as one value;
+// it still reaches every store on it, and only those.
+TEST_P(Transfer, ADestinationListOfThousandsOfStoresReachesEachOfThem) {
+    put_daily("0001", "1", "2026-03-01", 10);
+    sql() << "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0009', 'Nove')";
+    sql() << "CREATE TABLE DIGITOS (N integer NOT NULL)";
+    for (int d = 0; d < 10; ++d)
+        sql() << "INSERT INTO DIGITOS (N) VALUES (:N)", soci::use(d);
+    // Stores 0009/L0000 … 0009/L1999, in one statement.
+    sql() << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA)"
+             " SELECT '0009', 'L' || CAST(A.N AS varchar(1)) || CAST(B.N AS varchar(1))"
+             " || CAST(C.N AS varchar(1)) || CAST(D.N AS varchar(1)), 'Loja'"
+             " FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D WHERE A.N < 2";
+    std::string list;
+    std::vector<std::string> want;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string store = fmt::format("L{:04}", i);
+        list += "0009" + store + ";";
+        want.push_back("0009/" + store);
+    }
+    list += "0009L2000;000112"; // not a store; a store of another branch than those listed
+    std::sort(want.begin(), want.end());
+    const wire::RpcResponse r =
+        client().call("getConfMetaVndLoja",
+                      transfer_params({"0009", "", list.c_str(), ""}, "2026-04-01", "2026-04-01",
+                                      "0001", "1", "2026-03-01", "2026-03-01"));
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    EXPECT_EQ(rows_written(packet_of(r)), 2000);
+    EXPECT_EQ(stores_with_targets_from("2026-04-01"), want);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE VRMETAVNDLOJ = 10"), 2001);
+    // Again: now every listed store holds a target in the period.
+    EXPECT_EQ(error_of(client().call("getConfMetaVndLoja",
+                                     transfer_params({"0009", "", list.c_str(), ""}, "2026-04-01",
+                                                     "2026-04-01", "0001", "1", "2026-03-01",
+                                                     "2026-03-01"))),
+              "Já existem dados gravados para o período destino informado");
 }
 
 OBJV_ON_BOTH_BACKENDS(Transfer);

@@ -29,24 +29,6 @@ std::string joined(const std::vector<std::string>& tables) {
     return out;
 }
 
-// Firebird's embedded engine keeps its lock files in FIREBIRD_LOCK, by default a folder of the
-// system's server that a person cannot write to. Every process of the person that opens a
-// database file must share one folder, so that a second process finds the first one's lock
-// instead of writing the same file beside it: one folder per person, unless set already.
-void keep_firebird_locks_private() {
-    if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
-        return;
-    namespace fs = std::filesystem;
-    fs::path dir;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        dir = fs::path(runtime) / "objvenda-firebird";
-    else
-        dir = fs::temp_directory_path() / ("objvenda-firebird-" + std::to_string(::getuid()));
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("FIREBIRD_LOCK", dir.c_str(), 1);
-}
-
 } // namespace
 
 Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
@@ -64,8 +46,7 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
     config.dialect = host::dialect_on_engine(
         standard_text ? std::nullopt : std::optional<host::Dialect>(config.dialect), url.dialect);
 
-    if (url.dialect == server::Dialect::InterBase)
-        keep_firebird_locks_private();
+    server::keep_firebird_locks_private(database_url_);
 
     try {
         if (config.server_port == 0) {

@@ -36,6 +36,11 @@ DatabaseUrl parse_database_url(const std::string& url);
 // unset. Creates the folder, so that SQLite can create the file in it.
 std::string default_database_url();
 
+// For a database file opened by Firebird's embedded engine (a "firebird:PATH" URL), points
+// FIREBIRD_LOCK at a folder of the person's own, mode 0700, unless it is set already; other URLs
+// are left alone. Call it before any thread starts (it sets the environment).
+void keep_firebird_locks_private(const std::string& url);
+
 // The URL with any password replaced by "***", for log lines and messages.
 std::string redact_database_url(const std::string& url);
 
