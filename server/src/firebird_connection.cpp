@@ -28,9 +28,11 @@ constexpr char write_tpb[] = {isc_tpb_version3,
                               isc_tpb_lock_timeout,
                               1,
                               60};
-// A read alone: a read-only read-committed transaction costs Firebird next to nothing.
-constexpr char read_tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                             isc_tpb_rec_version, isc_tpb_wait};
+// A read alone: a read-only snapshot. Firebird 3's read committed decides each row as the scan
+// reaches it, so one statement running while another transaction commits would count part of
+// that transaction's rows; a snapshot sees every row committed before it started and none
+// after, as one statement does on SQLite and PostgreSQL.
+constexpr char read_tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // destination period holds every copied row or none, on SQLite and on PostgreSQL.
 #include "support/test_database.hpp"
 
+#include "storage.hpp"
+
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 #include "objv/wire/json.hpp"
@@ -124,11 +126,14 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
                 " VALUES ('0001', '1', :D, :V)",
             soci::use(dates), soci::use(values);
     }
+    // Counted as the server reads, in one consistent view: on Firebird a read-committed count
+    // that runs while the killed server's last commit completes would see part of its rows.
+    Storage reader(db.url(), 1);
     auto destination_rows = [&] {
-        long long n = -1;
-        *sql << "SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-03-01'",
-            soci::into(n);
-        return n;
+        return reader.with_connection([](Connection& c) {
+            return c.fetch_count(
+                "SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-03-01'", Params{});
+        });
     };
     const auto log = std::filesystem::temp_directory_path() /
                      ("objv-crash-" + std::to_string(::getpid()) + ".log");
