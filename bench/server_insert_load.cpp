@@ -2,14 +2,17 @@
 // against the raw one-row commit rate of the same database, in the same run.
 //
 //   build/bin/server_insert_load --backend sqlite --clients 8 --calls 2000 --rounds 3
+//   build/bin/server_insert_load --backend sqlite --synchronous full --calls 300
 //   build/bin/server_insert_load --backend postgresql --pg
 //   postgresql://objv@127.0.0.1:PORT/postgres
 //
 // Each client has its own keep-alive connection and store and inserts one day per call, so
 // every call writes. The reference is one connection of the database's own client library
 // inserting one row per transaction as fast as it can, with a statement prepared once: on
-// SQLite the same file with the server's settings (WAL, synchronous=NORMAL), on PostgreSQL the
-// same database. Each round runs the reference, then the server; each prints calls per second,
+// SQLite the same file with the server's settings (WAL, and the server's synchronous setting,
+// --synchronous: NORMAL waits for the disk only at checkpoints, FULL at every commit, where the
+// server's group commit shares one wait among the writers of a group), on PostgreSQL the same
+// database. Each round runs the reference, then the server; each prints calls per second,
 // the 50th and 99th percentile latency and the ratio, and at the end the process's peak
 // resident size (server and clients share the process).
 #include "pg_scratch_database.hpp"
@@ -58,14 +61,15 @@ std::string iso_day(int n) {
 
 // One-row transactions on one SQLite connection with the server's settings; rows per second.
 // The rows go to store "1" on days far from the clients' days.
-double raw_sqlite_rate(const std::string& path, int rows, int first_day) {
+double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_day) {
     using namespace sqlite_api;
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("raw: cannot open the file");
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
     for (const char* pragma : {"PRAGMA busy_timeout = 10000", "PRAGMA journal_mode = WAL",
-                               "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"})
+                               full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL",
+                               "PRAGMA foreign_keys = ON"})
         sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
     auto prepare = [&](const char* text) {
         sqlite3_stmt* st = nullptr;
@@ -138,6 +142,7 @@ int main(int argc, char** argv) {
     int calls = 2000;
     int threads = 16;
     int rounds = 3;
+    std::string synchronous = "normal";
     app.add_option("--backend", backend, "sqlite or postgresql")
         ->check(CLI::IsMember({"sqlite", "postgresql"}));
     app.add_option("--pg", pg_admin, "PostgreSQL cluster URL (default: $OBJV_TEST_PG)");
@@ -145,6 +150,9 @@ int main(int argc, char** argv) {
     app.add_option("--calls", calls, "inserts per client")->check(CLI::Range(1, 1000000));
     app.add_option("--threads", threads, "server threads")->check(CLI::Range(1, 1024));
     app.add_option("--rounds", rounds, "reference and server runs")->check(CLI::Range(1, 100));
+    app.add_option("--synchronous", synchronous,
+                   "SQLite: normal or full, for the server and the reference alike")
+        ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -164,6 +172,7 @@ int main(int argc, char** argv) {
         o.db = url;
         o.init = false;
         o.threads = threads;
+        o.sqlite_synchronous = objv::server::parse_sqlite_sync(synchronous);
         objv::server::Server server(o);
         const std::string sqlite_path = url.substr(std::string("sqlite:").size());
 
@@ -172,9 +181,10 @@ int main(int argc, char** argv) {
             // The reference writes as many rows as the clients together, on days of its own.
             const int raw_rows = clients * calls;
             const int raw_first = 200'000 + round * raw_rows;
-            const double raw = backend == "sqlite"
-                                   ? raw_sqlite_rate(sqlite_path, raw_rows, raw_first)
-                                   : raw_postgresql_rate(url, raw_rows, raw_first);
+            const double raw =
+                backend == "sqlite"
+                    ? raw_sqlite_rate(sqlite_path, synchronous == "full", raw_rows, raw_first)
+                    : raw_postgresql_rate(url, raw_rows, raw_first);
             expected += raw_rows;
 
             std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
@@ -234,11 +244,12 @@ int main(int argc, char** argv) {
                        (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
             };
             const double n = static_cast<double>(all.size());
-            std::printf("backend=%s clients=%d round=%d calls=%zu calls_per_s=%.0f p50_ms=%.3f "
+            std::printf("backend=%s synchronous=%s clients=%d round=%d calls=%zu calls_per_s=%.0f "
+                        "p50_ms=%.3f "
                         "p99_ms=%.3f cpu_us_per_call=%.0f switches_per_call=%.1f "
                         "raw_rows_per_s=%.0f ratio=%.2f\n",
-                        backend.c_str(), clients, round + 1, all.size(), rate,
-                        percentile(all, 0.50), percentile(all, 0.99),
+                        backend.c_str(), backend == "sqlite" ? synchronous.c_str() : "-", clients,
+                        round + 1, all.size(), rate, percentile(all, 0.50), percentile(all, 0.99),
                         (cpu_us(after) - cpu_us(before)) / n,
                         static_cast<double>(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw -
                                             before.ru_nivcsw) /

@@ -43,7 +43,7 @@ void configure_sqlite_once() {
     });
 }
 
-void prepare_sqlite(soci::session& sql) {
+void prepare_sqlite(soci::session& sql, SqliteSync sync) {
     // dynamic_cast cannot be used: the backend type has no exported typeinfo.
     auto* backend = static_cast<soci::sqlite3_session_backend*>(sql.get_backend());
     int rc = sqlite_api::sqlite3_create_function_v2(backend->conn_, "NVL", 2,
@@ -56,7 +56,7 @@ void prepare_sqlite(soci::session& sql) {
     std::string mode;
     sql << "PRAGMA journal_mode = WAL", soci::into(mode);
     // In WAL mode NORMAL cannot corrupt the file; it only lets a power cut lose the last commits.
-    sql << "PRAGMA synchronous = NORMAL";
+    sql << (sync == SqliteSync::Full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     // Off by default in SQLite; the schema relies on them to keep targets tied to stores.
     sql << "PRAGMA foreign_keys = ON";
 }
@@ -206,12 +206,21 @@ std::string postgresql_conninfo(const std::string& url) {
     return out;
 }
 
-void open_session(soci::session& sql, const std::string& url) {
+SqliteSync parse_sqlite_sync(std::string_view text) {
+    if (text == "normal")
+        return SqliteSync::Normal;
+    if (text == "full")
+        return SqliteSync::Full;
+    throw std::invalid_argument("Sincronização do SQLite desconhecida: \"" + std::string(text) +
+                                "\"; use normal ou full");
+}
+
+void open_session(soci::session& sql, const std::string& url, SqliteSync sync) {
     DatabaseUrl u = parse_database_url(url);
     if (u.dialect == Dialect::SQLite) {
         configure_sqlite_once();
         sql.open(soci::sqlite3, u.target);
-        prepare_sqlite(sql);
+        prepare_sqlite(sql, sync);
     } else if (u.dialect == Dialect::InterBase) {
         open_firebird_session(sql, u.target);
     } else {
@@ -220,9 +229,9 @@ void open_session(soci::session& sql, const std::string& url) {
     }
 }
 
-std::unique_ptr<soci::session> open_session(const std::string& url) {
+std::unique_ptr<soci::session> open_session(const std::string& url, SqliteSync sync) {
     auto sql = std::make_unique<soci::session>();
-    open_session(*sql, url);
+    open_session(*sql, url, sync);
     return sql;
 }
 

@@ -79,6 +79,18 @@ int main(int argc, char** argv) {
     app.add_option("--session-idle", idle_minutes,
                    "minutos sem uso que encerram uma sessão (padrão 480)")
         ->check(CLI::Range(1, 60 * 24 * 30));
+    std::string sqlite_sync = "normal";
+    app.add_option("--sqlite-synchronous", sqlite_sync,
+                   "SQLite: normal (padrão; uma queda de energia pode perder os últimos "
+                   "registros) ou full (cada registro confirmado espera o disco)")
+        ->check([](const std::string& text) {
+            try {
+                objv::server::parse_sqlite_sync(text);
+                return std::string();
+            } catch (const std::invalid_argument& e) {
+                return std::string(e.what());
+            }
+        });
     app.add_flag("--allow-insecure", options.allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);
@@ -98,6 +110,7 @@ int main(int argc, char** argv) {
         return objv::server::run_import(files);
 
     options.sign_in = sign_in;
+    options.sqlite_synchronous = objv::server::parse_sqlite_sync(sqlite_sync);
     options.session_idle = std::chrono::minutes(idle_minutes);
 
     // Every thread started from here on (the log's included) inherits the blocked signals, so

@@ -113,8 +113,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     if (!m.options.clock)
         m.options.clock = [] { return std::chrono::system_clock::now(); };
 
-    m.storage =
-        std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads));
+    m.storage = std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads),
+                                          m.options.sqlite_synchronous);
     prepare_database(*m.storage, m.options);
     CallContext context;
     context.clock = m.options.clock;

@@ -12,8 +12,8 @@ namespace {
 // grows with the table (the planner probes the index for the range's ends). The shells' own
 // sessions keep the default: their texts search with patterns, which a generic plan would
 // serve worse.
-void open_pooled(soci::session& sql, const std::string& url, Dialect dialect) {
-    open_session(sql, url);
+void open_pooled(soci::session& sql, const std::string& url, Dialect dialect, SqliteSync sync) {
+    open_session(sql, url, sync);
     if (dialect == Dialect::PostgreSQL)
         sql << "SET plan_cache_mode = force_generic_plan";
     // On Firebird the transaction open_session starts for statements through SOCI would stay
@@ -26,8 +26,8 @@ void open_pooled(soci::session& sql, const std::string& url, Dialect dialect) {
 
 } // namespace
 
-Storage::Storage(const std::string& url, std::size_t connections)
-    : url_(url), dialect_(parse_database_url(url).dialect),
+Storage::Storage(const std::string& url, std::size_t connections, SqliteSync sync)
+    : url_(url), dialect_(parse_database_url(url).dialect), sync_(sync),
       pool_(std::max<std::size_t>(connections, 1)) {
     const std::size_t n = std::max<std::size_t>(connections, 1);
     for (std::size_t i = 0; i < n; ++i) {
@@ -43,7 +43,7 @@ Storage::~Storage() {
 }
 
 void Storage::open(std::size_t pos) {
-    open_pooled(pool_.at(pos), url_, dialect_);
+    open_pooled(pool_.at(pos), url_, dialect_, sync_);
     if (dialect_ != Dialect::SQLite)
         return;
     // Opened after the first session, which switches the file to WAL.

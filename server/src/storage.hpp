@@ -19,9 +19,10 @@ namespace objv::server {
 
 class Storage {
 public:
-    // Opens `connections` sessions (at least one) with the settings of open_session. Throws
-    // soci::soci_error or std::invalid_argument.
-    Storage(const std::string& url, std::size_t connections);
+    // Opens `connections` sessions (at least one) with the settings of open_session, `sync` on
+    // SQLite; a session reopened later gets the same. Throws soci::soci_error or
+    // std::invalid_argument.
+    Storage(const std::string& url, std::size_t connections, SqliteSync sync = SqliteSync::Normal);
     ~Storage();
 
     Dialect dialect() const { return dialect_; }
@@ -67,6 +68,7 @@ private:
 
     std::string url_;
     Dialect dialect_;
+    SqliteSync sync_;
     // SQLite only; declared before the pool, so that it outlives the sessions it watches.
     std::unique_ptr<WalCheckpointer> checkpointer_;
     soci::connection_pool pool_;

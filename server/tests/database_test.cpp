@@ -3,6 +3,7 @@
 
 #include "lists.hpp"
 #include "seed.hpp"
+#include "storage.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
@@ -12,7 +13,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace objv::server;
 using namespace objv::server::testing;
@@ -101,6 +105,45 @@ TEST(DatabaseUrls, TheDefaultFileLivesInTheUserDataFolder) {
         ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(url, "sqlite:" + (dir / "objvenda" / "objvenda.db").string());
     EXPECT_TRUE(fs::is_directory(dir / "objvenda"));
+    fs::remove_all(dir);
+}
+
+// Every pooled SQLite connection waits for the disk as the server was told, the default included;
+// only the two known words are accepted.
+TEST(SqliteSync, EveryPooledConnectionGetsTheChosenSetting) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("objv-sync-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string url = "sqlite:" + (dir / "objvenda.db").string();
+    constexpr std::size_t connections = 3;
+    struct Case {
+        const char* text;
+        int pragma; // PRAGMA synchronous: 1 NORMAL, 2 FULL
+    };
+    for (const Case c : {Case{nullptr, 1}, Case{"normal", 1}, Case{"full", 2}}) {
+        SCOPED_TRACE(c.text ? c.text : "default");
+        auto storage = c.text
+                           ? std::make_unique<Storage>(url, connections, parse_sqlite_sync(c.text))
+                           : std::make_unique<Storage>(url, connections);
+        // Leases nested inside each other hold every connection of the pool at once.
+        std::vector<int> seen;
+        std::function<void()> lease_next = [&] {
+            storage->with_connection([&](Connection& conn) {
+                int value = -1;
+                conn.sql() << "PRAGMA synchronous", soci::into(value);
+                seen.push_back(value);
+                if (seen.size() < connections)
+                    lease_next();
+            });
+        };
+        lease_next();
+        EXPECT_EQ(seen, std::vector<int>(connections, c.pragma));
+    }
+    for (const char* bad : {"", "FULL", "off", "extra", "normal "}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parse_sqlite_sync(bad), std::invalid_argument);
+    }
     fs::remove_all(dir);
 }
 

@@ -5,8 +5,16 @@ server=${1:?path to objvenda-server}
 dir=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 
+# An unknown disk-wait setting is refused before anything is opened.
+status=0
+"$server" --listen 127.0.0.1:0 --db "sqlite:$dir/objvenda.db" --sqlite-synchronous sempre \
+  >"$dir/refused" 2>&1 || status=$?
+[ "$status" -ne 0 ] || { echo "a bad --sqlite-synchronous was accepted"; exit 1; }
+grep -q 'use normal ou full' "$dir/refused" || { echo "unclear refusal:"; cat "$dir/refused"; exit 1; }
+[ ! -e "$dir/objvenda.db" ] || { echo "the database was opened despite the refusal"; exit 1; }
+
 "$server" --listen 127.0.0.1:0 --db "sqlite:$dir/objvenda.db" --init --seed demo --threads 2 \
-  2>"$dir/log" &
+  --sqlite-synchronous full 2>"$dir/log" &
 pid=$!
 port=
 for _ in $(seq 1 100); do

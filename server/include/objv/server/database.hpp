@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace objv::server {
 
@@ -48,10 +49,20 @@ std::string redact_database_url(const std::string& url);
 // key=value parser, which mangles a URL.
 std::string postgresql_conninfo(const std::string& url);
 
-// Opens `sql` on the database and applies the per-connection settings above. Throws
-// soci::soci_error when the database cannot be opened.
-void open_session(soci::session& sql, const std::string& url);
-std::unique_ptr<soci::session> open_session(const std::string& url);
+// When an SQLite commit waits for the disk. Normal (the default): in WAL mode the file cannot be
+// corrupted, but a power cut may lose the last commits, since only checkpoints wait for the disk.
+// Full: every commit waits until its log is on disk, so each acknowledged write survives a power
+// cut, at the cost of one disk flush per commit (a group commit shares one among its writers).
+enum class SqliteSync { Normal, Full };
+
+// "normal" or "full"; throws std::invalid_argument, with a message for the operator, otherwise.
+SqliteSync parse_sqlite_sync(std::string_view text);
+
+// Opens `sql` on the database and applies the per-connection settings above (`sync` on SQLite
+// only). Throws soci::soci_error when the database cannot be opened.
+void open_session(soci::session& sql, const std::string& url, SqliteSync sync = SqliteSync::Normal);
+std::unique_ptr<soci::session> open_session(const std::string& url,
+                                            SqliteSync sync = SqliteSync::Normal);
 
 // The dialect of an open session.
 Dialect session_dialect(soci::session& sql);

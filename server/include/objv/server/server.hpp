@@ -6,6 +6,8 @@
 // loopback port for their embedded default; objvenda-server runs one as a process.
 #pragma once
 
+#include "objv/server/database.hpp"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -68,6 +70,8 @@ struct ServerOptions {
     std::function<std::chrono::system_clock::time_point()> clock;
     // Off only to measure what keeping a transfer's batch (for undoing it) costs.
     bool keep_transfer_batches = true;
+    // On SQLite: whether every commit waits for the disk (see SqliteSync in database.hpp).
+    SqliteSync sqlite_synchronous = SqliteSync::Normal;
 };
 
 // Throws std::invalid_argument, with a message for the operator, when `host` is not a loopback
