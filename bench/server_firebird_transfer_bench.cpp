@@ -118,7 +118,7 @@ void BM_FirebirdTransfer_getConfMetaVndLoja(benchmark::State& state) {
         static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
 }
 
-// The same copy to the 10,000 stores named one by one: a list of 60,000 characters, which
+// The same copy to the 10,000 stores named one by one: a list of 78,929 characters, which
 // reaches Firebird as a text BLOB split by the server's OBJV_ITENS.
 void BM_FirebirdTransfer_getConfMetaVndLojaStoreList(benchmark::State& state) {
     TransferWorld* w = world(state, "list");

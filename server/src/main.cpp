@@ -12,8 +12,10 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <stdexcept>
 
 namespace {
 
@@ -100,10 +102,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (admin.chosen())
         return admin.run();
-    // Before any thread: it may set the environment.
-    for (const std::string& db : {options.db, files.db})
-        if (!db.empty())
-            objv::server::keep_firebird_locks_private(db);
+    // Before any thread: it may set the environment. A URL that does not parse is reported
+    // where the database is opened.
+    try {
+        for (const std::string& db : {options.db, files.db})
+            if (!db.empty())
+                objv::server::keep_firebird_locks_private(db);
+    } catch (const std::invalid_argument&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Pasta de travas do Firebird: %s\n", e.what());
+        return 1;
+    }
     if (files.export_cmd->parsed())
         return objv::server::run_export(files);
     if (files.import_cmd->parsed())
