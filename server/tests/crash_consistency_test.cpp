@@ -1,5 +1,5 @@
 // kill -9 of objvenda-server at random points of a large transfer: after each restart the
-// destination period holds every copied row or none, on SQLite and on PostgreSQL.
+// destination period holds every copied row or none, on SQLite, PostgreSQL and Firebird.
 #include "support/test_database.hpp"
 
 #include "storage.hpp"
