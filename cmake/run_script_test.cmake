@@ -43,10 +43,14 @@ execute_process(COMMAND ${command}
                 RESULT_VARIABLE status)
 file(WRITE ${ACTUAL} "${transcript}")
 
-# Only trailing blanks are forgiven, at line ends and at the end.
+# Only trailing blanks are forgiven, at line ends and at the end; and a batch number (32
+# hexadecimal digits in quotes, random on every run) reads as "<lote>", so that a session that
+# undoes a batch compares the same each time.
+string(REPEAT "[0-9a-f]" 32 batch_digits)
 function(normalise out text)
   string(REGEX REPLACE "[ \t\r]+\n" "\n" text "${text}")
   string(REGEX REPLACE "[ \t\r\n]+$" "" text "${text}")
+  string(REGEX REPLACE "\"${batch_digits}\"" "\"<lote>\"" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

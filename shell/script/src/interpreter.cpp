@@ -38,17 +38,6 @@ std::string unreachable(const tk::Control& c) {
     return {};
 }
 
-// A batch number (32 hexadecimal digits) is random on every run: the transcript names it only
-// as a batch, so that a session that undoes one reads the same each time.
-std::string with_batches_named(std::vector<host::ServerArg> args) {
-    for (host::ServerArg& a : args)
-        if (auto* text = std::get_if<std::string>(&a))
-            if (text->size() == 32 &&
-                text->find_first_not_of("0123456789abcdef") == std::string::npos)
-                *text = "<lote>";
-    return host::format_args(args);
-}
-
 void bring_forward(tk::Control& c) {
     if (tk::Form* f = c.form(); f && tk::app().active_form() != f)
         tk::app().activate(*f);
@@ -62,7 +51,7 @@ Interpreter::Interpreter(Session& session, Transcript& out)
     host::CallHooks hooks;
     hooks.on_call = [this](const std::string& method, const std::vector<host::ServerArg>& args) {
         ++calls_[method];
-        out_.line("call " + method + " " + with_batches_named(args));
+        out_.line("call " + method + " " + host::format_args(args));
     };
     // A report is "shown" as a line with where it was written and how long it is.
     host::shell_services().show_report = [this](const host::ReportFile& report) {
