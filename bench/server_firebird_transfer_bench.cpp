@@ -99,23 +99,29 @@ void check_rows(benchmark::State& state, TransferWorld& w, const Month& m) {
         state.SkipWithError("the copy did not write 31 days for every store");
 }
 
-void BM_FirebirdTransfer_getConfMetaVndLoja(benchmark::State& state) {
-    TransferWorld* w = world(state, "transfer");
-    if (!w)
-        return;
-    Poster poster(w->server->host(), w->server->port());
+// Copies January of store "1" into the next month of 31 days of every destination store, one call
+// an iteration: "all stores" when `store_list` is empty, else the stores it names.
+void transfer_each_iteration(benchmark::State& state, TransferWorld& w,
+                             const std::string& store_list) {
+    Poster poster(w.server->host(), w.server->port());
+    const std::string all_stores = store_list.empty() ? "T" : "";
     std::size_t i = 0;
     for (auto _ : state) {
         const Month& m = months[i++ % std::size(months)];
-        const nlohmann::json params = {m.first, m.last, "",           "T",          "",
-                                       "1",     "T",    "2026-01-01", "2026-01-31", "0001"};
+        const nlohmann::json params = {m.first, m.last,     "",           "T",          store_list,
+                                       "1",     all_stores, "2026-01-01", "2026-01-31", "0001"};
         benchmark::DoNotOptimize(poster.call("getConfMetaVndLoja", params));
         state.PauseTiming();
-        check_rows(state, *w, m);
+        check_rows(state, w, m);
         state.ResumeTiming();
     }
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
+}
+
+void BM_FirebirdTransfer_getConfMetaVndLoja(benchmark::State& state) {
+    if (TransferWorld* w = world(state, "transfer"))
+        transfer_each_iteration(state, *w, "");
 }
 
 // The same copy to the 10,000 stores named one by one: a list of 78,929 characters, which
@@ -130,19 +136,7 @@ void BM_FirebirdTransfer_getConfMetaVndLojaStoreList(benchmark::State& state) {
         for (const soci::row& r : rs)
             (list += list.empty() ? "" : ";") += r.get<std::string>(0) + r.get<std::string>(1);
     }
-    Poster poster(w->server->host(), w->server->port());
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Month& m = months[i++ % std::size(months)];
-        const nlohmann::json params = {m.first, m.last, "",           "T",          list,
-                                       "1",     "",     "2026-01-01", "2026-01-31", "0001"};
-        benchmark::DoNotOptimize(poster.call("getConfMetaVndLoja", params));
-        state.PauseTiming();
-        check_rows(state, *w, m);
-        state.ResumeTiming();
-    }
-    state.counters["rows_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * store_count * days, benchmark::Counter::kIsRate);
+    transfer_each_iteration(state, *w, list);
 }
 
 // The same rows in one statement, committed by itself (the session commits each statement).

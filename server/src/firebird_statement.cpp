@@ -1,5 +1,7 @@
 #include "firebird_statement.hpp"
 
+#include "objv/wire/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -18,12 +20,7 @@ void size_sqlda(std::vector<char>& area, int n) {
     sqlda(area)->sqln = static_cast<ISC_SHORT>(std::max(n, 1));
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using wire::upper;
 
 bool ident_start(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
