@@ -135,7 +135,8 @@ sqlite_api::sqlite3* native_handle(soci::session& sql) {
 }
 } // namespace
 
-// As run(), on SQLite's own statements: bound, run by `fn`, and always reset afterwards.
+// As run(), on SQLite's own statements: bound, run by `fn`, and always reset afterwards, while
+// `params`, whose texts the statement reads in place, is still there.
 template <typename Fn>
 decltype(auto) Connection::run_native(const std::string& query, const Params& params, Fn&& fn) {
     auto it = native_statements_.find(query);
@@ -239,15 +240,23 @@ wire::Date date_of(std::string_view text, const wire::FieldDef& field) {
 class NativeRow final : public RowView {
 public:
     NativeRow(const SqliteStatement& st, const std::vector<wire::FieldDef>& fields)
-        : st_(st), fields_(fields) {}
-    bool null(std::size_t c) const override { return st_.is_null(static_cast<int>(c)); }
-    std::string_view text(std::size_t c) const override { return st_.text(static_cast<int>(c)); }
+        : st_(st), fields_(fields), values_(fields.size()) {}
+    // Takes the current row's columns, once per row.
+    void load() {
+        for (std::size_t c = 0; c < values_.size(); ++c)
+            values_[c] = st_.column(static_cast<int>(c));
+    }
+    bool null(std::size_t c) const override { return SqliteStatement::is_null(values_[c]); }
+    std::string_view text(std::size_t c) const override {
+        return SqliteStatement::text(values_[c]);
+    }
     wire::Date date(std::size_t c) const override { return date_of(text(c), fields_[c]); }
-    double number(std::size_t c) const override { return st_.real(static_cast<int>(c)); }
+    double number(std::size_t c) const override { return SqliteStatement::real(values_[c]); }
 
 private:
     const SqliteStatement& st_;
     const std::vector<wire::FieldDef>& fields_;
+    std::vector<sqlite_api::sqlite3_value*> values_;
 };
 
 class BoundRow final : public RowView {
@@ -298,9 +307,11 @@ void Connection::scan(const std::string& query, const Params& params,
     }
     if (dialect_ == Dialect::SQLite)
         return run_native(query, params, [&](SqliteStatement& st) {
-            const NativeRow row(st, fields);
-            while (st.step())
+            NativeRow row(st, fields);
+            while (st.step()) {
+                row.load();
                 fn(row);
+            }
         });
     run(query, params, fields, [&](PreparedStatement& ps) {
         soci::statement& st = ps.statement();

@@ -54,34 +54,35 @@ Params range_params(const StoreRange& r) {
 MethodResult get_obj_venda(Call& call) {
     static const std::vector<wire::FieldDef> stored{field::branch, field::store, field::date,
                                                     field::value};
-    static const std::vector<wire::FieldDef> shown{field::branch, field::store, field::date,
-                                                   field::day, field::value};
+    static const wire::PacketFields shown(
+        {field::branch, field::store, field::date, field::day, field::value});
+    static const std::string query =
+        "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+        " WHERE CDFILIAL = :F AND CDLOJA = :L"
+        " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
     const StoreRange r = read_store_range(call);
     // Written as read: the rows of a month are the whole reply, and making values of them
     // first cost more than reading them.
     wire::PacketReplyWriter out(call.id, shown, 31);
     call.storage.with_connection([&](Connection& c) {
-        c.scan("SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-               " WHERE CDFILIAL = :F AND CDLOJA = :L"
-               " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-               range_params(r), stored, [&](const RowView& row) {
-                   out.begin_row();
-                   for (std::size_t k = 0; k < 2; ++k)
-                       row.null(k) ? out.null() : out.text(row.text(k));
-                   if (row.null(2)) {
-                       out.null();
-                       out.null();
-                   } else {
-                       const wire::Date date = row.date(2);
-                       out.date(date);
-                       // The screen shows the day of the month as its own column.
-                       const unsigned d = static_cast<unsigned>(date.day());
-                       const char day[2] = {static_cast<char>('0' + d / 10),
-                                            static_cast<char>('0' + d % 10)};
-                       out.text(std::string_view(day, 2));
-                   }
-                   row.null(3) ? out.null() : out.number(row.number(3));
-               });
+        c.scan(query, range_params(r), stored, [&](const RowView& row) {
+            out.begin_row();
+            for (std::size_t k = 0; k < 2; ++k)
+                row.null(k) ? out.null() : out.text(row.text(k));
+            if (row.null(2)) {
+                out.null();
+                out.null();
+            } else {
+                const wire::Date date = row.date(2);
+                out.date(date);
+                // The screen shows the day of the month as its own column.
+                const unsigned d = static_cast<unsigned>(date.day());
+                const char day[2] = {static_cast<char>('0' + d / 10),
+                                     static_cast<char>('0' + d % 10)};
+                out.text(std::string_view(day, 2));
+            }
+            row.null(3) ? out.null() : out.number(row.number(3));
+        });
     });
     call.reply = out.finish();
     return std::nullopt;

@@ -68,6 +68,19 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
     return out;
 }
 
+// A request read: its method run, or the method's name refused.
+Outcome answer(Storage& storage, const wire::RpcRequest& r, const CallContext& context) {
+    MethodFn fn = find_method(r.method);
+    Outcome out = fn ? run_method(storage, r, fn, context)
+                     : failed(r.id, wire::rpc_code::method_not_found,
+                              "Método desconhecido: " + r.method + ".", "método desconhecido",
+                              spdlog::level::warn);
+    // Even a failed notification is not answered.
+    if (r.notification)
+        out.reply.clear();
+    return out;
+}
+
 // One request object of a call or of a batch.
 Outcome run_request(Storage& storage, const nlohmann::json& request, const CallContext& context) {
     wire::RpcRequest r;
@@ -80,15 +93,7 @@ Outcome run_request(Storage& storage, const nlohmann::json& request, const CallC
         return failed(wire::readable_id(request), wire::rpc_code::invalid_request, e.what(),
                       "inválida: não é JSON-RPC 2.0", spdlog::level::warn);
     }
-    MethodFn fn = find_method(r.method);
-    Outcome out = fn ? run_method(storage, r, fn, context)
-                     : failed(r.id, wire::rpc_code::method_not_found,
-                              "Método desconhecido: " + r.method + ".", "método desconhecido",
-                              spdlog::level::warn);
-    // Even a failed notification is not answered.
-    if (r.notification)
-        out.reply.clear();
-    return out;
+    return answer(storage, r, context);
 }
 
 } // namespace
@@ -115,6 +120,11 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, const http:
         return std::move(out.reply);
     };
 
+    // The common single call is read without the JSON tree; anything else goes the general way.
+    if (const std::optional<wire::RpcRequest> plain = wire::read_plain_request(body)) {
+        std::string reply = logged(answer(storage_, *plain, context));
+        return reply.empty() ? std::nullopt : std::optional(std::move(reply));
+    }
     wire::ParsedJson parsed = wire::parse_json(body);
     if (parsed.status == wire::ParsedJson::Status::TooDeep)
         return logged(failed(nullptr, wire::rpc_code::invalid_request,

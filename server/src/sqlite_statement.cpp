@@ -45,7 +45,7 @@ void SqliteStatement::bind(const Params& params) {
             rc = sqlite3_bind_null(st_, i);
         else if (e.kind == Params::Kind::Text)
             rc = sqlite3_bind_text(st_, i, e.text.data(), static_cast<int>(e.text.size()),
-                                   SQLITE_TRANSIENT);
+                                   SQLITE_STATIC);
         else if (e.kind == Params::Kind::Real)
             rc = sqlite3_bind_double(st_, i, e.real);
         else
@@ -87,19 +87,6 @@ wire::Value SqliteStatement::value(int i, wire::FieldType type, const std::strin
         return sqlite3_column_int64(st_, i) != 0;
     }
     return std::monostate{};
-}
-
-bool SqliteStatement::is_null(int i) const {
-    return sqlite3_column_type(st_, i) == SQLITE_NULL;
-}
-
-std::string_view SqliteStatement::text(int i) const {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-    return {t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st_, i))};
-}
-
-double SqliteStatement::real(int i) const {
-    return sqlite3_column_double(st_, i);
 }
 
 long long SqliteStatement::changes() const {

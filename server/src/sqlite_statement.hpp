@@ -27,7 +27,8 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    // Binds every value by its name; a name the text does not use is an error.
+    // Binds every value by its name; a name the text does not use is an error. The texts are
+    // not copied: `params` must outlive the run, up to reset().
     void bind(const Params& params);
     // Steps to the next row: true on a row, false at the end. Throws on failure with SQLite's
     // extended result code (constraint kinds stay apart).
@@ -35,11 +36,22 @@ public:
     // The value of column `i` of the current row as a value of `type` (null stays null). Dates
     // come as "YYYY-MM-DD" texts; a time part, if any, is dropped.
     wire::Value value(int i, wire::FieldType type, const std::string& name) const;
-    // Column `i` of the current row read in place, without making a value: whether it is null,
-    // its text (valid until the next step), its number.
-    bool is_null(int i) const;
-    std::string_view text(int i) const;
-    double real(int i) const;
+    // Column `i` of the current row read in place, without making a value; valid until the
+    // next step. Read with sqlite3_value_type, _text, _bytes and _double: SQLite calls such a
+    // value unprotected because another thread could use the connection meanwhile, which its
+    // multi-thread mode and the pool rule out, and reading it so skips the checks that each
+    // sqlite3_column_* call repeats.
+    sqlite_api::sqlite3_value* column(int i) const {
+        return sqlite_api::sqlite3_column_value(st_, i);
+    }
+    static bool is_null(sqlite_api::sqlite3_value* v) {
+        return sqlite_api::sqlite3_value_type(v) == SQLITE_NULL;
+    }
+    static std::string_view text(sqlite_api::sqlite3_value* v) {
+        const auto* t = reinterpret_cast<const char*>(sqlite_api::sqlite3_value_text(v));
+        return {t ? t : "", static_cast<std::size_t>(sqlite_api::sqlite3_value_bytes(v))};
+    }
+    static double real(sqlite_api::sqlite3_value* v) { return sqlite_api::sqlite3_value_double(v); }
     // Rows changed by the last run.
     long long changes() const;
     // Ends the run and drops the bound values, so that no read snapshot stays open.

@@ -98,6 +98,56 @@ void append_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// A float that is a whole number of hundredths below 10^13 in magnitude (what amounts of money
+// and quantities are), written at `out` as std::to_chars writes its shortest form, followed by
+// ".0" when that has no point; returns the length, or 0 for any other value and for the few that
+// to_chars writes with an exponent (15000000 as "1.5e+07"). Such a value is the double nearest
+// to its hundredths, and two texts of hundredths differ by more than a unit of its last place,
+// so its hundredths, without trailing zeros, are the only shortest text that reads back as it.
+std::size_t write_hundredths(char* out, double d) {
+    if (!(d > -1e13 && d < 1e13))
+        return 0; // also NaN
+    const double scaled = d * 100;
+    const auto c = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    if (static_cast<double>(c) / 100 != d)
+        return 0;
+    const unsigned long long u = static_cast<unsigned long long>(c < 0 ? -c : c);
+    const unsigned long long whole = u / 100;
+    const unsigned frac = static_cast<unsigned>(u % 100);
+    std::size_t n_whole = 1;
+    for (unsigned long long w = whole; w >= 10; w /= 10)
+        ++n_whole;
+    const std::size_t n_frac = frac == 0 ? 0 : frac % 10 == 0 ? 1 : 2;
+    // The exponent form is the significant digits, a point after the first when there are
+    // more, and "e+NN": never shorter than 5, and to_chars takes it only when shorter.
+    if (const std::size_t fixed = n_whole + (n_frac ? n_frac + 1 : 0); fixed > 5) {
+        unsigned long long sig = u;
+        std::size_t n_sig = n_whole + 2;
+        while (sig % 10 == 0) {
+            sig /= 10;
+            --n_sig;
+        }
+        if (n_sig + (n_sig > 1 ? 1 : 0) + 4 < fixed)
+            return 0;
+    }
+    char* p = out;
+    if (std::signbit(d))
+        *p++ = '-';
+    unsigned long long w = whole;
+    for (std::size_t i = n_whole; i-- > 0; w /= 10)
+        p[i] = static_cast<char>('0' + w % 10);
+    p += n_whole;
+    *p++ = '.';
+    if (n_frac == 0) {
+        *p++ = '0';
+    } else {
+        *p++ = static_cast<char>('0' + frac / 10);
+        if (n_frac == 2)
+            *p++ = static_cast<char>('0' + frac % 10);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
 void append_integer(std::string& out, long long n) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
@@ -128,12 +178,17 @@ std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packe
     return out.finish();
 }
 
+PacketFields::PacketFields(std::vector<FieldDef> fields) : fields_(std::move(fields)) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (i)
+            text_ += ',';
+        append_field(text_, fields_[i]);
+    }
+}
+
 PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
                                      std::size_t rows_hint) {
-    out_.reserve(128 + fields.size() * 48 + rows_hint * fields.size() * 12);
-    out_ += "{\"id\":";
-    out_ += dump_wire(id);
-    out_ += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
+    begin(id, fields.size(), rows_hint);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i)
             out_ += ',';
@@ -142,41 +197,30 @@ PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector
     out_ += "],\"rows\":[";
 }
 
-char* PacketReplyWriter::room(std::size_t n) {
-    if (row_len_ + n > sizeof row_)
-        flush();
-    return row_ + row_len_;
+PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const PacketFields& fields,
+                                     std::size_t rows_hint) {
+    begin(id, fields.fields().size(), rows_hint);
+    out_ += fields.text();
+    out_ += "],\"rows\":[";
+}
+
+void PacketReplyWriter::begin(const nlohmann::json& id, std::size_t fields, std::size_t rows_hint) {
+    out_.reserve(128 + fields * 48 + rows_hint * fields * 12);
+    out_ += "{\"id\":";
+    // Whole numbers as the JSON library writes them, without its serializer.
+    char buf[24];
+    if (id.is_number_unsigned())
+        out_.append(buf, std::to_chars(buf, buf + sizeof buf, id.get<std::uint64_t>()).ptr);
+    else if (id.is_number_integer())
+        out_.append(buf, std::to_chars(buf, buf + sizeof buf, id.get<std::int64_t>()).ptr);
+    else
+        out_ += dump_wire(id);
+    out_ += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
 }
 
 void PacketReplyWriter::flush() {
     out_.append(row_, row_len_);
     row_len_ = 0;
-}
-
-void PacketReplyWriter::begin_row() {
-    char* p = room(3);
-    if (rows_++) {
-        std::memcpy(p, "],[", 3);
-        row_len_ += 3;
-    } else {
-        *p = '[';
-        row_len_ += 1;
-    }
-    row_empty_ = true;
-}
-
-void PacketReplyWriter::separate() {
-    if (!row_empty_) {
-        *room(1) = ',';
-        ++row_len_;
-    }
-    row_empty_ = false;
-}
-
-void PacketReplyWriter::null() {
-    separate();
-    std::memcpy(room(4), "null", 4);
-    row_len_ += 4;
 }
 
 void PacketReplyWriter::boolean(bool b) {
@@ -186,69 +230,33 @@ void PacketReplyWriter::boolean(bool b) {
     row_len_ += t.size();
 }
 
-void PacketReplyWriter::text(std::string_view s) {
-    separate();
-    constexpr std::size_t short_text = 128;
-    const bool plain = s.size() <= short_text && std::all_of(s.begin(), s.end(), [](char ch) {
-                           const auto c = static_cast<unsigned char>(ch);
-                           return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-                       });
-    if (!plain) {
-        flush();
-        append_string(out_, s);
-        return;
-    }
-    char* p = room(s.size() + 2);
-    *p++ = '"';
-    std::memcpy(p, s.data(), s.size());
-    p[s.size()] = '"';
-    row_len_ += s.size() + 2;
+void PacketReplyWriter::escaped_text(std::string_view s) {
+    flush();
+    append_string(out_, s);
 }
 
-void PacketReplyWriter::date(Date d) {
-    separate();
-    const int y = static_cast<int>(d.year());
-    if (y < 0 || y > 9999) {
-        flush();
-        out_ += '"';
-        out_ += format_iso_date(d);
-        out_ += '"';
-        return;
-    }
-    const unsigned m = static_cast<unsigned>(d.month()), day = static_cast<unsigned>(d.day());
-    char* p = room(12);
-    const char text[12] = {'"',
-                           static_cast<char>('0' + y / 1000),
-                           static_cast<char>('0' + y / 100 % 10),
-                           static_cast<char>('0' + y / 10 % 10),
-                           static_cast<char>('0' + y % 10),
-                           '-',
-                           static_cast<char>('0' + m / 10),
-                           static_cast<char>('0' + m % 10),
-                           '-',
-                           static_cast<char>('0' + day / 10),
-                           static_cast<char>('0' + day % 10),
-                           '"'};
-    std::memcpy(p, text, sizeof text);
-    row_len_ += sizeof text;
+void PacketReplyWriter::odd_date(Date d) {
+    flush();
+    out_ += '"';
+    out_ += format_iso_date(d);
+    out_ += '"';
 }
 
-void PacketReplyWriter::number(double d) {
-    separate();
+std::size_t PacketReplyWriter::number_text(char* p, double d) {
     if (!std::isfinite(d)) {
-        std::memcpy(room(4), "null", 4);
-        row_len_ += 4;
-        return;
+        std::memcpy(p, "null", 4);
+        return 4;
     }
-    char* p = room(40);
-    const auto [end, ec] = std::to_chars(p, p + 38, d);
+    if (const std::size_t n = write_hundredths(p, d))
+        return n;
+    const auto [end, ec] = std::to_chars(p, p + max_number - 2, d);
     std::size_t n = static_cast<std::size_t>(end - p);
     // Keep a float looking like one, as the JSON library writes it ("1500.0").
     if (std::string_view(p, n).find_first_of(".e") == std::string_view::npos) {
         p[n++] = '.';
         p[n++] = '0';
     }
-    row_len_ += n;
+    return n;
 }
 
 void PacketReplyWriter::integer(std::int64_t i) {

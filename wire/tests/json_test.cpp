@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 using namespace objv::wire;
 using nlohmann::json;
 using namespace std::chrono;
@@ -173,6 +177,127 @@ TEST(JsonRpc, RequestsThatAreNotJsonRpcAreRefused) {
     }
 }
 
+namespace {
+
+// Equal and of the same JSON types all the way down (1 and 1.0 compare equal, but a reader
+// of integers tells them apart).
+bool same_json(const json& a, const json& b) {
+    if (a.type() != b.type())
+        return false;
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same_json(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (!b.contains(it.key()) || !same_json(*it, b[it.key()]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+} // namespace
+
+// The direct reader of a single call takes the common calls and reads them as the general way
+// does; every other text, right or wrong, it leaves to the general way.
+TEST(JsonRpc, TheDirectReaderReadsWhatTheGeneralWayReadsOrLeavesItToIt) {
+    const DataPacket p = daily_packet();
+    const ChangeSet changes{
+        p.fields,
+        {{Change::Op::Insert, {}, p.rows[0]}, {Change::Op::Modify, p.rows[0], p.rows[1]}}};
+    const std::string set_call =
+        dump_wire(make_request(3, "SetObjVenda", json::array({to_json(changes)})));
+    struct Case {
+        std::string body;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Taken: the calls clients send, and what JSON allows around them.
+        {dump_wire(make_request(7, "getObjVenda", {"0001", "12", "2026-03-01", "2026-03-31"})),
+         true},
+        {set_call, true},
+        {R"({"jsonrpc":"2.0","id":"a-1","method":"m","params":[]})", true},
+        {R"({"jsonrpc":"2.0","id":null,"method":"m","params":[]})", true},
+        {R"({"jsonrpc":"2.0","id":-4,"method":"m","params":[-0,0,12,-12,1.5,-2.5e3,1E2,0.0]})",
+         true},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[true,false,null,[],{},[[1],{"a":[]}]]})",
+         true},
+        {" \r\n\t{ \"params\" : [ 1 , \"x\" ] , \"method\" : \"m\" , \"id\" : 9 , "
+         "\"jsonrpc\" : \"2.0\" } \n",
+         true},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[999999999999999999,-999999999999999999]})",
+         true},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"~ \x7f\"]}", true},
+        // Left to the general way: valid, but not the common form.
+        {R"({"jsonrpc":"2.0","method":"m","params":[]})", false}, // a notification
+        {R"({"jsonrpc":"2.0","id":1,"method":"m"})", false},      // no params
+        {R"({"jsonrpc":"2.0","id":1.5,"method":"m","params":[]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[],"x":0})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":["a\"b"]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":["\u0041"]})", false},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"a\xC3\xA7\"]}", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[{"a":1,"a":2}]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[12345678901234567890]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1e400]})", false},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"m","params":[]}])", false},
+        {"\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[]}", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]})",
+         false},
+        // Wrong: the general way refuses them.
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[]} x)", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[],})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1,]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[01]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1.]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[.5]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[-]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1e]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[tru]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[truex]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1 2]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1x]})", false},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"a\tb\"]}", false},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"\xFF\"]}", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":["open)", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[)", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[{"a" 1}]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[{1:2}]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":1}})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":5})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"m","params":[],"id":2})", false},
+        {R"({"jsonrpc":"2.1","id":1,"method":"m","params":[]})", false},
+        {R"({"jsonrpc":2.0,"id":1,"method":"m","params":[]})", false},
+        {R"({"jsonrpc":"2.0","id":true,"method":"m","params":[]})", false},
+        {R"({"jsonrpc":"2.0","id":[1],"method":"m","params":[]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":5,"params":[]})", false},
+        {std::string(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[]})") + '\0', false},
+        {"", false},
+        {"{}", false},
+        {"null", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::optional<RpcRequest> plain = read_plain_request(c.body);
+        ASSERT_EQ(plain.has_value(), c.taken);
+        if (!plain)
+            continue;
+        const ParsedJson parsed = parse_json(c.body);
+        ASSERT_EQ(parsed.status, ParsedJson::Status::Ok);
+        const RpcRequest general = parse_request(parsed.value);
+        EXPECT_TRUE(same_json(plain->id, general.id)) << plain->id << " " << general.id;
+        EXPECT_EQ(plain->method, general.method);
+        EXPECT_TRUE(same_json(plain->params, general.params)) << plain->params;
+        EXPECT_EQ(plain->notification, general.notification);
+    }
+}
+
 TEST(JsonRpc, ResponsesYieldEitherAResultOrAnError) {
     const RpcResponse ok = parse_response_body(dump_wire(make_result(3, to_json(daily_packet()))));
     ASSERT_TRUE(ok.ok());
@@ -244,6 +369,74 @@ TEST(PacketReplies, TheDirectWriterSaysWhatTheJsonTreeSays) {
     // Floats keep their decimal point, so that a reader sees a float.
     const std::string text = dump_packet_result(1, p);
     EXPECT_NE(text.find("1500.0"), std::string::npos);
+}
+
+// Each float is the shortest text that reads back as the same number, in the form std::to_chars
+// gives it, with ".0" added when that has neither point nor exponent.
+TEST(PacketReplies, FloatsAreWrittenAsTheShortestTextThatReadsBack) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.01,
+                                  -0.01,
+                                  0.05,
+                                  0.1,
+                                  0.5,
+                                  1.0,
+                                  -1.0,
+                                  10.0,
+                                  99.99,
+                                  100.0,
+                                  1500.0,
+                                  1234.56,
+                                  1234.5,
+                                  -2.5,
+                                  1e6,
+                                  1.5e6,
+                                  1.5e7,
+                                  1e12,
+                                  123456789012.34,
+                                  9999999999999.99,
+                                  1e13,
+                                  -1e13,
+                                  1e20,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  0.001,
+                                  1e-7,
+                                  5e-324,
+                                  123456789.125,
+                                  2.675,
+                                  1.005,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::min()};
+    for (long long c = -300000; c <= 300000; ++c)
+        values.push_back(static_cast<double>(c) / 100);
+    for (long long c = 1; c < 10'000'000'000'000LL; c = c * 7 + 3)
+        for (double d : {static_cast<double>(c), static_cast<double>(c) / 100})
+            values.push_back(d);
+
+    PacketReplyWriter out(1, {{"V", FieldType::Float, 0}}, values.size());
+    for (double d : values) {
+        out.begin_row();
+        out.number(d);
+    }
+    const std::string text = out.finish();
+    const std::string_view head = "\"rows\":[[";
+    std::size_t at = text.find(head) + head.size();
+    for (double d : values) {
+        const std::size_t end = text.find(']', at);
+        const std::string_view cell(text.data() + at, end - at);
+        at = end + 3; // "],["
+        char buf[64];
+        std::string expected(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+        if (expected.find_first_of(".e") == std::string::npos)
+            expected += ".0";
+        ASSERT_EQ(cell, expected) << "value " << d;
+        double back = 0;
+        std::from_chars(cell.data(), cell.data() + cell.size(), back);
+        ASSERT_TRUE(back == d && std::signbit(back) == std::signbit(d)) << cell;
+    }
 }
 
 TEST(PacketReplies, InvalidUtf8IsReplacedAndTheRestKept) {

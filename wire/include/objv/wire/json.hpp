@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,6 +103,12 @@ struct RpcRequest {
 // Server side. Throws WireError when the JSON is not a JSON-RPC 2.0 request, and
 // InvalidParams when its params are by name (an object) instead of a list.
 RpcRequest parse_request(const nlohmann::json& j);
+// The same request read straight from the text of a single call, without the JSON tree of the
+// whole body: for the common call only (one request object with "jsonrpc", an integer, text or
+// null "id", "method" and a "params" list, each once; texts of printable ASCII without escapes;
+// no other members). Any other text, right or wrong, gives nullopt and goes the general way
+// (parse_json, then parse_request), which then reads it as before.
+std::optional<RpcRequest> read_plain_request(std::string_view body);
 // The id of a request as far as it can be read: null when `j` has none of a valid type.
 nlohmann::json readable_id(const nlohmann::json& j);
 
@@ -135,29 +142,135 @@ RpcResponse parse_response_body(std::string_view body);
 // are escaped as JSON requires and invalid UTF-8 is replaced, as in dump_wire.
 std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet);
 
+// The "fields" part of a packet reply, written once for a method that always answers with the
+// same fields.
+class PacketFields {
+public:
+    explicit PacketFields(std::vector<FieldDef> fields);
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    std::string_view text() const { return text_; }
+
+private:
+    std::vector<FieldDef> fields_;
+    std::string text_;
+};
+
 // The same text written row by row while the rows are read, without holding them: a reply of a
 // few dozen rows is then one string and no values. Each row is begin_row() and then one value
-// per field, in the fields' order; finish() closes the reply and hands it over.
+// per field, in the fields' order; finish() closes the reply and hands it over. The pieces of a
+// row are written in the header: a call into the library for each comma and quote cost as much
+// as the piece.
 class PacketReplyWriter {
 public:
     PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
                       std::size_t rows_hint = 0);
+    PacketReplyWriter(const nlohmann::json& id, const PacketFields& fields,
+                      std::size_t rows_hint = 0);
 
-    void begin_row();
-    void null();
-    void text(std::string_view s);
-    void date(Date d);
-    void number(double d);
+    void begin_row() {
+        char* p = room(3);
+        if (rows_++) {
+            std::memcpy(p, "],[", 3);
+            row_len_ += 3;
+        } else {
+            *p = '[';
+            row_len_ += 1;
+        }
+        row_empty_ = true;
+    }
+    void null() {
+        separate();
+        std::memcpy(room(4), "null", 4);
+        row_len_ += 4;
+    }
+    void text(std::string_view s) {
+        separate();
+        if (s.size() > short_text || !plain(s))
+            return escaped_text(s);
+        char* p = room(s.size() + 2);
+        *p++ = '"';
+        copy_short(p, s.data(), s.size());
+        p[s.size()] = '"';
+        row_len_ += s.size() + 2;
+    }
+    void date(Date d) {
+        separate();
+        const int y = static_cast<int>(d.year());
+        if (y < 0 || y > 9999)
+            return odd_date(d);
+        const unsigned m = static_cast<unsigned>(d.month()), day = static_cast<unsigned>(d.day());
+        char* p = room(12);
+        const char text[12] = {'"',
+                               static_cast<char>('0' + y / 1000),
+                               static_cast<char>('0' + y / 100 % 10),
+                               static_cast<char>('0' + y / 10 % 10),
+                               static_cast<char>('0' + y % 10),
+                               '-',
+                               static_cast<char>('0' + m / 10),
+                               static_cast<char>('0' + m % 10),
+                               '-',
+                               static_cast<char>('0' + day / 10),
+                               static_cast<char>('0' + day % 10),
+                               '"'};
+        std::memcpy(p, text, sizeof text);
+        row_len_ += sizeof text;
+    }
+    void number(double d) {
+        separate();
+        row_len_ += number_text(room(max_number), d);
+    }
     void integer(std::int64_t i);
     void value(const Value& v);
     std::string finish();
 
 private:
-    void separate();
-    void boolean(bool b);
+    // Texts up to this long, of printable ASCII without quotes or backslashes, go in as they are.
+    static constexpr std::size_t short_text = 128;
+    static constexpr std::size_t max_number = 40;
+
+    static bool plain(std::string_view s) {
+        for (char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                return false;
+        }
+        return true;
+    }
+    // Copies up to short_text bytes with fixed-size moves: the codes of a row are a few bytes
+    // each, and a call to memcpy cost more than the copy.
+    static void copy_short(char* to, const char* from, std::size_t n) {
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                std::memcpy(to + i, from + i, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
+    }
+    void separate() {
+        if (!row_empty_) {
+            *room(1) = ',';
+            ++row_len_;
+        }
+        row_empty_ = false;
+    }
     // `n` (at most the buffer's size) free bytes at the end of the row buffer.
-    char* room(std::size_t n);
+    char* room(std::size_t n) {
+        if (row_len_ + n > sizeof row_) [[unlikely]]
+            flush();
+        return row_ + row_len_;
+    }
     void flush();
+    void begin(const nlohmann::json& id, std::size_t fields, std::size_t rows_hint);
+    void escaped_text(std::string_view s);
+    void odd_date(Date d);
+    // Writes a finite number as JSON does (null otherwise) at `p`; returns the length.
+    static std::size_t number_text(char* p, double d);
+    void boolean(bool b);
 
     std::string out_;
     // Short pieces gather here and go to `out_` in one append: appending each comma, quote and
