@@ -54,34 +54,52 @@ Params range_params(const StoreRange& r) {
 MethodResult get_obj_venda(Call& call) {
     static const std::vector<wire::FieldDef> stored{field::branch, field::store, field::date,
                                                     field::value};
+    static const std::vector<wire::FieldDef> stored_days{field::date, field::value};
     static const wire::PacketFields shown(
         {field::branch, field::store, field::date, field::day, field::value});
     static const std::string query =
         "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
         " WHERE CDFILIAL = :F AND CDLOJA = :L"
         " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
+    static const std::string query_days =
+        "SELECT DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+        " WHERE CDFILIAL = :F AND CDLOJA = :L"
+        " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
     const StoreRange r = read_store_range(call);
     // Written as read: the rows of a month are the whole reply, and making values of them
     // first cost more than reading them.
     wire::PacketReplyWriter out(call.id, shown, 31);
+    const auto day_and_value = [&](const RowView& row, std::size_t at) {
+        if (row.null(at)) {
+            out.null();
+            out.null();
+        } else {
+            const wire::Date date = row.date(at);
+            out.date(date);
+            // The screen shows the day of the month as its own column.
+            const unsigned d = static_cast<unsigned>(date.day());
+            const char day[2] = {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
+            out.text(std::string_view(day, 2));
+        }
+        row.null(at + 1) ? out.null() : out.number(row.number(at + 1));
+    };
     call.storage.with_connection([&](Connection& c) {
+        if (c.dialect() == Dialect::SQLite) {
+            // SQLite compares these texts by their bytes, so each row's branch and store are
+            // the ones asked for, byte for byte: reading them back was a sixth of the call.
+            // (Elsewhere equal texts may differ, as in trailing spaces on Firebird.)
+            return c.scan(query_days, range_params(r), stored_days, [&](const RowView& row) {
+                out.begin_row();
+                out.text(r.branch);
+                out.text(r.store);
+                day_and_value(row, 0);
+            });
+        }
         c.scan(query, range_params(r), stored, [&](const RowView& row) {
             out.begin_row();
             for (std::size_t k = 0; k < 2; ++k)
                 row.null(k) ? out.null() : out.text(row.text(k));
-            if (row.null(2)) {
-                out.null();
-                out.null();
-            } else {
-                const wire::Date date = row.date(2);
-                out.date(date);
-                // The screen shows the day of the month as its own column.
-                const unsigned d = static_cast<unsigned>(date.day());
-                const char day[2] = {static_cast<char>('0' + d / 10),
-                                     static_cast<char>('0' + d % 10)};
-                out.text(std::string_view(day, 2));
-            }
-            row.null(3) ? out.null() : out.number(row.number(3));
+            day_and_value(row, 2);
         });
     });
     call.reply = out.finish();
