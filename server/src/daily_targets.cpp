@@ -88,10 +88,11 @@ MethodResult get_obj_venda(Call& call) {
             // SQLite compares these texts by their bytes, so each row's branch and store are
             // the ones asked for, byte for byte: reading them back was a sixth of the call.
             // (Elsewhere equal texts may differ, as in trailing spaces on Firebird.)
+            const wire::QuotedText branch(r.branch), store(r.store);
             return c.scan(query_days, range_params(r), stored_days, [&](const RowView& row) {
                 out.begin_row();
-                out.text(r.branch);
-                out.text(r.store);
+                out.text(branch);
+                out.text(store);
                 day_and_value(row, 0);
             });
         }

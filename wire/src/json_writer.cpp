@@ -178,6 +178,10 @@ std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packe
     return out.finish();
 }
 
+QuotedText::QuotedText(std::string_view s) {
+    append_string(json_, s);
+}
+
 PacketFields::PacketFields(std::vector<FieldDef> fields) : fields_(std::move(fields)) {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (i)

@@ -50,8 +50,7 @@ std::string format_iso_date(Date d) {
 }
 
 std::optional<Date> parse_iso_date(std::string_view text) {
-    // By hand as well: every date a query reads passes here, and this is a tenth of what
-    // from_chars on each part cost.
+    // By hand as well, without branches per digit: every date a query reads passes here.
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
     const auto digit = [&](std::size_t i) {
@@ -59,14 +58,17 @@ std::optional<Date> parse_iso_date(std::string_view text) {
     };
     const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3), m0 = digit(5),
                    m1 = digit(6), d0 = digit(8), d1 = digit(9);
-    // Anything below '0' wrapped around to a large value.
-    if (std::max({y0, y1, y2, y3, m0, m1, d0, d1}) > 9)
+    // A byte below '0' wrapped around to a large value.
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
         return std::nullopt;
-    const Date date{std::chrono::year{static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3)},
-                    std::chrono::month{m0 * 10 + m1}, std::chrono::day{d0 * 10 + d1}};
-    if (!date.ok())
+    const unsigned y = y0 * 1000 + y1 * 100 + y2 * 10 + y3, m = m0 * 10 + m1, d = d0 * 10 + d1;
+    static constexpr unsigned char days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1)
         return std::nullopt;
-    return date;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (d > days[m - 1] + (m == 2 && leap ? 1u : 0u))
+        return std::nullopt;
+    return Date{std::chrono::year{static_cast<int>(y)}, std::chrono::month{m}, std::chrono::day{d}};
 }
 
 std::string_view field_type_name(FieldType t) {

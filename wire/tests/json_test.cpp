@@ -439,6 +439,30 @@ TEST(PacketReplies, FloatsAreWrittenAsTheShortestTextThatReadsBack) {
     }
 }
 
+// A text quoted once and written in many rows reads as the same text written in each.
+TEST(PacketReplies, ATextQuotedOnceIsWrittenAsTheTextItself) {
+    const std::string texts[] = {"0001",
+                                 "",
+                                 "Ação \"dupla\" \\",
+                                 "a\xC3",
+                                 "\x01\n",
+                                 std::string(300, 'x'),
+                                 std::string(129, 'y')};
+    const std::vector<FieldDef> fields = {{"A", FieldType::String, 0}, {"B", FieldType::String, 0}};
+    PacketReplyWriter each(1, fields), once(1, fields);
+    for (int row = 0; row < 8; ++row)
+        for (const std::string& t : texts) {
+            const QuotedText quoted(t);
+            each.begin_row();
+            once.begin_row();
+            each.text(t);
+            once.text(quoted);
+            each.text(t);
+            once.text(quoted);
+        }
+    EXPECT_EQ(once.finish(), each.finish());
+}
+
 TEST(PacketReplies, InvalidUtf8IsReplacedAndTheRestKept) {
     const char* const cases[] = {"a\xC3",
                                  "\xFF"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace objv::wire;
 using namespace std::chrono;
 
@@ -24,6 +26,24 @@ TEST(IsoDates, RoundTripAndRefuseInvalidDates) {
             EXPECT_EQ(format_iso_date(*d), c.text);
         }
     }
+}
+
+// Every day of the months of plain and leap years (and the days just outside them) is read as
+// the calendar has it.
+TEST(IsoDates, EveryDayOfTheCalendarAndNoOtherIsADate) {
+    for (int y : {0, 1900, 2000, 2023, 2024, 2100, 9999})
+        for (unsigned m = 0; m <= 13; ++m)
+            for (unsigned d = 0; d <= 32; ++d) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
+                SCOPED_TRACE(text);
+                const year_month_day ymd{year{y}, month{m}, day{d}};
+                const auto parsed = parse_iso_date(text);
+                ASSERT_EQ(parsed.has_value(), ymd.ok());
+                if (parsed) {
+                    EXPECT_EQ(*parsed, ymd);
+                }
+            }
 }
 
 TEST(DataPackets, FieldsAreFoundByNameWhateverTheCase) {

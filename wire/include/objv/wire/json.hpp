@@ -155,6 +155,16 @@ private:
     std::string text_;
 };
 
+// A text quoted and escaped for JSON once, for a cell that many rows repeat.
+class QuotedText {
+public:
+    explicit QuotedText(std::string_view s);
+    std::string_view json() const { return json_; }
+
+private:
+    std::string json_;
+};
+
 // The same text written row by row while the rows are read, without holding them: a reply of a
 // few dozen rows is then one string and no values. Each row is begin_row() and then one value
 // per field, in the fields' order; finish() closes the reply and hands it over. The pieces of a
@@ -192,6 +202,17 @@ public:
         copy_short(p, s.data(), s.size());
         p[s.size()] = '"';
         row_len_ += s.size() + 2;
+    }
+    void text(const QuotedText& q) {
+        separate();
+        const std::string_view j = q.json();
+        if (j.size() > short_text + 2) {
+            flush();
+            out_ += j;
+            return;
+        }
+        copy_short(room(j.size()), j.data(), j.size());
+        row_len_ += j.size();
     }
     void date(Date d) {
         separate();
