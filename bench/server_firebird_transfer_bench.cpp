@@ -81,14 +81,21 @@ constexpr Month months[] = {{"2026-03-01", "2026-03-31", 59},  {"2026-05-01", "2
                             {"2026-07-01", "2026-07-31", 181}, {"2026-08-01", "2026-08-31", 212},
                             {"2026-10-01", "2026-10-31", 273}, {"2026-12-01", "2026-12-31", 334}};
 
+// The databases of the run. They are closed before main returns: the Firebird client shuts
+// itself down at exit, before static objects are destroyed, and a session closed after that
+// ends the program with an exception.
+std::map<std::string, std::unique_ptr<TransferWorld>>& worlds() {
+    static std::map<std::string, std::unique_ptr<TransferWorld>> all;
+    return all;
+}
+
 TransferWorld* world(benchmark::State& state, const std::string& name) {
     const char* folder = std::getenv("OBJV_BENCH_FB");
     if (!folder || !*folder) {
         state.SkipWithError("OBJV_BENCH_FB is not set (bash scripts/fb-server.sh start DIR)");
         return nullptr;
     }
-    static std::map<std::string, std::unique_ptr<TransferWorld>> worlds;
-    auto& w = worlds[name];
+    auto& w = worlds()[name];
     if (!w)
         w = std::make_unique<TransferWorld>(folder, name);
     return w.get();
@@ -176,4 +183,12 @@ BENCHMARK(BM_FirebirdTransfer_bareInsertSelect)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    worlds().clear();
+    return 0;
+}

@@ -3,6 +3,7 @@
 //
 //   build/bin/server_insert_load --backend sqlite --clients 8 --calls 2000 --rounds 3
 //   build/bin/server_insert_load --backend sqlite --synchronous full --calls 300
+//   build/bin/server_insert_load --backend sqlite --bound
 //   build/bin/server_insert_load --backend postgresql --pg
 //   postgresql://objv@127.0.0.1:PORT/postgres
 //
@@ -14,7 +15,9 @@
 // server's group commit shares one wait among the writers of a group), on PostgreSQL the same
 // database. Each round runs the reference, then the server; each prints calls per second,
 // the 50th and 99th percentile latency and the ratio, and at the end the process's peak
-// resident size (server and clients share the process).
+// resident size (server and clients share the process). With --bound each round also runs the
+// same clients reading one day per call (getConfereDia, no write): what the HTTP layer, the
+// JSON-RPC path and these clients allow at this client count, whatever the write costs.
 #include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
@@ -29,8 +32,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <latch>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -123,11 +129,93 @@ double raw_postgresql_rate(const std::string& url, int rows, int first_day) {
     return rows / std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-double percentile(std::vector<double>& sorted, double p) {
-    if (sorted.empty())
-        return 0;
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(i, sorted.size() - 1)];
+// What the clients of one run saw.
+struct Run {
+    std::vector<double> latencies; // milliseconds, sorted
+    double seconds = 0;
+    double cpu_us_per_call = 0;   // the whole process's (server and clients)
+    double switches_per_call = 0; // the same
+    std::string failure;          // a client's, if one failed
+
+    double rate() const { return static_cast<double>(latencies.size()) / seconds; }
+    double percentile(double p) const {
+        if (latencies.empty())
+            return 0;
+        const auto i =
+            static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1) + 0.5);
+        return latencies[std::min(i, latencies.size() - 1)];
+    }
+};
+
+thread_local std::vector<double>* client_latencies = nullptr;
+
+// One call, its time added to the calling client's.
+void timed(objv::bench::Poster& poster, std::string_view method, nlohmann::json params) {
+    const auto t0 = clock_type::now();
+    poster.call(method, std::move(params));
+    client_latencies->push_back(
+        std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+}
+
+// `clients` keep-alive clients, each connected first, then all started at once, each running
+// `calls(poster, client)`.
+Run drive(objv::server::Server& server, int clients,
+          const std::function<void(objv::bench::Poster&, int)>& calls) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::vector<std::string> failures(static_cast<std::size_t>(clients));
+    std::latch ready(clients + 1);
+    std::latch go(1);
+    std::vector<std::thread> workers;
+    for (int c = 0; c < clients; ++c)
+        workers.emplace_back([&, c] {
+            client_latencies = &latencies[static_cast<std::size_t>(c)];
+            bool counted = false;
+            try {
+                objv::bench::Poster poster(server.host(), server.port());
+                poster.call("getConfereDia", {"0001", "1", "1999-01-01"}); // connect first
+                ready.count_down();
+                counted = true;
+                go.wait();
+                calls(poster, c);
+            } catch (const std::exception& e) {
+                failures[static_cast<std::size_t>(c)] = e.what();
+                if (!counted)
+                    ready.count_down();
+            }
+        });
+    ready.arrive_and_wait();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = clock_type::now();
+    go.count_down();
+    for (auto& t : workers)
+        t.join();
+    Run run;
+    run.seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    for (const auto& f : failures)
+        if (!f.empty())
+            run.failure = f;
+    for (const auto& l : latencies)
+        run.latencies.insert(run.latencies.end(), l.begin(), l.end());
+    std::sort(run.latencies.begin(), run.latencies.end());
+    const auto cpu_us = [](const rusage& u) {
+        return 1e6 * static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    const double n = static_cast<double>(run.latencies.size());
+    run.cpu_us_per_call = (cpu_us(after) - cpu_us(before)) / n;
+    run.switches_per_call =
+        static_cast<double>(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw) /
+        n;
+    return run;
+}
+
+std::string two_places(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x);
+    return text;
 }
 
 } // namespace
@@ -143,6 +231,7 @@ int main(int argc, char** argv) {
     int threads = 16;
     int rounds = 3;
     std::string synchronous = "normal";
+    bool bound = false;
     app.add_option("--backend", backend, "sqlite or postgresql")
         ->check(CLI::IsMember({"sqlite", "postgresql"}));
     app.add_option("--pg", pg_admin, "PostgreSQL cluster URL (default: $OBJV_TEST_PG)");
@@ -153,6 +242,9 @@ int main(int argc, char** argv) {
     app.add_option("--synchronous", synchronous,
                    "SQLite: normal or full, for the server and the reference alike")
         ->check(CLI::IsMember({"normal", "full"}));
+    app.add_flag("--bound", bound,
+                 "after each round, the same clients reading one day each call (getConfereDia): "
+                 "the rate of a call without a write through the same layer");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -187,74 +279,37 @@ int main(int argc, char** argv) {
                     : raw_postgresql_rate(url, raw_rows, raw_first);
             expected += raw_rows;
 
-            std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-            std::vector<std::string> failures(static_cast<std::size_t>(clients));
-            std::latch ready(clients + 1);
-            std::latch go(1);
-            std::vector<std::thread> workers;
-            for (int c = 0; c < clients; ++c)
-                workers.emplace_back([&, c] {
-                    auto& mine = latencies[static_cast<std::size_t>(c)];
-                    mine.reserve(static_cast<std::size_t>(calls));
-                    bool counted = false;
-                    try {
-                        objv::bench::Poster poster(server.host(), server.port());
-                        poster.call("getConfereDia", {"0001", "1", "1999-01-01"}); // connect first
-                        ready.count_down();
-                        counted = true;
-                        go.wait();
-                        for (int n = round * calls; n < (round + 1) * calls; ++n) {
-                            const auto t0 = clock_type::now();
-                            poster.call("SetObjVenda", insert_call(c + 1, n));
-                            mine.push_back(
-                                std::chrono::duration<double, std::milli>(clock_type::now() - t0)
-                                    .count());
-                        }
-                    } catch (const std::exception& e) {
-                        failures[static_cast<std::size_t>(c)] = e.what();
-                        if (!counted)
-                            ready.count_down();
-                    }
+            const Run inserts = drive(server, clients, [&](objv::bench::Poster& poster, int c) {
+                for (int n = round * calls; n < (round + 1) * calls; ++n)
+                    timed(poster, "SetObjVenda", insert_call(c + 1, n));
+            });
+            if (!inserts.failure.empty()) {
+                std::fprintf(stderr, "a client failed: %s\n", inserts.failure.c_str());
+                return 1;
+            }
+            expected += static_cast<long long>(inserts.latencies.size());
+            std::string bound_text;
+            if (bound) {
+                // The same clients reading one day instead: no write, the lightest call there is.
+                const Run reads = drive(server, clients, [&](objv::bench::Poster& poster, int c) {
+                    for (int n = 0; n < calls; ++n)
+                        timed(poster, "getConfereDia",
+                              {"0001", std::to_string(c + 1), iso_day(round * calls + n)});
                 });
-            ready.arrive_and_wait();
-            rusage before{};
-            getrusage(RUSAGE_SELF, &before);
-            const auto start = clock_type::now();
-            go.count_down();
-            for (auto& t : workers)
-                t.join();
-            const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
-            rusage after{};
-            getrusage(RUSAGE_SELF, &after);
-
-            for (const auto& f : failures)
-                if (!f.empty()) {
-                    std::fprintf(stderr, "a client failed: %s\n", f.c_str());
+                if (!reads.failure.empty()) {
+                    std::fprintf(stderr, "a client failed: %s\n", reads.failure.c_str());
                     return 1;
                 }
-            std::vector<double> all;
-            for (const auto& l : latencies)
-                all.insert(all.end(), l.begin(), l.end());
-            std::sort(all.begin(), all.end());
-            expected += static_cast<long long>(all.size());
-            const double rate = static_cast<double>(all.size()) / seconds;
-            // CPU and context switches of the whole process (server and clients) per call.
-            const auto cpu_us = [](const rusage& u) {
-                return 1e6 * (u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                       (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-            };
-            const double n = static_cast<double>(all.size());
+                bound_text = " bound_calls_per_s=" + std::to_string(std::lround(reads.rate())) +
+                             " bound_ratio=" + two_places(reads.rate() / raw);
+            }
             std::printf("backend=%s synchronous=%s clients=%d round=%d calls=%zu calls_per_s=%.0f "
-                        "p50_ms=%.3f "
-                        "p99_ms=%.3f cpu_us_per_call=%.0f switches_per_call=%.1f "
-                        "raw_rows_per_s=%.0f ratio=%.2f\n",
+                        "p50_ms=%.3f p99_ms=%.3f cpu_us_per_call=%.0f switches_per_call=%.1f "
+                        "raw_rows_per_s=%.0f ratio=%.2f%s\n",
                         backend.c_str(), backend == "sqlite" ? synchronous.c_str() : "-", clients,
-                        round + 1, all.size(), rate, percentile(all, 0.50), percentile(all, 0.99),
-                        (cpu_us(after) - cpu_us(before)) / n,
-                        static_cast<double>(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw -
-                                            before.ru_nivcsw) /
-                            n,
-                        raw, rate / raw);
+                        round + 1, inserts.latencies.size(), inserts.rate(),
+                        inserts.percentile(0.50), inserts.percentile(0.99), inserts.cpu_us_per_call,
+                        inserts.switches_per_call, raw, inserts.rate() / raw, bound_text.c_str());
             std::fflush(stdout);
         }
 

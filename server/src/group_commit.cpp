@@ -2,38 +2,57 @@
 
 namespace objv::server {
 
+void GroupCommit::tell(Job& job, int state) {
+    job.state.store(state, std::memory_order_release);
+    job.state.notify_one();
+}
+
 void GroupCommit::run(Connection& c, const Change& change) {
-    Job job;
-    job.change = &change;
+    const auto job = std::make_shared<Job>(change);
     std::unique_lock lock(mutex_);
-    queue_.push_back(&job);
-    if (leading_)
-        job.wake.wait(lock, [&] { return job.done || job.lead; });
-    if (!job.done) {
-        // The lock was free, or the leader before handed it over (leading_ stays set then).
-        leading_ = true;
-        std::vector<Job*> group;
+    queue_.push_back(job);
+    if (leading_) {
+        lock.unlock();
+        int state = Queued;
+        while ((state = job->state.load(std::memory_order_acquire)) == Queued)
+            job->state.wait(Queued, std::memory_order_acquire);
+        if (state == Done) {
+            if (job->error)
+                std::rethrow_exception(job->error);
+            return;
+        }
+        // Handed the lead (leading_ stayed set): the next group is there for this writer.
+        lock.lock();
+    }
+    leading_ = true;
+    std::vector<JobPtr> group;
+    std::chrono::steady_clock::time_point own_committed;
+    for (bool first = true;; first = false) {
+        group.clear();
         group.swap(queue_);
         lock.unlock();
         lead(c, group);
+        if (first)
+            own_committed = std::chrono::steady_clock::now();
+        for (const JobPtr& j : group)
+            if (j != job)
+                tell(*j, Done);
         lock.lock();
-        // Woken under the lock: a writer cannot return, and take its Job away, before this
-        // function lets go of it.
-        for (Job* j : group) {
-            j->done = true;
-            if (j != &job)
-                j->wake.notify_one();
-        }
         if (queue_.empty()) {
             leading_ = false;
-        } else {
-            queue_.front()->lead = true;
-            queue_.front()->wake.notify_one();
+            break;
+        }
+        if (std::chrono::steady_clock::now() - own_committed >= max_extra_lead) {
+            const JobPtr next = queue_.front();
+            lock.unlock();
+            tell(*next, Lead);
+            break;
         }
     }
-    lock.unlock();
-    if (job.error)
-        std::rethrow_exception(job.error);
+    if (lock.owns_lock())
+        lock.unlock();
+    if (job->error)
+        std::rethrow_exception(job->error);
 }
 
 std::size_t GroupCommit::waiting() const {
@@ -41,10 +60,10 @@ std::size_t GroupCommit::waiting() const {
     return queue_.size();
 }
 
-void GroupCommit::lead(Connection& c, const std::vector<Job*>& group) {
+void GroupCommit::lead(Connection& c, const std::vector<JobPtr>& group) {
     try {
         WriteTransaction tx(c);
-        for (Job* job : group) {
+        for (const JobPtr& job : group) {
             Savepoint change(c);
             try {
                 (*job->change)(c);
@@ -59,7 +78,7 @@ void GroupCommit::lead(Connection& c, const std::vector<Job*>& group) {
         tx.commit();
     } catch (...) {
         // Nothing of the group was written: changes that went through get the failure too.
-        for (Job* job : group)
+        for (const JobPtr& job : group)
             if (!job->error)
                 job->error = std::current_exception();
     }

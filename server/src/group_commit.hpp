@@ -7,13 +7,21 @@
 // own outcome. A refused change is rolled back to its savepoint alone, so its neighbours are
 // still committed; when the transaction itself fails (its start or its commit), no change of the
 // group was written and every writer gets that failure.
+//
+// The writer that leads goes on with the changes that queued meanwhile, group after group, for
+// up to max_extra_lead after its own change is committed: handing the lead to a writer that
+// sleeps would leave the lock idle until the scheduler wakes it, on a busy machine about as long
+// as a group takes. The bound is a time, not a number of groups, because a group that waits for
+// the disk (synchronous=FULL) takes several times as long as one that does not.
 #pragma once
 
 #include "connection.hpp"
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -31,25 +39,29 @@ public:
     // Changes waiting for the next group (a group being written is not counted).
     std::size_t waiting() const;
 
+    // How long a leader whose own change is committed goes on leading before it hands the
+    // lead over: about what its own caller may wait for the others' (a group under way is
+    // finished first).
+    static constexpr std::chrono::microseconds max_extra_lead{300};
+
 private:
-    // Each writer waits on its own condition, woken when its change is written or when it is
-    // its turn to lead: one wake-up per writer, where waking every writer on each commit
-    // woke the ones still queued for nothing, and on a busy machine each wake-up waits for the
-    // scheduler.
+    // Each writer waits on a flag of its own, without the mutex: woken, it does not queue again
+    // for the mutex that its waker may still hold. The leader holds it too, so it may wake a
+    // writer that has already seen its outcome and gone.
     struct Job {
-        const Change* change = nullptr;
-        std::exception_ptr error;
-        bool done = false; // under mutex_
-        bool lead = false; // under mutex_: handed the lead for the next group
-        std::condition_variable wake;
+        explicit Job(const Change& c) : change(&c) {}
+        const Change* change;
+        std::exception_ptr error; // set by the leader before it says Done
+        std::atomic<int> state{0};
     };
-    static void lead(Connection& c, const std::vector<Job*>& group);
+    enum : int { Queued = 0, Done = 1, Lead = 2 };
+    using JobPtr = std::shared_ptr<Job>;
+    static void lead(Connection& c, const std::vector<JobPtr>& group);
+    static void tell(Job& job, int state);
 
     mutable std::mutex mutex_;
-    // Each waiting writer holds a pooled connection, so a group holds at most as many changes
-    // as the pool has connections.
-    std::vector<Job*> queue_;
-    bool leading_ = false;
+    std::vector<JobPtr> queue_;
+    bool leading_ = false; // a writer leads, or has been handed the lead and is waking up
 };
 
 } // namespace objv::server

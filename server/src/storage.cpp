@@ -35,10 +35,16 @@ Storage::Storage(const std::string& url, std::size_t connections, SqliteSync syn
         connections_.push_back(std::make_unique<Connection>(
             pool_.at(i), dialect_, dialect_ == Dialect::SQLite ? &writers_ : nullptr));
     }
+    if (dialect_ == Dialect::SQLite) {
+        open_pooled(writer_session_, url_, dialect_, sync_);
+        checkpointer_->watch(writer_session_);
+        writer_ = std::make_unique<Connection>(writer_session_, dialect_, &writers_);
+    }
 }
 
 // The prepared statements go before the sessions they were prepared on.
 Storage::~Storage() {
+    writer_.reset();
     connections_.clear();
 }
 
@@ -48,16 +54,18 @@ void Storage::open(std::size_t pos) {
         return;
     // Opened after the first session, which switches the file to WAL.
     if (!checkpointer_)
-        checkpointer_ = std::make_unique<WalCheckpointer>(url_);
+        checkpointer_ = std::make_unique<WalCheckpointer>(url_, writers_);
     checkpointer_->watch(pool_.at(pos));
 }
 
 void Storage::write(const GroupCommit::Change& change, Statements statements) {
+    if (writer_) {
+        // No connection of the pool is leased: the group is written on the writer's, whoever
+        // leads it. (An SQLite session does not break as a network one does: nothing to reopen.)
+        group_.run(*writer_, change);
+        return;
+    }
     with_connection([&](Connection& c) {
-        if (dialect_ == Dialect::SQLite) {
-            group_.run(c, change);
-            return;
-        }
         if (statements == Statements::Single) {
             change(c);
             return;

@@ -43,12 +43,15 @@ public:
     // Runs `change(Connection&)` as one all-or-nothing write, and returns when it is committed;
     // what the change throws comes back here, with nothing of it written. On SQLite the writers
     // waiting for the write lock at the same moment share one transaction (see GroupCommit),
-    // each change in a savepoint of its own; on PostgreSQL, which runs writers side by side,
-    // each change is a transaction of its own, and a change of one statement (`single`) runs
-    // as that statement alone, which the database makes all-or-nothing by itself, sparing the
-    // BEGIN and COMMIT round trips. Every statement of the change is in the same transaction,
-    // so a step that belongs with the change (such as a row that records it) goes inside
-    // `change`, which is then no longer `single`.
+    // each change in a savepoint of its own, on one connection kept for them: SQLite has one
+    // writer at a time anyway, and a connection that wrote the last transaction itself keeps
+    // its cache of the database's pages and its prepared statements, where one that another
+    // connection wrote after drops its cache and reads the pages again; on PostgreSQL, which runs
+    // writers side by side, each change is a transaction of its own, and a change of one statement
+    // (`single`) runs as that statement alone, which the database makes all-or-nothing by itself,
+    // sparing the BEGIN and COMMIT round trips. Every statement of the change is in the same
+    // transaction, so a step that belongs with the change (such as a row that records it) goes
+    // inside `change`, which is then no longer `single`.
     enum class Statements { Single, Many };
     void write(const GroupCommit::Change& change, Statements statements);
 
@@ -69,12 +72,15 @@ private:
     std::string url_;
     Dialect dialect_;
     SqliteSync sync_;
-    // SQLite only; declared before the pool, so that it outlives the sessions it watches.
+    std::mutex writers_; // SQLite only: see WriteTransaction; the checkpointer holds it too
+    // SQLite only; declared before the sessions, so that it outlives the sessions it watches.
     std::unique_ptr<WalCheckpointer> checkpointer_;
     soci::connection_pool pool_;
-    std::mutex writers_; // SQLite only: see WriteTransaction
-    GroupCommit group_;  // SQLite only
+    GroupCommit group_; // SQLite only
     std::vector<std::unique_ptr<Connection>> connections_;
+    // SQLite only: the connection every group of changes is written on (see write).
+    soci::session writer_session_;
+    std::unique_ptr<Connection> writer_;
 };
 
 } // namespace objv::server

@@ -6,8 +6,11 @@ namespace objv::server {
 
 namespace {
 
-// SQLite's own threshold for its automatic checkpoints.
-constexpr int checkpoint_pages = 1000;
+// The tail left for the copy that holds the writers off: a few groups of changes. Its two
+// syncs (the log's, the database file's) are most of that copy's time.
+constexpr int short_tail = 64;
+// Copies beside the writers before what is left is copied with the writers held off anyway.
+constexpr int max_passes = 4;
 
 sqlite_api::sqlite3* native(soci::session& sql) {
     return static_cast<soci::sqlite3_session_backend*>(sql.get_backend())->conn_;
@@ -15,7 +18,8 @@ sqlite_api::sqlite3* native(soci::session& sql) {
 
 } // namespace
 
-WalCheckpointer::WalCheckpointer(const std::string& url) : own_(open_session(url)) {
+WalCheckpointer::WalCheckpointer(const std::string& url, std::mutex& writers, int pages)
+    : own_(open_session(url)), writers_(writers), pages_(pages) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -34,8 +38,9 @@ void WalCheckpointer::watch(soci::session& sql) {
 }
 
 int WalCheckpointer::on_commit(void* self, sqlite_api::sqlite3*, const char*, int pages) {
-    if (pages >= checkpoint_pages) {
-        auto* c = static_cast<WalCheckpointer*>(self);
+    auto* c = static_cast<WalCheckpointer*>(self);
+    c->log_pages_.store(pages, std::memory_order_relaxed);
+    if (pages >= c->pages_) {
         {
             std::lock_guard lock(c->mutex_);
             c->due_ = true;
@@ -52,11 +57,29 @@ void WalCheckpointer::run() {
         if (stop_)
             return;
         due_ = false;
+        // Commits from before the log started again may still ask.
+        if (log_pages_.load(std::memory_order_relaxed) < pages_)
+            continue;
         lock.unlock();
-        // A log that readers still need is copied as far as it can be; the next long commit
-        // asks again.
-        sqlite_api::sqlite3_wal_checkpoint_v2(native(*own_), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                              nullptr, nullptr);
+        // A log that readers still need is copied as far as it can be, and then the writers are
+        // not held off: the log cannot start again before those readers end, and the next long
+        // commit asks again. Otherwise what the writers add meanwhile is copied too, until the
+        // tail is short or the passes run out, and the writers wait for the copy of the rest.
+        bool whole = true;
+        for (int pass = 0; pass < max_passes; ++pass) {
+            int log = 0, copied = 0;
+            whole = sqlite_api::sqlite3_wal_checkpoint_v2(native(*own_), nullptr,
+                                                          SQLITE_CHECKPOINT_PASSIVE, &log,
+                                                          &copied) == SQLITE_OK &&
+                    copied == log;
+            if (!whole || log_pages_.load(std::memory_order_relaxed) - copied <= short_tail)
+                break;
+        }
+        if (whole) {
+            const std::lock_guard hold(writers_);
+            sqlite_api::sqlite3_wal_checkpoint_v2(native(*own_), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                  nullptr, nullptr);
+        }
         lock.lock();
     }
 }

@@ -108,8 +108,8 @@ TEST(DatabaseUrls, TheDefaultFileLivesInTheUserDataFolder) {
     fs::remove_all(dir);
 }
 
-// Every pooled SQLite connection waits for the disk as the server was told, the default included;
-// only the two known words are accepted.
+// Every pooled SQLite connection, and the one the writes go through, waits for the disk as the
+// server was told, the default included; only the two known words are accepted.
 TEST(SqliteSync, EveryPooledConnectionGetsTheChosenSetting) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("objv-sync-" + std::to_string(::getpid()));
@@ -138,7 +138,15 @@ TEST(SqliteSync, EveryPooledConnectionGetsTheChosenSetting) {
             });
         };
         lease_next();
-        EXPECT_EQ(seen, std::vector<int>(connections, c.pragma));
+        // And the connection the writes go through.
+        storage->write(
+            [&](Connection& conn) {
+                int value = -1;
+                conn.sql() << "PRAGMA synchronous", soci::into(value);
+                seen.push_back(value);
+            },
+            Storage::Statements::Many);
+        EXPECT_EQ(seen, std::vector<int>(connections + 1, c.pragma));
     }
     for (const char* bad : {"", "FULL", "off", "extra", "normal "}) {
         SCOPED_TRACE(bad);

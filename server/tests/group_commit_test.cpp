@@ -6,7 +6,10 @@
 #include "group_commit.hpp"
 #include "storage.hpp"
 
+#include <functional>
 #include <latch>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using namespace objv;
@@ -114,6 +117,78 @@ TEST_P(GroupCommitTest, AChangeThatWroteBeforeItFailedLeavesNothingBehind) {
     });
     EXPECT_EQ(daily("0001", "12", "2026-03-05"), std::nullopt);
     EXPECT_EQ(daily("0001", "1", "2026-03-05"), 1.0);
+}
+
+TEST_P(GroupCommitTest, ALeaderPastItsTimeHandsTheLeadOverAndEveryoneStillGetsTheirOutcome) {
+    // A leads the first group and goes on with the second (B, C), which outlasts
+    // GroupCommit::max_extra_lead; D and E queue meanwhile, and D, handed the lead, writes them.
+    put_daily("0001", "12", "2026-04-05", 9);
+    const Writer a{"12", "2026-04-01", nullptr}, b{"12", "2026-04-02", nullptr},
+        c{"12", "2026-04-03", nullptr}, d{"12", "2026-04-04", nullptr},
+        e{"12", "2026-04-05", "chave"};
+    Storage storage(db_url(), 6);
+    GroupCommit group;
+    std::latch a_started(1), b_started(1);
+    std::mutex seen_mutex;
+    std::map<char, const Connection*> ran_on;
+    std::map<char, std::string> outcome;
+    auto writer = [&](char name, const Writer& w, const std::function<void()>& before) {
+        return std::thread([&, name, before] {
+            std::string out = "ok";
+            try {
+                storage.with_connection([&](Connection& mine) {
+                    group.run(mine, [&](Connection& on) {
+                        {
+                            const std::lock_guard lock(seen_mutex);
+                            ran_on[name] = &on;
+                        }
+                        if (before)
+                            before();
+                        insert_daily(on, w);
+                    });
+                });
+            } catch (const Refusal& r) {
+                out = r.what();
+            } catch (const std::exception& x) {
+                out = std::string("erro: ") + x.what();
+            }
+            const std::lock_guard lock(seen_mutex);
+            outcome[name] = out;
+        });
+    };
+    auto wait_queued = [&](std::size_t n) {
+        while (group.waiting() != n)
+            std::this_thread::yield();
+    };
+    std::thread ta = writer('a', a, [&] {
+        a_started.count_down();
+        wait_queued(2);
+    });
+    a_started.wait();
+    std::thread tb = writer('b', b, [&] {
+        b_started.count_down();
+        wait_queued(2);
+        std::this_thread::sleep_for(GroupCommit::max_extra_lead * 3);
+    });
+    wait_queued(1);
+    std::thread tc = writer('c', c, nullptr);
+    b_started.wait();
+    std::thread td = writer('d', d, nullptr);
+    wait_queued(1);
+    std::thread te = writer('e', e, nullptr);
+    for (std::thread* t : {&ta, &tb, &tc, &td, &te})
+        t->join();
+
+    const std::map<char, std::string> expected{
+        {'a', "ok"}, {'b', "ok"}, {'c', "ok"}, {'d', "ok"}, {'e', "chave"}};
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(ran_on['b'], ran_on['a']);
+    EXPECT_EQ(ran_on['c'], ran_on['a']);
+    EXPECT_NE(ran_on['d'], ran_on['a']);
+    EXPECT_EQ(ran_on['e'], ran_on['d']);
+    for (const char* day : {"2026-04-01", "2026-04-02", "2026-04-03", "2026-04-04"})
+        EXPECT_EQ(daily("0001", "12", day), 1.0) << day;
+    EXPECT_EQ(daily("0001", "12", "2026-04-05"), 9.0);
 }
 
 OBJV_ON_BOTH_BACKENDS(GroupCommitTest);
