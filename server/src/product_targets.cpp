@@ -154,10 +154,20 @@ MethodResult get_produto(Call& call) {
                     : " AND +CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)";
     query += pg ? " ORDER BY CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\""
                 : " ORDER BY CDARVPROD, CDPRODUTO";
-    return call.storage.with_connection([&](Connection& c) {
-        return c.fetch_packet(query, std::move(p),
-                              {field::tree, field::product, field::product_name});
+    // Written as read: a chain's list runs to many thousands of products, and making packet
+    // values of them first cost about as much as reading them.
+    static const std::vector<wire::FieldDef> fields{field::tree, field::product,
+                                                    field::product_name};
+    wire::PacketReplyWriter out(call.id, fields);
+    call.storage.with_connection([&](Connection& c) {
+        c.scan(query, p, fields, [&](const RowView& row) {
+            out.begin_row();
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                row.null(k) ? out.null() : out.text(row.text(k));
+        });
     });
+    call.reply = out.finish();
+    return std::nullopt;
 }
 
 MethodResult get_rest_prod(Call& call) {

@@ -229,6 +229,14 @@ TEST_P(ProductTargets, ATreePrefixKeepsExactlyTheCodesThatStartWithIt) {
         const wire::DataPacket p =
             packet_of(client().call("GetProduto", {"", "T", c.prefix, "T", "0001"}));
         EXPECT_EQ(column(p, "CDPRODUTO"), c.products);
+        // The tree codes and names come back as stored, accents and the last character too.
+        std::vector<std::string> trees;
+        for (const std::string& code : c.products)
+            for (auto [stored_code, tree] : products)
+                if (code == stored_code)
+                    trees.push_back(tree);
+        EXPECT_EQ(column(p, "CDARVPROD"), trees);
+        EXPECT_EQ(column(p, "NMPRODUTO"), c.products);
     }
 }
 
