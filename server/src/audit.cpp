@@ -46,8 +46,12 @@ AuditStamp audit_stamp(const CallContext& context, std::string_view method) {
     return s;
 }
 
-void audit_target_change(Connection& c, const AuditStamp& stamp, const char* op,
-                         const wire::Row& old_row, const wire::Row& new_row) {
+const char* audit_target_change_text() {
+    return insert_text;
+}
+
+Params audit_target_change_params(const AuditStamp& stamp, const char* op, const wire::Row& old_row,
+                                  const wire::Row& new_row) {
     const wire::Row& key = new_row.empty() ? old_row : new_row;
     Params p = stamp_params(stamp, op);
     p.value("F", key[0]).value("L", key[1]).value("D", key[2]);
@@ -58,7 +62,12 @@ void audit_target_change(Connection& c, const AuditStamp& stamp, const char* op,
     p.real("VA", old_row.empty() ? std::nullopt : number(old_row.back()));
     p.real("VN", new_row.empty() ? std::nullopt : number(new_row.back()));
     p.value("B", std::monostate{});
-    c.execute(insert_text, p);
+    return p;
+}
+
+void audit_target_change(Connection& c, const AuditStamp& stamp, const char* op,
+                         const wire::Row& old_row, const wire::Row& new_row) {
+    c.execute(insert_text, audit_target_change_params(stamp, op, old_row, new_row));
 }
 
 void audit_batch(Connection& c, const AuditStamp& stamp, const char* op, const std::string& batch,

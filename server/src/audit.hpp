@@ -42,6 +42,11 @@ inline constexpr const char* batch_undo = "X"; // of a plan or an import
 // a product target, then the value (the last column).
 void audit_target_change(Connection& c, const AuditStamp& stamp, const char* op,
                          const wire::Row& old_row, const wire::Row& new_row);
+// The same row as a statement's text and its values, for a writer that sends a change and its
+// audit row as one statement.
+const char* audit_target_change_text();
+Params audit_target_change_params(const AuditStamp& stamp, const char* op, const wire::Row& old_row,
+                                  const wire::Row& new_row);
 
 // The row that names a transfer batch, or its undoing.
 void audit_batch(Connection& c, const AuditStamp& stamp, const char* op, const std::string& batch,

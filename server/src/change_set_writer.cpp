@@ -191,11 +191,31 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
         t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(d, spec_));
         t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(d, spec_));
     }
+    // A data-modifying WITH runs whether or not the statement reads it.
+    Texts& pg = texts_[1];
+    pg.insert_audited = fmt::format("WITH R AS ({}) {}", pg.insert, audit_target_change_text());
 }
 
 void write_changes(Storage& storage, const TableWriter& table,
                    const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
+        if (storage.dialect() == Dialect::PostgreSQL && changes.size() == 1 &&
+            changes.front().op == wire::Change::Op::Insert) {
+            // The common single insert: the row and its audit row as one statement, which the
+            // database makes all-or-nothing by itself. One round trip, where a transaction of
+            // its own takes four (BEGIN, the row, the audit row, COMMIT).
+            const TableChange& ch = changes.front();
+            storage.write(
+                [&](Connection& c) {
+                    Params p =
+                        audit_target_change_params(stamp, audit_op::insert, {}, ch.new_values);
+                    bind_row(p, table.new_names(), ch.new_values);
+                    run_change(c, table.spec(), table.texts(c.dialect()).insert_audited, p,
+                               ch.new_values);
+                },
+                Storage::Statements::Single);
+            return;
+        }
         storage.write(
             [&](Connection& c) {
                 for (const TableChange& ch : changes) {
