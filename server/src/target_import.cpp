@@ -128,13 +128,18 @@ std::string insert_text(Dialect d, std::size_t rows, bool replace) {
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
     const std::string full = insert_text(c.dialect(), insert_batch, replace);
+    // The names of a statement of n rows, with empty values to be set in place.
+    auto blank = [](std::size_t n) {
+        Params p;
+        for (std::size_t i = 0; i < n; ++i)
+            p.text(fmt::format("F{}", i), "")
+                .text(fmt::format("L{}", i), "")
+                .text(fmt::format("D{}", i), "")
+                .real(fmt::format("V{}", i), 0.0);
+        return p;
+    };
     // One set of names for every full statement, its values changed in place.
-    Params values;
-    for (std::size_t i = 0; i < insert_batch; ++i)
-        values.text(fmt::format("F{}", i), "")
-            .text(fmt::format("L{}", i), "")
-            .text(fmt::format("D{}", i), "")
-            .real(fmt::format("V{}", i), 0.0);
+    Params values = blank(insert_batch);
     auto set = [&](Params& p, std::size_t i, const sheets::DailyRow& r) {
         const auto& [branch, store] = catalogue.store(r.store);
         p.entry(4 * i).text = branch;
@@ -150,12 +155,7 @@ std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                 set(values, i, rows[at + i]);
             c.execute(full, values);
         } else {
-            Params tail;
-            for (std::size_t i = 0; i < n; ++i)
-                tail.text(fmt::format("F{}", i), "")
-                    .text(fmt::format("L{}", i), "")
-                    .text(fmt::format("D{}", i), "")
-                    .real(fmt::format("V{}", i), 0.0);
+            Params tail = blank(n);
             for (std::size_t i = 0; i < n; ++i)
                 set(tail, i, rows[at + i]);
             c.execute(insert_text(c.dialect(), n, replace), tail);
