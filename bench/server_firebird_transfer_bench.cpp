@@ -17,6 +17,7 @@
 // index pages back from the file once they no longer fit, at different iterations for the two
 // databases.
 #include "server_bench_support.hpp"
+#include "transfer_origin.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
@@ -46,16 +47,7 @@ struct TransferWorld {
         objv::server::init_database(url,
                                     "scale:stores=" + std::to_string(store_count) + ",products=10");
         sql = objv::server::open_session(url);
-        // January 2026 of store "1" of branch 0001 is the origin.
-        std::vector<std::string> dates;
-        std::vector<double> values;
-        for (int d = 1; d <= days; ++d) {
-            dates.push_back("2026-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d));
-            values.push_back(1000.0 + d);
-        }
-        *sql << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                " VALUES ('0001', '1', :D, :V)",
-            soci::use(dates), soci::use(values);
+        objv::bench::seed_transfer_origin(*sql, days);
         objv::server::ServerOptions o;
         o.db = url;
         o.init = false;
