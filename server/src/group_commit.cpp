@@ -1,6 +1,54 @@
 #include "group_commit.hpp"
 
+#include <algorithm>
+#include <thread>
+
 namespace objv::server {
+
+namespace {
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
+GroupCommit::GroupCommit()
+    : max_spinners_(static_cast<int>(std::thread::hardware_concurrency() / 4)) {}
+
+int GroupCommit::await(Job& job) {
+    using clock = std::chrono::steady_clock;
+    const std::chrono::nanoseconds group(group_ns_.load(std::memory_order_relaxed));
+    if (group <= max_spin && spinning_.fetch_add(1, std::memory_order_relaxed) < max_spinners_) {
+        // The group under way and then the writer's own, with room for a slow one.
+        const auto until = clock::now() + std::min<clock::duration>(3 * group, max_spin);
+        for (unsigned i = 1; job.state.load(std::memory_order_acquire) == Queued; ++i)
+            if (i % 64 == 0 && clock::now() >= until)
+                break;
+            else
+                cpu_relax();
+        spinning_.fetch_sub(1, std::memory_order_relaxed);
+    } else if (group <= max_spin) {
+        spinning_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    int state = Queued;
+    while ((state = job.state.load(std::memory_order_acquire)) == Queued)
+        job.state.wait(Queued, std::memory_order_acquire);
+    return state;
+}
+
+void GroupCommit::lead_timed(Connection& c, const std::vector<JobPtr>& group) {
+    const auto start = std::chrono::steady_clock::now();
+    lead(c, group);
+    const std::int64_t took =
+        std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count();
+    const std::int64_t before = group_ns_.load(std::memory_order_relaxed);
+    group_ns_.store(before == 0 ? took : (7 * before + took) / 8, std::memory_order_relaxed);
+}
 
 void GroupCommit::tell(Job& job, int state) {
     job.state.store(state, std::memory_order_release);
@@ -13,10 +61,7 @@ void GroupCommit::run(Connection& c, const Change& change) {
     queue_.push_back(job);
     if (leading_) {
         lock.unlock();
-        int state = Queued;
-        while ((state = job->state.load(std::memory_order_acquire)) == Queued)
-            job->state.wait(Queued, std::memory_order_acquire);
-        if (state == Done) {
+        if (await(*job) == Done) {
             if (job->error)
                 std::rethrow_exception(job->error);
             return;
@@ -31,7 +76,7 @@ void GroupCommit::run(Connection& c, const Change& change) {
         group.clear();
         group.swap(queue_);
         lock.unlock();
-        lead(c, group);
+        lead_timed(c, group);
         if (first)
             own_committed = std::chrono::steady_clock::now();
         for (const JobPtr& j : group)

@@ -13,12 +13,20 @@
 // sleeps would leave the lock idle until the scheduler wakes it, on a busy machine about as long
 // as a group takes. The bound is a time, not a number of groups, because a group that waits for
 // the disk (synchronous=FULL) takes several times as long as one that does not.
+//
+// A writer whose change is in someone else's group spins before it sleeps, for about as long as
+// recent groups took and never longer than max_spin: a group that does not wait for the disk
+// takes tens of microseconds, less than going to sleep and being woken costs on a virtual
+// machine, and its leader then has no one to wake. A group that waits for the disk takes longer
+// than the bound, and its writers sleep at once. Spinning holds a CPU, so at most a quarter of
+// the machine's CPUs spin at once (none on a machine of fewer than four).
 #pragma once
 
 #include "connection.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,6 +38,8 @@ namespace objv::server {
 class GroupCommit {
 public:
     using Change = std::function<void(Connection&)>;
+
+    GroupCommit();
 
     // Runs `change` on `c` or on the connection of a writer leading at the same moment, and
     // returns once it is committed; rethrows what the change threw, or the failure of the
@@ -43,6 +53,9 @@ public:
     // lead over: about what its own caller may wait for the others' (a group under way is
     // finished first).
     static constexpr std::chrono::microseconds max_extra_lead{300};
+
+    // The longest a writer spins for its outcome before it sleeps.
+    static constexpr std::chrono::microseconds max_spin{200};
 
 private:
     // Each writer waits on a flag of its own, without the mutex: woken, it does not queue again
@@ -58,10 +71,17 @@ private:
     using JobPtr = std::shared_ptr<Job>;
     static void lead(Connection& c, const std::vector<JobPtr>& group);
     static void tell(Job& job, int state);
+    // Waits until the leader changes `job`'s state from Queued, and returns the new state.
+    int await(Job& job);
+    void lead_timed(Connection& c, const std::vector<JobPtr>& group);
 
     mutable std::mutex mutex_;
     std::vector<JobPtr> queue_;
     bool leading_ = false; // a writer leads, or has been handed the lead and is waking up
+    // How long recent groups took, nanoseconds (a moving average the leaders keep).
+    std::atomic<std::int64_t> group_ns_{0};
+    std::atomic<int> spinning_{0};
+    const int max_spinners_;
 };
 
 } // namespace objv::server

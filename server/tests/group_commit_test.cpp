@@ -6,6 +6,7 @@
 #include "group_commit.hpp"
 #include "storage.hpp"
 
+#include <cstdio>
 #include <functional>
 #include <latch>
 #include <map>
@@ -117,6 +118,42 @@ TEST_P(GroupCommitTest, AChangeThatWroteBeforeItFailedLeavesNothingBehind) {
     });
     EXPECT_EQ(daily("0001", "12", "2026-03-05"), std::nullopt);
     EXPECT_EQ(daily("0001", "1", "2026-03-05"), 1.0);
+}
+
+TEST_P(GroupCommitTest, WritersRacingInShortGroupsEachGetTheirOwnOutcome) {
+    // Eight writers at once, back to back, each its own month of store 12 and every fifth day
+    // twice: groups short enough that waiting writers spin, and long ones where they sleep.
+    constexpr int writers = 8, days = 25;
+    Storage storage(db_url(), writers);
+    GroupCommit group;
+    std::vector<std::map<std::string, int>> outcomes(writers);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < writers; ++t)
+        threads.emplace_back([&, t] {
+            storage.with_connection([&](Connection& c) {
+                for (int d = 1; d <= days; ++d)
+                    for (int again = 0; again <= (d % 5 == 0 ? 1 : 0); ++again) {
+                        char day[32];
+                        std::snprintf(day, sizeof day, "2026-%02d-%02d", t + 1, d);
+                        try {
+                            group.run(c, [&](Connection& on) {
+                                insert_daily(on, {"12", day, nullptr});
+                            });
+                            ++outcomes[t]["ok"];
+                        } catch (const Refusal& r) {
+                            ++outcomes[t][r.what()];
+                        }
+                    }
+            });
+        });
+    for (auto& t : threads)
+        t.join();
+
+    for (int t = 0; t < writers; ++t) {
+        const std::map<std::string, int> expected{{"ok", days}, {"chave", days / 5}};
+        EXPECT_EQ(outcomes[t], expected) << "writer " << t;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), writers * days);
 }
 
 TEST_P(GroupCommitTest, ALeaderPastItsTimeHandsTheLeadOverAndEveryoneStillGetsTheirOutcome) {
