@@ -23,16 +23,16 @@ GroupCommit::GroupCommit()
 int GroupCommit::await(Job& job) {
     using clock = std::chrono::steady_clock;
     const std::chrono::nanoseconds group(group_ns_.load(std::memory_order_relaxed));
-    if (group <= max_spin && spinning_.fetch_add(1, std::memory_order_relaxed) < max_spinners_) {
-        // The group under way and then the writer's own, with room for a slow one.
-        const auto until = clock::now() + std::min<clock::duration>(3 * group, max_spin);
-        for (unsigned i = 1; job.state.load(std::memory_order_acquire) == Queued; ++i)
-            if (i % 64 == 0 && clock::now() >= until)
-                break;
-            else
+    if (group <= max_spin) {
+        if (spinning_.fetch_add(1, std::memory_order_relaxed) < max_spinners_) {
+            // The group under way and then the writer's own, with room for a slow one.
+            const auto until = clock::now() + std::min<clock::duration>(3 * group, max_spin);
+            for (unsigned i = 1; job.state.load(std::memory_order_acquire) == Queued; ++i) {
+                if (i % 64 == 0 && clock::now() >= until)
+                    break;
                 cpu_relax();
-        spinning_.fetch_sub(1, std::memory_order_relaxed);
-    } else if (group <= max_spin) {
+            }
+        }
         spinning_.fetch_sub(1, std::memory_order_relaxed);
     }
     int state = Queued;
