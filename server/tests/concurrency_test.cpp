@@ -58,7 +58,7 @@ int winner(const std::vector<wire::RpcResponse>& results, const std::string& los
 constexpr int clients = 8;
 
 std::string fmt_day(int day) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "2026-03-%02d", day);
     return buf;
 }
