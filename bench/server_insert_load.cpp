@@ -17,7 +17,9 @@
 // the 50th and 99th percentile latency and the ratio, and at the end the process's peak
 // resident size (server and clients share the process). With --bound each round also runs the
 // same clients reading one day per call (getConfereDia, no write): what the HTTP layer, the
-// JSON-RPC path and these clients allow at this client count, whatever the write costs.
+// JSON-RPC path and these clients allow at this client count, whatever the write costs. With
+// --audited each round also runs a second SQLite reference that writes, in each transaction,
+// what one stored call writes: the row and its audit row (and that row's index).
 #include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
@@ -67,7 +69,10 @@ std::string iso_day(int n) {
 
 // One-row transactions on one SQLite connection with the server's settings; rows per second.
 // The rows go to store "1" on days far from the clients' days.
-double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_day) {
+// With `audited`, each transaction also writes the row's audit row, as a stored call does; the
+// rows then go to store "2".
+double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_day,
+                       bool audited = false) {
     using namespace sqlite_api;
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
@@ -85,8 +90,14 @@ double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_d
     };
     auto begin = prepare("BEGIN IMMEDIATE");
     auto commit = prepare("COMMIT");
-    auto insert = prepare("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                          " VALUES ('0001', '1', ?, ?)");
+    auto insert = prepare(audited ? "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ,"
+                                    " VRMETAVNDLOJ) VALUES ('0001', '2', ?, ?)"
+                                  : "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ,"
+                                    " VRMETAVNDLOJ) VALUES ('0001', '1', ?, ?)");
+    auto audit = prepare("INSERT INTO AUDITMETAVND (DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO,"
+                         " CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, VRANTERIOR, VRNOVO, NRLOTE)"
+                         " VALUES ('2027-01-03 12:00:00', NULL, 'SetObjVenda', 'I', '0001', '2',"
+                         " ?, NULL, NULL, ?, NULL)");
     auto step = [&](sqlite3_stmt* st) {
         if (sqlite3_step(st) != SQLITE_DONE)
             throw std::runtime_error(std::string("raw: ") + sqlite3_errmsg(db));
@@ -99,6 +110,11 @@ double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_d
         sqlite3_bind_text(insert.get(), 1, day.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(insert.get(), 2, 1.0 * n);
         step(insert.get());
+        if (audited) {
+            sqlite3_bind_text(audit.get(), 1, day.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(audit.get(), 2, 1.0 * n);
+            step(audit.get());
+        }
         step(commit.get());
     }
     return rows / std::chrono::duration<double>(clock_type::now() - start).count();
@@ -232,6 +248,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     std::string synchronous = "normal";
     bool bound = false;
+    bool audited = false;
     app.add_option("--backend", backend, "sqlite or postgresql")
         ->check(CLI::IsMember({"sqlite", "postgresql"}));
     app.add_option("--pg", pg_admin, "PostgreSQL cluster URL (default: $OBJV_TEST_PG)");
@@ -245,6 +262,9 @@ int main(int argc, char** argv) {
     app.add_flag("--bound", bound,
                  "after each round, the same clients reading one day each call (getConfereDia): "
                  "the rate of a call without a write through the same layer");
+    app.add_flag("--audited", audited,
+                 "SQLite: after each round's reference, a second one that also writes each row's "
+                 "audit row in its transaction, as a stored call does");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -289,6 +309,13 @@ int main(int argc, char** argv) {
             }
             expected += static_cast<long long>(inserts.latencies.size());
             std::string bound_text;
+            if (audited && backend == "sqlite") {
+                const double raw_audited =
+                    raw_sqlite_rate(sqlite_path, synchronous == "full", raw_rows, raw_first, true);
+                expected += raw_rows;
+                bound_text = " raw_audited_rows_per_s=" + std::to_string(std::lround(raw_audited)) +
+                             " audited_ratio=" + two_places(inserts.rate() / raw_audited);
+            }
             if (bound) {
                 // The same clients reading one day instead: no write, the lightest call there is.
                 const Run reads = drive(server, clients, [&](objv::bench::Poster& poster, int c) {
@@ -300,8 +327,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "a client failed: %s\n", reads.failure.c_str());
                     return 1;
                 }
-                bound_text = " bound_calls_per_s=" + std::to_string(std::lround(reads.rate())) +
-                             " bound_ratio=" + two_places(reads.rate() / raw);
+                bound_text += " bound_calls_per_s=" + std::to_string(std::lround(reads.rate())) +
+                              " bound_ratio=" + two_places(reads.rate() / raw);
             }
             std::printf("backend=%s synchronous=%s clients=%d round=%d calls=%zu calls_per_s=%.0f "
                         "p50_ms=%.3f p99_ms=%.3f cpu_us_per_call=%.0f switches_per_call=%.1f "
