@@ -24,9 +24,9 @@ load "getObjVenda over HTTP"
     --benchmark_enable_random_interleaving=true --benchmark_min_time=1 \
     --benchmark_report_aggregates_only=true 2>&1 | grep median
 load "SetObjVenda, SQLite, synchronous=normal"
-"$B/server_insert_load" --backend sqlite --synchronous normal --rounds 2 --bound 2>&1 | grep -E 'backend|stored'
+"$B/server_insert_load" --backend sqlite --synchronous normal --rounds 2 --bound --audited 2>&1 | grep -E 'backend|stored'
 load "SetObjVenda, SQLite, synchronous=full"
-"$B/server_insert_load" --backend sqlite --synchronous full --calls 1000 --rounds 2 --bound 2>&1 | grep -E 'backend|stored'
+"$B/server_insert_load" --backend sqlite --synchronous full --calls 1000 --rounds 2 --bound --audited 2>&1 | grep -E 'backend|stored'
 load "SetObjVenda, PostgreSQL"
 "$B/server_insert_load" --backend postgresql --rounds 2 2>&1 | grep -E 'backend|stored'
 load "getObjVenda on PostgreSQL, 1,000 and 1,000,000 rows"
