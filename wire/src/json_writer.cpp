@@ -166,6 +166,15 @@ void append_field(std::string& out, const FieldDef& f) {
     out += "\"}";
 }
 
+// The fields of a packet, comma-separated, without the brackets.
+void append_fields(std::string& out, const std::vector<FieldDef>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += ',';
+        append_field(out, fields[i]);
+    }
+}
+
 } // namespace
 
 std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet) {
@@ -183,21 +192,13 @@ QuotedText::QuotedText(std::string_view s) {
 }
 
 PacketFields::PacketFields(std::vector<FieldDef> fields) : fields_(std::move(fields)) {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (i)
-            text_ += ',';
-        append_field(text_, fields_[i]);
-    }
+    append_fields(text_, fields_);
 }
 
 PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
                                      std::size_t rows_hint) {
     begin(id, fields.size(), rows_hint);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            out_ += ',';
-        append_field(out_, fields[i]);
-    }
+    append_fields(out_, fields);
     out_ += "],\"rows\":[";
 }
 
