@@ -57,14 +57,10 @@ MethodResult get_obj_venda(Call& call) {
     static const std::vector<wire::FieldDef> stored_days{field::date, field::value};
     static const wire::PacketFields shown(
         {field::branch, field::store, field::date, field::day, field::value});
-    static const std::string query =
-        "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-        " WHERE CDFILIAL = :F AND CDLOJA = :L"
-        " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
-    static const std::string query_days =
-        "SELECT DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-        " WHERE CDFILIAL = :F AND CDLOJA = :L"
-        " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
+    static const std::string month = " FROM METAVNDLOJA WHERE CDFILIAL = :F AND CDLOJA = :L"
+                                     " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ";
+    static const std::string query = "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ" + month;
+    static const std::string query_days = "SELECT DTMETAVNDLOJ, VRMETAVNDLOJ" + month;
     const StoreRange r = read_store_range(call);
     // Written as read: the rows of a month are the whole reply, and making values of them
     // first cost more than reading them.
