@@ -90,10 +90,11 @@ double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_d
     };
     auto begin = prepare("BEGIN IMMEDIATE");
     auto commit = prepare("COMMIT");
-    auto insert = prepare(audited ? "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ,"
-                                    " VRMETAVNDLOJ) VALUES ('0001', '2', ?, ?)"
-                                  : "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ,"
-                                    " VRMETAVNDLOJ) VALUES ('0001', '1', ?, ?)");
+    const std::string insert_text =
+        std::string("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                    " VALUES ('0001', '") +
+        (audited ? "2" : "1") + "', ?, ?)";
+    auto insert = prepare(insert_text.c_str());
     auto audit = prepare("INSERT INTO AUDITMETAVND (DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO,"
                          " CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, VRANTERIOR, VRNOVO, NRLOTE)"
                          " VALUES ('2027-01-03 12:00:00', NULL, 'SetObjVenda', 'I', '0001', '2',"
