@@ -17,8 +17,9 @@ inline void cpu_relax() {
 
 } // namespace
 
-GroupCommit::GroupCommit()
-    : max_spinners_(static_cast<int>(std::thread::hardware_concurrency() / 4)) {}
+GroupCommit::GroupCommit(LeadClock lead_clock)
+    : max_spinners_(static_cast<int>(std::thread::hardware_concurrency() / 4)),
+      lead_clock_(lead_clock) {}
 
 int GroupCommit::await(Job& job) {
     using clock = std::chrono::steady_clock;
@@ -78,7 +79,7 @@ void GroupCommit::run(Connection& c, const Change& change) {
         lock.unlock();
         lead_timed(c, group);
         if (first)
-            own_committed = std::chrono::steady_clock::now();
+            own_committed = lead_clock_();
         for (const JobPtr& j : group)
             if (j != job)
                 tell(*j, Done);
@@ -87,7 +88,7 @@ void GroupCommit::run(Connection& c, const Change& change) {
             leading_ = false;
             break;
         }
-        if (std::chrono::steady_clock::now() - own_committed >= max_extra_lead) {
+        if (lead_clock_() - own_committed >= max_extra_lead) {
             const JobPtr next = queue_.front();
             lock.unlock();
             tell(*next, Lead);

@@ -38,8 +38,11 @@ namespace objv::server {
 class GroupCommit {
 public:
     using Change = std::function<void(Connection&)>;
+    // What a leader reads to decide whether it has led long enough; a test passes a clock it
+    // moves itself, so that the hand-over does not depend on how fast the machine is.
+    using LeadClock = std::chrono::steady_clock::time_point (*)();
 
-    GroupCommit();
+    explicit GroupCommit(LeadClock lead_clock = &std::chrono::steady_clock::now);
 
     // Runs `change` on `c` or on the connection of a writer leading at the same moment, and
     // returns once it is committed; rethrows what the change threw, or the failure of the
@@ -82,6 +85,7 @@ private:
     std::atomic<std::int64_t> group_ns_{0};
     std::atomic<int> spinning_{0};
     const int max_spinners_;
+    const LeadClock lead_clock_;
 };
 
 } // namespace objv::server

@@ -6,6 +6,8 @@
 #include "group_commit.hpp"
 #include "storage.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <latch>
@@ -26,6 +28,13 @@ struct Writer {
     const char *store, *day;
     const char* refusal; // nullptr: stored
 };
+
+// A clock for the leaders that moves only when the test moves it.
+std::atomic<std::int64_t> lead_clock_ns{0};
+std::chrono::steady_clock::time_point test_lead_clock() {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::nanoseconds(lead_clock_ns.load(std::memory_order_relaxed)));
+}
 
 void insert_daily(Connection& c, const Writer& w) {
     Params p;
@@ -158,13 +167,14 @@ TEST_P(GroupCommitTest, WritersRacingInShortGroupsEachGetTheirOwnOutcome) {
 
 TEST_P(GroupCommitTest, ALeaderPastItsTimeHandsTheLeadOverAndEveryoneStillGetsTheirOutcome) {
     // A leads the first group and goes on with the second (B, C), which outlasts
-    // GroupCommit::max_extra_lead; D and E queue meanwhile, and D, handed the lead, writes them.
+    // GroupCommit::max_extra_lead (on the leaders' clock, which only B moves); D and E queue
+    // meanwhile, and D, handed the lead, writes them.
     put_daily("0001", "12", "2026-04-05", 9);
     const Writer a{"12", "2026-04-01", nullptr}, b{"12", "2026-04-02", nullptr},
         c{"12", "2026-04-03", nullptr}, d{"12", "2026-04-04", nullptr},
         e{"12", "2026-04-05", "chave"};
     Storage storage(db_url(), 6);
-    GroupCommit group;
+    GroupCommit group(&test_lead_clock);
     std::latch a_started(1), b_started(1);
     std::mutex seen_mutex;
     std::map<char, const Connection*> ran_on;
@@ -205,7 +215,7 @@ TEST_P(GroupCommitTest, ALeaderPastItsTimeHandsTheLeadOverAndEveryoneStillGetsTh
     std::thread tb = writer('b', b, [&] {
         b_started.count_down();
         wait_queued(2);
-        std::this_thread::sleep_for(GroupCommit::max_extra_lead * 3);
+        lead_clock_ns.fetch_add(std::chrono::nanoseconds(GroupCommit::max_extra_lead * 3).count());
     });
     wait_queued(1);
     std::thread tc = writer('c', c, nullptr);
