@@ -44,6 +44,7 @@ int WalCheckpointer::on_commit(void* self, sqlite_api::sqlite3*, const char*, in
         {
             std::lock_guard lock(c->mutex_);
             c->due_ = true;
+            c->wants_.store(true, std::memory_order_release);
         }
         c->wake_.notify_one();
     }
@@ -57,6 +58,7 @@ void WalCheckpointer::run() {
         if (stop_)
             return;
         due_ = false;
+        wants_.store(false, std::memory_order_release);
         // Commits from before the log started again may still ask.
         if (log_pages_.load(std::memory_order_relaxed) < pages_)
             continue;
@@ -76,7 +78,9 @@ void WalCheckpointer::run() {
                 break;
         }
         if (whole) {
+            wants_.store(true, std::memory_order_release);
             const std::lock_guard hold(writers_);
+            wants_.store(false, std::memory_order_release);
             sqlite_api::sqlite3_wal_checkpoint_v2(native(*own_), nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                                   nullptr, nullptr);
         }

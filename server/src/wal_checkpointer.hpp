@@ -45,6 +45,11 @@ public:
     // Takes over the checkpoints of `sql`, a session on the same file, for as long as both live.
     void watch(soci::session& sql);
 
+    // True from the commit that finds the log long until the thread has taken that request,
+    // and again while it waits for the writers' mutex. A writer that yields meanwhile behaves as
+    // if that mutex were fair, whatever the scheduler does (the tests rely on it).
+    bool wants_writers() const { return wants_.load(std::memory_order_acquire); }
+
 private:
     static int on_commit(void* self, sqlite_api::sqlite3*, const char*, int pages);
     void run();
@@ -53,6 +58,7 @@ private:
     std::mutex& writers_;
     const int pages_;
     std::atomic<int> log_pages_{0}; // the log's length after the last commit
+    std::atomic<bool> wants_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool due_ = false;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -30,7 +29,8 @@ TEST(WalCheckpointer, TheLogStartsAgainUnderBackToBackWriters) {
 
     // Each commit adds a page of its own; the writer lets go of the mutex only for a moment
     // between commits, as the server's writers do under load, never long enough for a
-    // checkpoint and its syncs.
+    // checkpoint and its syncs. It waits only where a fair mutex would make it wait: while the
+    // checkpointer is asked and has not yet woken, or waits for that mutex.
     constexpr int commits = 3000;
     const std::string pad(3000, 'x');
     std::uintmax_t longest = 0;
@@ -41,7 +41,8 @@ TEST(WalCheckpointer, TheLogStartsAgainUnderBackToBackWriters) {
             *writer << "INSERT INTO T (N, PAD) VALUES (:n, :p)", soci::use(n), soci::use(pad);
             *writer << "COMMIT";
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        while (checkpointer.wants_writers())
+            std::this_thread::yield();
         longest = std::max(longest, std::filesystem::file_size(file + "-wal"));
     }
     const std::uintmax_t page = 4096;
