@@ -13,6 +13,8 @@
 #include <soci/soci.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -151,7 +153,14 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
         ASSERT_EQ(destination_rows(), all_rows);
         *sql << "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-03-01'";
     }
-    std::mt19937 random(std::random_device{}());
+    // The kill times are random, so that many runs try many moments; the seed is printed, and
+    // OBJV_CRASH_SEED replays a failing run's moments.
+    const char* replay = std::getenv("OBJV_CRASH_SEED");
+    const unsigned seed =
+        replay ? static_cast<unsigned>(std::stoul(replay)) : std::random_device{}();
+    std::printf("kill times seeded with %u (OBJV_CRASH_SEED=%u replays them)\n", seed, seed);
+    SCOPED_TRACE("OBJV_CRASH_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<long long> when(0, whole.count() * 3 / 2);
     int none = 0, all = 0;
     for (int round = 0; round < kill_rounds; ++round) {
