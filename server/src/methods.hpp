@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace objv::server {
 
@@ -36,6 +37,9 @@ using MethodFn = MethodResult (*)(Call&);
 
 // nullptr for an unknown name. Names are matched exactly.
 MethodFn find_method(std::string_view name);
+// The name of every method find_method knows, in the registry's order: for what must hold of
+// each one (the access rules' tests).
+std::vector<std::string_view> method_names();
 
 // Daily targets (daily_targets.cpp).
 MethodResult get_obj_venda(Call& call);

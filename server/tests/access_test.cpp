@@ -1,8 +1,12 @@
-// Per-branch access on a server with sign-in: every method, for each role, on the user's own
-// branch and on another, on both backends. A refusal reads and writes nothing.
+// Per-branch access on a server with sign-in: every registered method, for each role, on the user's
+// own branch and on another, on both backends. A refusal reads and writes nothing.
 #include "support/signed_in_fixture.hpp"
 
+#include "methods.hpp"
+
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace objv;
 using namespace objv::server::testing;
@@ -32,11 +36,15 @@ json changes_param(const wire::ChangeSet& c) {
     return wire::to_json(c);
 }
 
+// Makes, as an administrator, a batch that wrote to branch `b` ("transfer" or "plan") and
+// returns its number: what the undo methods are called with.
+using BatchMaker = std::function<std::string(const char* kind, const std::string& b, int n)>;
+
 struct MethodCase {
     const char* method;
     bool writes;
     // The arguments on branch `b`; `n` makes written keys differ between the roles.
-    std::function<json(const std::string& b, int n)> params;
+    std::function<json(const std::string& b, int n, const BatchMaker& batch)> params;
 };
 
 std::string day(int n) {
@@ -46,54 +54,54 @@ std::string day(int n) {
 const std::vector<MethodCase>& method_cases() {
     static const std::vector<MethodCase> cases = {
         {"getObjVenda", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
         {"SetObjVenda", true,
-         [](auto& b, int n) {
+         [](auto& b, int n, auto&) {
              return json{changes_param(daily_changes(
                  {{wire::Change::Op::Insert, {}, daily_row(b, "1", day(n), 100.0)}}))};
          }},
         {"getSugereDia", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
         {"getConfereDia", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-10"};
          }},
         {"getMETAVNDPRODLOJA", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "2026-03-01", "1", "2026-03-31"};
          }},
         {"setMETAVNDPRODLOJA", true,
-         [](auto& b, int n) {
+         [](auto& b, int n, auto&) {
              return json{
                  changes_param(product_changes(
                      {{wire::Change::Op::Insert, {}, product_row(b, "1", day(n), "P111", 5.0)}})),
                  false};
          }},
         {"GetProduto", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{"", "T", "", "T", b};
          }},
         {"GetRestProd", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "P111", "2026-03-10"};
          }},
         {"getTestaObj", false,
-         [](auto& b, int) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
+         [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
         {"getMetaVndLoja", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
         {"getConfMetaVndLoja", true,
-         [](auto& b, int n) {
+         [](auto& b, int n, auto&) {
              const std::string dest = "2026-0" + std::to_string(3 + n) + "-10";
              return json{dest, dest, b, "F", "", "1", "T", "2026-03-10", "2026-03-10", b};
          }},
         {"setPlanDistribui", true,
-         [](auto& b, int n) {
+         [](auto& b, int n, auto&) {
              return json{b,
                          "F",
                          "",
@@ -106,14 +114,40 @@ const std::vector<MethodCase>& method_cases() {
                          false};
          }},
         {"getResumoObjVenda", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
         {"getHistObjVenda", false,
-         [](auto& b, int) {
+         [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
+        {"setPlanHistorico", true,
+         [](auto& b, int, auto&) {
+             // A year back from the origins of March 2026; replacing, so each role writes.
+             return json{b, "F", "", "T", "2027-03-01", 1, 0.0, "", true, false};
+         }},
+        {"setDesfazTransferencia", true,
+         [](auto& b, int n, auto& batch) { return json{batch("transfer", b, n)}; }},
+        {"setDesfazLote", true,
+         [](auto& b, int n, auto& batch) { return json{batch("plan", b, n)}; }},
     };
+    return cases;
+}
+
+// The case of every method the server registers: a method added without one fails here.
+std::vector<const MethodCase*> cases_of_every_method() {
+    std::map<std::string_view, const MethodCase*> by_name;
+    for (const MethodCase& m : method_cases())
+        by_name[m.method] = &m;
+    std::vector<const MethodCase*> cases;
+    for (std::string_view name : server::method_names()) {
+        const auto it = by_name.find(name);
+        if (it == by_name.end())
+            ADD_FAILURE() << "no access case for the method " << name;
+        else
+            cases.push_back(it->second);
+    }
+    EXPECT_EQ(cases.size(), method_cases().size()) << "a case for a method the server lacks";
     return cases;
 }
 
@@ -136,16 +170,40 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
         {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch},
         {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)"},
     };
+    auto admin = signed_in("admin");
+    const BatchMaker batch = [&](const char* kind, const std::string& b, int n) {
+        // Days of their own for each kind, role and branch, so that no batch overlaps another.
+        const bool transfer = std::string(kind) == "transfer";
+        const std::string dest =
+            (transfer ? "2028-0" : "2029-0") + std::to_string(n) + (b == "0001" ? "-01" : "-15");
+        const auto reply =
+            transfer
+                ? admin->call("getConfMetaVndLoja",
+                              {dest, dest, b, "F", "", "1", "T", "2026-03-10", "2026-03-10", b})
+                : admin->call("setPlanDistribui",
+                              {b, "F", "", "T", dest, 310.0, "1;1;1;1;1;1;1", "", false, false});
+        const wire::DataPacket p = packet_of(reply);
+        const auto at = std::find_if(p.fields.begin(), p.fields.end(),
+                                     [](const wire::FieldDef& f) { return f.name == "NRLOTE"; });
+        if (at == p.fields.end() || p.rows.empty()) {
+            ADD_FAILURE() << kind << " made no batch on " << b;
+            return std::string();
+        }
+        return std::get<std::string>(p.rows[0][static_cast<std::size_t>(at - p.fields.begin())]);
+    };
+    const std::vector<const MethodCase*> cases = cases_of_every_method();
     for (const RoleCase& role : roles) {
         auto c = signed_in(role.user);
-        for (const MethodCase& m : method_cases()) {
+        for (const MethodCase* mc : cases) {
+            const MethodCase& m = *mc;
             for (const std::string branch : {"0001", "0002"}) {
                 SCOPED_TRACE(std::string(role.user) + " " + m.method + " " + branch);
                 const bool own = branch == "0001";
                 const std::string expected = own ? (m.writes ? role.own_write : role.own_read)
                                                  : (m.writes ? role.other_write : role.other_read);
+                const json params = m.params(branch, role.n, batch);
                 const auto before = stored();
-                EXPECT_EQ(error_of(c->call(m.method, m.params(branch, role.n))), expected);
+                EXPECT_EQ(error_of(c->call(m.method, params)), expected);
                 if (expected != "(ok)") {
                     EXPECT_EQ(stored(), before) << "a refused call changed the database";
                 } else if (m.writes) {
