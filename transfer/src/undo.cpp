@@ -39,9 +39,10 @@ void TfrmObjtVndAutomatico::mnuDesfazerClick() {
         host::person().show_message(host::MsgKind::Information, kNothing);
         return;
     }
-    if (!host::person().confirm("Desfazer a última transferência? Registros gravados por ela: " +
-                                    std::to_string(last_batch_rows) + ".",
-                                help_context()))
+    if (!host::person().confirm_removal("Desfazer a última transferência? Registros gravados "
+                                        "por ela: " +
+                                            std::to_string(last_batch_rows) + ".",
+                                        help_context()))
         return;
     const objv::wire::DataPacket p = host::CheckResultServ(
         host::module_server().call("setDesfazTransferencia", {last_batch}), true, 0);

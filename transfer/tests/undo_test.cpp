@@ -18,6 +18,7 @@ protected:
         EXPECT_EQ(stored("0002", "21").size(), 31u);
         person_.take_messages();
         person_.questions.clear();
+        person_.removal_questions.clear();
         reset_calls();
         return s;
     }
@@ -38,6 +39,7 @@ TEST_F(Undo, RemovesExactlyTheLastTransferAfterTheQuestion) {
     undo(s);
     EXPECT_EQ(person_.questions, std::vector<std::string>{"Desfazer a última transferência? "
                                                           "Registros gravados por ela: 62."});
+    EXPECT_EQ(person_.removal_questions, person_.questions) << "it removes rows: Enter says no";
     EXPECT_EQ(calls_of("setDesfazTransferencia"), 0);
     EXPECT_EQ(stored("0001", "12").size(), 31u);
 

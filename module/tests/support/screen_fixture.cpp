@@ -19,6 +19,11 @@ bool QueuedPerson::confirm(const std::string& text, int) {
     return answer;
 }
 
+bool QueuedPerson::confirm_removal(const std::string& text, int help_context) {
+    removal_questions.push_back(text);
+    return confirm(text, help_context);
+}
+
 void QueuedPerson::wait_shown(int kind) {
     if (fail_wait_kind == kind)
         throw tk::Error("A animação de espera não pôde ser mostrada.");

@@ -27,6 +27,9 @@ namespace objv::test {
 class QueuedPerson : public host::Person {
 public:
     bool confirm(const std::string& text, int help_context) override;
+    // Answered like any question, and also kept in removal_questions: a person who only
+    // presses Enter answers such a question no.
+    bool confirm_removal(const std::string& text, int help_context) override;
     void wait_shown(int kind) override;
     void wait_hidden() override;
     void show_help(const std::string& help_file, int context) override {}
@@ -35,6 +38,7 @@ public:
     std::deque<bool> confirm_answers;
 
     std::vector<std::string> questions;
+    std::vector<std::string> removal_questions;
     std::vector<int> wait_kinds;
     bool wait_visible = false;
     // A failure of the shell's animation of this kind (the person's side of a failed start).
