@@ -18,17 +18,19 @@ namespace {
 namespace srv = objv::server;
 using testing::exec_sql;
 
+// Texts of the tests' own, of the shapes the screens use (a null parameter that stands for any
+// value, a list matched by position in a text, a concatenated key); the screens' own texts run in
+// the module's lookup tests.
 const char* const filial_sql =
-    "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER BY "
-    "CDFILIAL";
-const char* const loja_sql =
-    "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND (CDLOJA = "
-    "NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
+    "SELECT F.CDFILIAL, F.NMFILIAL FROM FILIAL F WHERE F.CDFILIAL = NVL(:P_CDFILIAL, F.CDFILIAL)"
+    " ORDER BY F.CDFILIAL";
+const char* const loja_sql = "SELECT L.CDLOJA, L.NMLOJA FROM LOJA L WHERE L.CDFILIAL = :P_CDFILIAL"
+                             " AND L.CDLOJA = NVL(:P_CDLOJA, L.CDLOJA) ORDER BY L.CDLOJA";
 const char* const loja_destino_sql =
-    "SELECT CDFILIAL||CDLOJA AS CODIGO, CDFILIAL, CDLOJA, NMLOJA FROM LOJA WHERE "
-    "(INSTR(:P_CDFILIAL,CDFILIAL) > 0 OR :P_TCDFILIAL = 'T') AND "
-    "(INSTR(:P_CODIGO,CDFILIAL||CDLOJA) "
-    "> 0 OR :P_TCODIGO = 'T') ORDER BY CDFILIAL,CDLOJA";
+    "SELECT L.CDFILIAL || L.CDLOJA AS CODIGO, L.NMLOJA FROM LOJA L"
+    " WHERE (:P_TCDFILIAL = 'T' OR INSTR(:P_CDFILIAL, L.CDFILIAL) > 0)"
+    " AND (:P_TCODIGO = 'T' OR INSTR(:P_CODIGO, L.CDFILIAL || L.CDLOJA) > 0)"
+    " ORDER BY L.CDFILIAL, L.CDLOJA";
 
 class Query : public ::testing::TestWithParam<srv::Dialect> {
 protected:

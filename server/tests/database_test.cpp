@@ -299,55 +299,34 @@ TEST_P(Database, TargetsNeedAStoreAndAProduct) {
                  soci::soci_error);
 }
 
-TEST_P(Database, TheScreensQueryTextsRunUnchanged) {
-    // These are the texts of the SQLite and PostgreSQL dialect; a Firebird database runs the
-    // InterBase ones, which the host's query tests run.
+TEST_P(Database, TheFunctionsOfTheLookupTextsAnswerAsOnEveryEngine) {
+    // The screens' lookup texts lean on NVL, INSTR and || (the module's lookup tests run those
+    // texts themselves); the schema step makes the functions exist where the engine lacks them.
+    // Firebird runs the screens' InterBase texts, which need none of them.
     if (GetParam() == Dialect::InterBase)
         GTEST_SKIP() << "Firebird runs the InterBase texts of the screens";
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
     using P = std::vector<std::pair<std::string, const char*>>;
-    const std::string filial =
-        "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE CDFILIAL = NVL(:P_CDFILIAL,CDFILIAL) ORDER BY "
-        "CDFILIAL";
-    const std::string loja = "SELECT CDLOJA, NMLOJA FROM LOJA WHERE (CDFILIAL = :P_CDFILIAL) AND "
-                             "(CDLOJA = NVL(:P_CDLOJA,CDLOJA)) ORDER BY CDLOJA";
-    const std::string filial_destino =
-        "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE (INSTR(:P_CDFILIAL,CDFILIAL) > 0 OR "
-        ":P_TCDFILIAL = 'T') ORDER BY CDFILIAL";
-    const std::string loja_destino =
-        "SELECT CDFILIAL||CDLOJA AS CODIGO, CDFILIAL, CDLOJA, NMLOJA FROM LOJA WHERE "
-        "(INSTR(:P_CDFILIAL,CDFILIAL) > 0 OR :P_TCDFILIAL = 'T') AND "
-        "(INSTR(:P_CODIGO,CDFILIAL||CDLOJA) > 0 OR :P_TCODIGO = 'T') ORDER BY CDFILIAL,CDLOJA";
-    const std::string nivel_max = "SELECT MAX(CDNVPRODUTO)AS NIVELMAX FROM PRODUTO";
-    const std::string testa_nivel =
-        "SELECT CDPRODUTO, CDNVPRODUTO, CDARVPROD FROM PRODUTO WHERE (CDARVPROD = :P_CDARVPROD ) "
-        "AND (CDNVPRODUTO = :P_CDNVPRODUTO)";
     using V = std::vector<std::string>;
-    EXPECT_EQ(first_column(*sql, filial, P{{"P_CDFILIAL", nullptr}}),
+    const std::string any_branch =
+        "SELECT F.CDFILIAL FROM FILIAL F WHERE F.CDFILIAL = NVL(:B, F.CDFILIAL) ORDER BY 1";
+    EXPECT_EQ(first_column(*sql, any_branch, P{{"B", nullptr}}),
               (V{"0001", "0002", "0003", "0004"}));
-    EXPECT_EQ(first_column(*sql, filial, P{{"P_CDFILIAL", "0002"}}), V{"0002"});
-    EXPECT_EQ(first_column(*sql, loja, P{{"P_CDFILIAL", "0001"}, {"P_CDLOJA", "12"}}), V{"12"});
-    EXPECT_EQ(first_column(*sql, loja, P{{"P_CDFILIAL", "0001"}, {"P_CDLOJA", nullptr}}).size(),
-              12u);
-    EXPECT_EQ(first_column(*sql, filial_destino,
-                           P{{"P_CDFILIAL", "0001;0003"}, {"P_TCDFILIAL", nullptr}}),
+    EXPECT_EQ(first_column(*sql, any_branch, P{{"B", "0002"}}), V{"0002"});
+    const std::string listed_branches = "SELECT F.CDFILIAL FROM FILIAL F"
+                                        " WHERE INSTR(:LIST, F.CDFILIAL) > 0 OR :ALL = 'T'"
+                                        " ORDER BY 1";
+    EXPECT_EQ(first_column(*sql, listed_branches, P{{"LIST", "0001;0003"}, {"ALL", nullptr}}),
               (V{"0001", "0003"}));
-    EXPECT_EQ(
-        first_column(*sql, filial_destino, P{{"P_CDFILIAL", nullptr}, {"P_TCDFILIAL", "T"}}).size(),
-        4u);
-    // The screens' lookups match by substring, so "000112" also offers store "1": the server's
-    // own element matching is what keeps a transfer to "12" off store "1".
-    EXPECT_EQ(first_column(*sql, loja_destino,
-                           P{{"P_CDFILIAL", "0001"},
-                             {"P_TCDFILIAL", nullptr},
-                             {"P_CODIGO", "000112"},
-                             {"P_TCODIGO", nullptr}}),
+    EXPECT_EQ(first_column(*sql, listed_branches, P{{"LIST", nullptr}, {"ALL", "T"}}).size(), 4u);
+    // A list matched by position in a text also finds "00011" in "000112": the server's own
+    // element matching is what keeps a transfer to store 12 off store 1.
+    EXPECT_EQ(first_column(*sql,
+                           "SELECT L.CDFILIAL || L.CDLOJA FROM LOJA L"
+                           " WHERE INSTR(:LIST, L.CDFILIAL || L.CDLOJA) > 0 ORDER BY 1",
+                           P{{"LIST", "000112"}}),
               (V{"00011", "000112"}));
-    EXPECT_EQ(first_column(*sql, nivel_max, P{}), V{"3"});
-    EXPECT_EQ(
-        first_column(*sql, testa_nivel, P{{"P_CDARVPROD", "0101001"}, {"P_CDNVPRODUTO", "3"}}),
-        V{"0101001"});
 }
 
 TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
