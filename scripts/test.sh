@@ -59,7 +59,8 @@ if command -v clang++-16 >/dev/null; then
   echo "== fuzzing (clang-16, libFuzzer, address and undefined sanitizers)"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
     -DOBJV_FUZZ=ON -DOBJV_WITH_QT=OFF -DOBJV_WITH_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target wire_reply_fuzz wire_request_fuzz server_request_fuzz
+  cmake --build build-fuzz -j "$jobs" --target wire_reply_fuzz wire_request_fuzz server_request_fuzz \
+    sheet_reader_fuzz
   (cd build-fuzz && ctest --output-on-failure -L fuzz) || status=1
 else
   echo "== fuzzing skipped: clang++-16 not found"
