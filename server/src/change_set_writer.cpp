@@ -73,6 +73,8 @@ long long run_change(Connection& c, const TableSpec& spec, const std::string& te
     try {
         return c.execute(text, p);
     } catch (const soci::soci_error& e) {
+        if (is_concurrent_change(e))
+            throw Refusal(msg::stale_row);
         switch (violation_of(e)) {
         case Violation::Key:
             throw Refusal(spec.duplicate_message);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace objv::server {
 
@@ -233,6 +234,15 @@ Violation FirebirdError::violation() const {
     if (has(isc_unique_key_violation) || has(isc_no_dup))
         return Violation::Key;
     return Violation::None;
+}
+
+bool FirebirdError::concurrent_change() const {
+    if (has(isc_update_conflict) || has(isc_deadlock) || has(isc_no_cur_rec))
+        return true;
+    // An update or delete that finds its row erased by a committed transaction comes without a
+    // code of its own: only its text tells it apart from other unclassified errors.
+    return has(isc_random) &&
+           std::string_view(what()).find("cannot update erased record") != std::string_view::npos;
 }
 
 soci::soci_error::error_category FirebirdError::get_error_category() const {

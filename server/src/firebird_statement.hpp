@@ -30,6 +30,9 @@ public:
     error_category get_error_category() const override;
     // The rule of the schema that refused the statement, if any.
     Violation violation() const;
+    // The row to change or remove was changed or removed by a transaction that committed
+    // meanwhile.
+    bool concurrent_change() const;
     bool has(ISC_STATUS code) const;
 
 private:

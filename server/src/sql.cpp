@@ -91,6 +91,11 @@ void Params::bind(soci::statement& st) {
     }
 }
 
+bool is_concurrent_change(const soci::soci_error& e) {
+    auto* f = dynamic_cast<const FirebirdError*>(&e);
+    return f && f->concurrent_change();
+}
+
 Violation violation_of(const soci::soci_error& e) {
     if (auto* f = dynamic_cast<const FirebirdError*>(&e))
         return f->violation();

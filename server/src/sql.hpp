@@ -59,6 +59,11 @@ private:
 enum class Violation { None, Key, Parent };
 Violation violation_of(const soci::soci_error& e);
 
+// True when the row a statement was to change or remove was changed or removed meanwhile by
+// another transaction and the engine says so with an error (Firebird), where the others find no
+// row to change: the writers then answer as for a row that is gone.
+bool is_concurrent_change(const soci::soci_error& e);
+
 // True when the error is a primary-key, unique or foreign-key violation.
 inline bool is_constraint_violation(const soci::soci_error& e) {
     return violation_of(e) != Violation::None;

@@ -94,6 +94,36 @@ TEST_P(Concurrency, ClientsModifyingTheSameRowAtOnceExactlyOneSucceeds) {
     EXPECT_EQ(daily("0001", "12", "2026-03-01"), 200.0 + win);
 }
 
+TEST_P(Concurrency, ClientsDeletingAndModifyingTheSameTargetAtOnceExactlyOneSucceeds) {
+    // Half the clients delete the row, the others modify it: whichever comes first wins, and
+    // every engine tells each loser the same, for daily and for product targets alike.
+    constexpr int racers = 16;
+    for (int day = 1; day <= 4; ++day) {
+        const std::string d = fmt_day(day);
+        SCOPED_TRACE(d);
+        put_daily("0001", "12", d, 100);
+        put_product_target("0001", "12", d, "P111", 5);
+        const wire::Row daily_old = daily_row("0001", "12", d, 100.0);
+        const wire::Row product_old = product_row("0001", "12", d, "P111", 5.0);
+        const auto daily_results = all_at_once(racers, [&](RpcClient& c, int i) {
+            return c.call("SetObjVenda",
+                          one_change(i % 2 ? wire::Change{wire::Change::Op::Modify, daily_old,
+                                                          daily_row("0001", "12", d, 200.0 + i)}
+                                           : wire::Change{wire::Change::Op::Delete, daily_old, {}}));
+        });
+        EXPECT_GE(winner(daily_results, "Registro alterado ou excluído por outro usuário."), 0);
+        const auto product_results = all_at_once(racers, [&](RpcClient& c, int i) {
+            const wire::Change change =
+                i % 2 ? wire::Change{wire::Change::Op::Modify, product_old,
+                                     product_row("0001", "12", d, "P111", 10.0 + i)}
+                      : wire::Change{wire::Change::Op::Delete, product_old, {}};
+            return c.call("setMETAVNDPRODLOJA",
+                          json::array({wire::to_json(product_changes({change})), false}));
+        });
+        EXPECT_GE(winner(product_results, "Registro alterado ou excluído por outro usuário."), 0);
+    }
+}
+
 TEST_P(Concurrency, WritersAtOnceEachGetTheirOwnOutcome) {
     // Every third client is refused (a recorded day, or a store that does not exist); the
     // others write days of their own. A refusal must never reach a neighbour's answer.
