@@ -190,6 +190,13 @@ void open_firebird_session(soci::session& sql, const std::string& url) {
     try {
         sql.open(soci::firebird, text);
     } catch (const soci::firebird_soci_error& e) {
+        if (t.embedded && has_code(e.status_, isc_already_opened))
+            throw soci::soci_error(
+                "O banco Firebird " + t.service +
+                " já está aberto por outro processo: um arquivo aberto sem servidor atende um "
+                "processo por vez. Para abri-lo em vários processos (o servidor e um shell, ou "
+                "vários servidores), use um servidor Firebird: "
+                "firebird://USUARIO:SENHA@SERVIDOR:PORTA/CAMINHO.");
         if (!missing_file(e))
             throw;
         create_database(t);
