@@ -31,8 +31,9 @@
 // close.
 #pragma once
 
-#include "destination_choice.hpp"
 #include "objv/host/host.hpp"
+#include "objv/screens/destination_choice.hpp"
+#include "objv/screens/openers.hpp"
 
 #include <memory>
 #include <string>
@@ -127,7 +128,7 @@ extern bool boIdCriadoPlano;
 extern std::string stFiliaisPlano;
 extern std::string stLojasPlano;
 
-void CriaPlanObjtVenda();
+// CriaPlanObjtVenda() is declared in objv/screens/openers.hpp.
 
 void Cli_vnd06803_Initialization();
 void Cli_vnd06803_Finalization();

@@ -3,7 +3,7 @@
 #include "Cli_vnd06803.hpp"
 
 #include "objv/host/module_server.hpp"
-#include "objv/planning/plan_text.hpp"
+#include "objv/screens/plan_text.hpp"
 #include "objv/wire/number_text.hpp"
 
 #include <fmt/format.h>

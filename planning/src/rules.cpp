@@ -3,8 +3,8 @@
 #include "Cli_vnd06803.hpp"
 
 #include "objv/host/screen_parts.hpp"
-#include "objv/planning/holidays.hpp"
-#include "objv/planning/plan_text.hpp"
+#include "objv/screens/holidays.hpp"
+#include "objv/screens/plan_text.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 // month's daily targets; entering it again closes them. Also the day suggestion for a new row.
 #include "Cli_vnd06800.hpp"
 
-#include "lookup_queries.hpp"
+#include "objv/screens/lookup_queries.hpp"
 
 #include <stdexcept>
 

@@ -3,9 +3,8 @@
 // for the print and transfer commands.
 #include "Cli_vnd06800.hpp"
 
-#include "Cli_vnd06802.hpp"
-#include "Cli_vnd06803.hpp"
-#include "lookup_queries.hpp"
+#include "objv/screens/lookup_queries.hpp"
+#include "objv/screens/openers.hpp"
 
 namespace tk = objv::tk;
 namespace host = objv::host;

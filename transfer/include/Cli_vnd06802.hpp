@@ -36,8 +36,9 @@
 // and close.
 #pragma once
 
-#include "destination_choice.hpp"
 #include "objv/host/host.hpp"
+#include "objv/screens/destination_choice.hpp"
+#include "objv/screens/openers.hpp"
 
 #include <memory>
 #include <optional>
@@ -175,7 +176,7 @@ extern bool boPrimeiraAtivacao;
 extern std::string stFiliaisDestino;
 extern std::string stLojasDestino;
 
-void CriaObjtVndAutomatico();
+// CriaObjtVndAutomatico() is declared in objv/screens/openers.hpp.
 
 void Cli_vnd06802_Initialization();
 void Cli_vnd06802_Finalization();

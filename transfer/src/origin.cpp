@@ -2,7 +2,7 @@
 // the names and the store in step with the codes, and the two origin checks.
 #include "Cli_vnd06802.hpp"
 
-#include "lookup_queries.hpp"
+#include "objv/screens/lookup_queries.hpp"
 #include "objv/host/screen_parts.hpp"
 
 #include <utility>

@@ -2,7 +2,7 @@
 // none: the values are copied as stored and the transfer call keeps its ten arguments.
 #include "Cli_vnd06802.hpp"
 
-#include "objv/planning/plan_text.hpp"
+#include "objv/screens/plan_text.hpp"
 
 namespace tk = objv::tk;
 

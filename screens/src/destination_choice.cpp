@@ -1,5 +1,5 @@
 // The destination choice that the transfer and the planning screens share.
-#include "destination_choice.hpp"
+#include "objv/screens/destination_choice.hpp"
 
 #include "objv/host/screen_parts.hpp"
 

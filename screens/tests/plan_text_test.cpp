@@ -1,4 +1,4 @@
-#include "objv/planning/plan_text.hpp"
+#include "objv/screens/plan_text.hpp"
 
 #include <gtest/gtest.h>
 

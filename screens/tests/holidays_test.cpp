@@ -1,4 +1,4 @@
-#include "objv/planning/holidays.hpp"
+#include "objv/screens/holidays.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lookup_queries.hpp"
+#include "objv/screens/lookup_queries.hpp"
 
 #include "objv/host/screen_parts.hpp"
 
