@@ -6,7 +6,7 @@
 namespace objv::server {
 
 MethodFn find_method(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, MethodFn>, 17> table = {{
+    static constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
         {"getObjVenda", &get_obj_venda},
         {"SetObjVenda", &set_obj_venda},
         {"getSugereDia", &get_sugere_dia},
@@ -21,6 +21,7 @@ MethodFn find_method(std::string_view name) {
         {"getHistObjVenda", &get_hist_obj_venda},
         {"setDesfazTransferencia", &set_desfaz_transferencia},
         {"setDesfazLote", &set_desfaz_lote},
+        {"getLotes", &get_lotes},
         {"setPlanHistorico", &set_plan_historico},
         {"setPlanDistribui", &set_plan_distribui},
         {"getResumoObjVenda", &get_resumo_obj_venda},
