@@ -5,6 +5,7 @@
 
 #include "Cli_vnd06802.hpp"
 #include "Cli_vnd06803.hpp"
+#include "Cli_vnd06806.hpp"
 #include "lookup_queries.hpp"
 
 namespace tk = objv::tk;
@@ -134,6 +135,10 @@ void TfrmObjtVenda::build_frame() {
     mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
     mnuPlanejamento->set_hint("Planejamento de Objetivos");
     mnuPlanejamento->set_shortcut(kCtrlL);
+    mnuLotes = &add<tk::MenuItem>("mnuLotes", mnuManutencao);
+    mnuLotes->set_caption("Lotes");
+    mnuLotes->set_hint("Transferências, planejamentos e importações recentes, para desfazer");
+    mnuLotes->set_shortcut(tk::shortcut(tk::kCtrl, 'B'));
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
@@ -252,6 +257,10 @@ void TfrmObjtVenda::sbtAutomaticoClick() {
 
 void TfrmObjtVenda::sbtPlanejamentoClick() {
     CriaPlanObjtVenda();
+}
+
+void TfrmObjtVenda::mnuLotesClick() {
+    CriaLoteObjtVenda();
 }
 
 void TfrmObjtVenda::mnuTransferenciaClick() {
