@@ -59,7 +59,7 @@ void TfrmLoteObjtVenda::build_frame() {
     dtsLotes = &add_data_source("dtsLotes", cdsLotes);
 
     dbgLotes = &add<tk::Grid>("dbgLotes", grbDadosRel);
-    dbgLotes->set_bounds({8, 8, 641, 287});
+    dbgLotes->set_bounds({8, 24, 641, 271}); // under the screen code
     dbgLotes->set_anchors(tk::AnchorLeft | tk::AnchorTop | tk::AnchorRight | tk::AnchorBottom);
     dbgLotes->set_tab_order(0);
     dbgLotes->options().editing = false;
