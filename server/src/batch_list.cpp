@@ -93,7 +93,7 @@ MethodResult get_lotes(Call& call) {
             " (SELECT MIN(M.DTINICIO) FROM LOTEMETAMES M WHERE M.NRLOTE = B.NRLOTE),"
             " (SELECT MAX(M.DTINICIO) FROM LOTEMETAMES M WHERE M.NRLOTE = B.NRLOTE)"
             " FROM LOTEMETA B" +
-                mine,
+                mine + " ORDER BY B.NRAUDIT DESC",
             p,
             {{"NRLOTE", wire::FieldType::String, 32},
              {"DTLOTE", wire::FieldType::String, 19},
@@ -123,7 +123,8 @@ MethodResult get_lotes(Call& call) {
                              first == last ? "mês " + first : "meses " + first + " a " + last),
                  r[4], r[5]});
         }
-        // Newest first: the stamps are "YYYY-MM-DD HH:MM:SS" texts, ordered as they read.
+        // Newest first: the stamps are "YYYY-MM-DD HH:MM:SS" texts, ordered as they read; plans
+        // and imports of the same second keep the order of their audit rows.
         std::stable_sort(rows.begin(), rows.end(), [](const wire::Row& x, const wire::Row& y) {
             return std::get<std::string>(x[1]) > std::get<std::string>(y[1]);
         });
