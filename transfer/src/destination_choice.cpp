@@ -2,6 +2,7 @@
 #include "destination_choice.hpp"
 
 #include "objv/host/screen_parts.hpp"
+#include "objv/wire/text.hpp"
 
 #include <algorithm>
 #include <set>
@@ -226,8 +227,11 @@ DestinationChoice::Scope DestinationChoice::scope() {
         std::size_t from = 0;
         while (from <= list.size()) {
             const std::size_t to = std::min(list.find(';', from), list.size());
-            if (to > from)
-                out.insert(list.substr(from, to - from));
+            // Blanks around an element are dropped, as the server drops them.
+            const std::string_view item =
+                objv::wire::trim(std::string_view(list).substr(from, to - from));
+            if (!item.empty())
+                out.insert(std::string(item));
             from = to + 1;
         }
         return out;
