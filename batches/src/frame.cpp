@@ -6,6 +6,9 @@
 #include "objv/host/functions.hpp"
 #include "objv/host/module_server.hpp"
 
+#include <initializer_list>
+#include <tuple>
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 using objv::wire::FieldType;
