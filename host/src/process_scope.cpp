@@ -12,6 +12,8 @@ namespace objv::host {
 ProcessScope::~ProcessScope() {
     if (database_attached_)
         dtmDBGeral().detach();
+    if (number_form_)
+        tk::set_typed_number_form(*number_form_);
     if (services_)
         shell_services() = std::move(*services_);
     if (config_)
@@ -51,6 +53,12 @@ void ProcessScope::set_services(ShellServices services) {
     ShellServices before = std::exchange(shell_services(), std::move(services));
     if (!services_)
         services_ = std::move(before);
+}
+
+void ProcessScope::set_number_form(tk::NumberForm form) {
+    const tk::NumberForm before = tk::set_typed_number_form(form);
+    if (!number_form_)
+        number_form_ = before;
 }
 
 void ProcessScope::attach_database(std::unique_ptr<soci::session> session, Dialect dialect) {

@@ -106,6 +106,8 @@ const std::vector<Case> destination_cases() {
         {"qryLojaDestino",
          {{"P_CDFILIAL", null}, {"P_TCDFILIAL", null}, {"P_CODIGO", null}, {"P_TCODIGO", null}},
          {}},
+        // The scope line counts every store; the choice is matched on whole codes afterwards.
+        {"qryEscopoDestino", {}, {"0001|12", "0001|13", "0002|21", "0003|31"}},
     };
 }
 

@@ -68,6 +68,7 @@ void TfrmPlanObjtVenda::build_frame() {
     cdsPlano->add_field("QTREGISTROS", FieldType::Integer);
     cdsPlano->add_field("QTLOJASSEMHIST", FieldType::Integer);
     cdsPlano->add_field("NRLOTE", FieldType::String, 32);
+    cdsPlano->add_field("VRTOTAL", FieldType::Float);
 }
 
 void TfrmPlanObjtVenda::abort_with(const char* key) const {

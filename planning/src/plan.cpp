@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
@@ -52,21 +54,75 @@ std::string totals(tk::RecordSet& plan) {
     return text + ".";
 }
 
-// "Loja 0001/1:" then a line per day ("01 dom     1.725,50"), then the totals.
-std::string preview(tk::RecordSet& plan) {
+double real_of(const tk::RecordSet& set, const char* field) {
+    const auto& v = set.field(field).value();
+    return std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
+}
+
+// Where a plan's values come from: from history a day takes the day of the same weekday 52
+// weeks (times the years) before.
+struct Source {
+    bool history = false;
+    long long years = 1;
+};
+
+// Why a day of the month got no target: a closed day; from history, a source day outside the
+// source month, or one without a target there (closed at the source).
+std::string why_no_target(objv::wire::Date day, bool closed, const Source& src) {
+    using namespace std::chrono;
+    if (closed)
+        return "dia fechado";
+    if (!src.history)
+        return "sem valor pelos pesos";
+    const objv::wire::Date from{sys_days(day) - days{364 * src.years}};
+    const bool outside = from.month() != day.month() ||
+                         from.year() != day.year() - years{static_cast<int>(src.years)};
+    return fmt::format("{} ({:02}/{:02}/{:04})",
+                       outside ? "fora do mês de origem" : "fechado na origem",
+                       static_cast<unsigned>(from.day()), static_cast<unsigned>(from.month()),
+                       static_cast<int>(from.year()));
+}
+
+// "Loja 0001/1:" then a line per day ("01 dom     1.725,50"), the days of that store left
+// without a target and why, then the totals.
+std::string preview(tk::RecordSet& plan, objv::wire::Date month,
+                    const std::vector<unsigned>& closed, const Source& src) {
+    using namespace std::chrono;
     const std::string sums = totals(plan);
     std::string text;
-    if (!plan.eof())
-        text = fmt::format("Loja {}/{}:\n", std::get<std::string>(plan.field("CDFILIAL").value()),
-                           std::get<std::string>(plan.field("CDLOJA").value()));
+    std::string store;
+    if (!plan.eof()) {
+        store = fmt::format("{}/{}", std::get<std::string>(plan.field("CDFILIAL").value()),
+                            std::get<std::string>(plan.field("CDLOJA").value()));
+        text = fmt::format("Loja {}:\n", store);
+    }
+    std::set<unsigned> with_target;
     for (; !plan.eof(); plan.next()) {
         const auto date = std::get<objv::wire::Date>(plan.field("DTMETAVNDLOJ").value());
-        const auto& v = plan.field("VRMETAVNDLOJ").value();
-        const unsigned wd = std::chrono::weekday(std::chrono::sys_days(date)).c_encoding();
+        with_target.insert(static_cast<unsigned>(date.day()));
+        const unsigned wd = weekday(sys_days(date)).c_encoding();
         text += fmt::format("{:02} {} {:>12}\n", static_cast<unsigned>(date.day()),
                             objv::planning::weekday_abbreviation(wd),
-                            objv::wire::brazilian_number(
-                                std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0));
+                            objv::wire::brazilian_number(real_of(plan, "VRMETAVNDLOJ")));
+    }
+    if (!store.empty()) {
+        const year_month ym{month.year(), month.month()};
+        const unsigned last_day = static_cast<unsigned>((ym / last).day());
+        std::string missing;
+        unsigned count = 0;
+        for (unsigned d = 1; d <= last_day; ++d) {
+            if (with_target.count(d))
+                continue;
+            const objv::wire::Date date{ym / day{d}};
+            const bool is_closed = std::find(closed.begin(), closed.end(), d) != closed.end();
+            missing += fmt::format(
+                "{:02} {} {}\n", d,
+                objv::planning::weekday_abbreviation(weekday(sys_days(date)).c_encoding()),
+                why_no_target(date, is_closed, src));
+            ++count;
+        }
+        if (count > 0)
+            text += fmt::format("\nDias sem objetivo na loja {}: {}\n{}", store, count, missing);
     }
     return text + "\n" + sums;
 }
@@ -114,7 +170,24 @@ void TfrmPlanObjtVenda::sbtConfirmaClick() {
     };
 
     run(true);
-    if (!host::person().confirm(preview(*cdsPlano) + "\n\n" + msgPadrao->Msg("Conf_Plano"), 0))
+    // The question states what the plan reaches and what it writes: it writes many stores at
+    // once, so Enter alone must not say yes.
+    const auto last = depMes->GetUltDia();
+    const unsigned month_days = last ? static_cast<unsigned>(last->day()) : 31u;
+    cdsPlano->first();
+    const std::string scope = fmt::format(
+        "{}. Total a gravar: R$ {}.",
+        DestinationChoice::scope_text(destino_->scope(), static_cast<long long>(month_days)),
+        objv::wire::brazilian_number(cdsPlano->eof() ? 0.0 : real_of(*cdsPlano, "VRTOTAL")));
+    const Source src{!distribute,
+                     distribute ? 1
+                                : static_cast<long long>(
+                                      objv::planning::parse_amount(edtAnos->text()).value_or(1.0))};
+    const auto closed_list = objv::planning::parse_closed_days(edtFechados->text(), month_days);
+    if (!host::person().confirm_removal(
+            preview(*cdsPlano, month, closed_list.value_or(std::vector<unsigned>{}), src) + "\n" +
+                scope + "\n\n" + msgPadrao->Msg("Conf_Plano"),
+            0))
         return;
     run(false);
     remember_batch();

@@ -15,6 +15,7 @@
 //   mnuTransferencia    click           mnuTransferenciaClick           frame.cpp
 //   sbtPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
+//   mnuLotes            click           mnuLotesClick                   frame.cpp
 //   mnuHistorico        click           mnuHistoricoClick               history.cpp
 //   panFiltro           enter           panFiltroEnter                  filter.cpp
 //   panFiltro           exit            panFiltroExit                   filter.cpp
@@ -73,6 +74,7 @@ public:
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
     objv::tk::MenuItem* N2 = nullptr; // separates the planning entry
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuLotes = nullptr;     // the batch list (batches/)
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
 
     // Filter panel.
@@ -133,6 +135,7 @@ private:
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick();
+    void mnuLotesClick();
     void mnuHistoricoClick();
     void panFiltroEnter();
     void panFiltroExit();

@@ -133,6 +133,10 @@ void TfrmObjtVenda::build_frame() {
     mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
     mnuPlanejamento->set_hint("Planejamento de Objetivos");
     mnuPlanejamento->set_shortcut(kCtrlL);
+    mnuLotes = &add<tk::MenuItem>("mnuLotes", mnuManutencao);
+    mnuLotes->set_caption("Lotes");
+    mnuLotes->set_hint("Transferências, planejamentos e importações recentes, para desfazer");
+    mnuLotes->set_shortcut(tk::shortcut(tk::kCtrl, 'B'));
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
@@ -251,6 +255,10 @@ void TfrmObjtVenda::sbtAutomaticoClick() {
 
 void TfrmObjtVenda::sbtPlanejamentoClick() {
     CriaPlanObjtVenda();
+}
+
+void TfrmObjtVenda::mnuLotesClick() {
+    CriaLoteObjtVenda();
 }
 
 void TfrmObjtVenda::mnuTransferenciaClick() {

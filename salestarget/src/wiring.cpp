@@ -12,6 +12,7 @@ void TfrmObjtVenda::wire_handlers() {
     mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
     sbtPlanejamento->on_click = [this](tk::Button&) { sbtPlanejamentoClick(); };
     mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
+    mnuLotes->on_click = [this](tk::MenuItem&) { mnuLotesClick(); };
     mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
 
     // Filter panel.

@@ -2,6 +2,10 @@
 #include "objv/screens/destination_choice.hpp"
 
 #include "objv/host/screen_parts.hpp"
+#include "objv/wire/text.hpp"
+
+#include <algorithm>
+#include <set>
 
 namespace tk = objv::tk;
 namespace host = objv::host;
@@ -94,6 +98,17 @@ void DestinationChoice::build(tk::Control* parent, tk::Bounds bounds, int tab_or
     stores.add_field("CDLOJA", FieldType::String, 10).set_display_label("Código");
     stores.add_field("NMLOJA", FieldType::String, 50).set_display_label("Nome");
     dtsLojaDestino = &form_.add_data_source("dtsLojaDestino", &stores);
+
+    // Every store, the choice matched on whole codes afterwards; a query of its own, so that
+    // counting leaves the choice's queries as they are.
+    qryEscopo_ = &form_.add<host::TADOIBQuery>("qryEscopoDestino");
+    qryEscopo_->SQL = "SELECT CDFILIAL, CDLOJA FROM LOJA ORDER BY CDFILIAL, CDLOJA";
+    qryEscopo_->SQL_ORACLE = qryEscopo_->SQL;
+    qryEscopo_->SQL_MSSQL = qryEscopo_->SQL;
+    qryEscopo_->SQL_IB = qryEscopo_->SQL;
+    auto& every_store = qryEscopo_->Query();
+    every_store.add_field("CDFILIAL", FieldType::String, 4);
+    every_store.add_field("CDLOJA", FieldType::String, 10);
 
     grbDestino = &form_.add<tk::GroupBox>("grbDestino", parent);
     grbDestino->set_caption("Destino");
@@ -204,6 +219,51 @@ DestinationChoice::Args DestinationChoice::args() const {
     else
         a.store_list = stores_;
     return a;
+}
+
+DestinationChoice::Scope DestinationChoice::scope() {
+    const auto items = [](const std::string& list) {
+        std::set<std::string> out;
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            const std::size_t to = std::min(list.find(';', from), list.size());
+            // Blanks around an element are dropped, as the server drops them.
+            const std::string_view item =
+                objv::wire::trim(std::string_view(list).substr(from, to - from));
+            if (!item.empty())
+                out.insert(std::string(item));
+            from = to + 1;
+        }
+        return out;
+    };
+    const bool all_branches = rdbFilialTodos->checked(), all_stores = rdbLojaTodos->checked();
+    const std::set<std::string> branch_list = items(branches_), store_list = items(stores_);
+    qryEscopo_->Close();
+    qryEscopo_->Open();
+    Scope out;
+    std::set<std::string> reached;
+    auto& rows = qryEscopo_->Query();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const std::string branch = rows.field("CDFILIAL").as_string();
+        // The store's key in the list is its branch and store codes joined (CODIGO).
+        if ((!all_branches && !branch_list.count(branch)) ||
+            (!all_stores && !store_list.count(branch + rows.field("CDLOJA").as_string())))
+            continue;
+        ++out.stores;
+        reached.insert(branch);
+    }
+    qryEscopo_->Close();
+    out.branches = static_cast<long long>(reached.size());
+    return out;
+}
+
+std::string DestinationChoice::scope_text(const Scope& s, std::optional<long long> days) {
+    std::string text = "Destino: " + std::to_string(s.stores) +
+                       (s.stores == 1 ? " loja" : " lojas") + " de " + std::to_string(s.branches) +
+                       (s.branches == 1 ? " filial" : " filiais");
+    if (days)
+        text += ", " + std::to_string(*days) + (*days == 1 ? " dia" : " dias");
+    return text;
 }
 
 void DestinationChoice::abort_with(const char* key) const {

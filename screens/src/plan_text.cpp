@@ -1,5 +1,7 @@
 #include "objv/screens/plan_text.hpp"
 
+#include "objv/toolkit/number_entry.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,23 +33,7 @@ std::vector<std::string_view> items(std::string_view text) {
 } // namespace
 
 std::optional<double> parse_amount(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty())
-        return std::nullopt;
-    std::string plain;
-    const bool comma = text.find(',') != std::string_view::npos;
-    for (char c : text) {
-        if (comma && c == '.')
-            continue; // thousands
-        plain += comma && c == ',' ? '.' : c;
-    }
-    if (std::count(plain.begin(), plain.end(), '.') > 1)
-        return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return objv::tk::read_typed_number(text).value;
 }
 
 std::optional<std::vector<double>> parse_weights(std::string_view text) {

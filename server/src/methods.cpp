@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 17> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 17> table = {{
     {"getHistObjVenda", &get_hist_obj_venda},
     {"setDesfazTransferencia", &set_desfaz_transferencia},
     {"setDesfazLote", &set_desfaz_lote},
+    {"getLotes", &get_lotes},
     {"setPlanHistorico", &set_plan_historico},
     {"setPlanDistribui", &set_plan_distribui},
     {"getResumoObjVenda", &get_resumo_obj_venda},

@@ -63,6 +63,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call);
 MethodResult get_hist_obj_venda(Call& call);
 MethodResult set_desfaz_transferencia(Call& call);
 MethodResult set_desfaz_lote(Call& call);
+// The recent batches of transfers, plans and imports, to undo them (batch_list.cpp).
+MethodResult get_lotes(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);

@@ -8,8 +8,9 @@
 //
 // The answer is the first planned store's month as it stands after the plan (CDFILIAL, CDLOJA,
 // DTMETAVNDLOJ, VRMETAVNDLOJ), each row also carrying the run's totals: stores planned
-// (QTLOJAS), targets written (QTREGISTROS), stores without history (QTLOJASSEMHIST) and the
-// batch that undoes the run (NRLOTE; null for a simulation, which keeps none).
+// (QTLOJAS), targets written (QTREGISTROS), stores without history (QTLOJASSEMHIST), the
+// batch that undoes the run (NRLOTE; null for a simulation, which keeps none) and the sum of the
+// values written in every store (VRTOTAL).
 //
 // A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
 // wrote and, after a replacing run, puts back what it replaced.
@@ -101,7 +102,25 @@ const std::vector<wire::FieldDef>& plan_fields() {
 
 struct Totals {
     long long stores = 0, written = 0, without_history = 0;
+    long long written_cents = 0; // the sum of the values written
 };
+
+// The sum of the destination's targets in the month, in cents.
+long long month_cents(Connection& c, const std::string& cte, const Destination& dest,
+                      const Month& m) {
+    Params p;
+    bind_destination(p, dest, c.dialect());
+    p.date("D1", m.first).date("D2", m.last);
+    const wire::DataPacket sum =
+        c.fetch_packet(cte + "SELECT SUM(M.VRMETAVNDLOJ) FROM DEST D JOIN METAVNDLOJA M"
+                             " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                             " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                       p, {{"VRTOTAL", wire::FieldType::Float, 0}});
+    if (sum.rows.empty())
+        return 0;
+    const auto* v = std::get_if<double>(&sum.rows[0][0]);
+    return v ? to_cents(*v) : 0;
+}
 
 // The first destination store's month after the plan, with the run's totals and its batch on
 // every row.
@@ -123,10 +142,11 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
     for (const char* name : {"QTLOJAS", "QTREGISTROS", "QTLOJASSEMHIST"})
         out.fields.push_back({name, wire::FieldType::Integer, 0});
     out.fields.push_back({"NRLOTE", wire::FieldType::String, 32});
-    const std::array<wire::Value, 4> totals{wire::Value{std::int64_t{t.stores}},
-                                            wire::Value{std::int64_t{t.written}},
-                                            wire::Value{std::int64_t{t.without_history}},
-                                            batch ? wire::Value{batch->id()} : wire::Value{}};
+    out.fields.push_back({"VRTOTAL", wire::FieldType::Float, 0});
+    const std::array<wire::Value, 5> totals{
+        wire::Value{std::int64_t{t.stores}}, wire::Value{std::int64_t{t.written}},
+        wire::Value{std::int64_t{t.without_history}},
+        batch ? wire::Value{batch->id()} : wire::Value{}, wire::Value{from_cents(t.written_cents)}};
     for (auto& row : out.rows)
         row.insert(row.end(), totals.begin(), totals.end());
     return out;
@@ -220,6 +240,7 @@ MethodResult set_plan_historico(Call& call) {
         const long long before = open_batch(batch, c, stamp, simulate, cte, dest, m);
         if (replace)
             delete_month(c, cte, dest, m);
+        const long long kept_cents = !replace && before > 0 ? month_cents(c, cte, dest, m) : 0;
 
         // One statement: every history day of every destination store, moved forward by whole
         // weeks and scaled, skipping closed days and, when filling, days that have a target.
@@ -254,6 +275,7 @@ MethodResult set_plan_historico(Call& call) {
             ins);
         if (t.written == 0)
             throw Refusal(replace ? plan_msg::nothing_to_write : plan_msg::month_full);
+        t.written_cents = month_cents(c, cte, dest, m) - kept_cents;
         if (batch)
             batch->close(audit_op::plan, t.written, replace ? 0 : before, m.first);
         wire::DataPacket out = answer(c, cte, dest, m, t, batch ? &*batch : nullptr);
@@ -442,6 +464,7 @@ MethodResult set_plan_distribui(Call& call) {
             for (std::size_t k = 0; k < open.size(); ++k)
                 if (shares[k] > 0) {
                     rows.push_back({&key, open[k], shares[k]});
+                    t.written_cents += shares[k];
                     planned = true;
                 }
             t.stores += planned;

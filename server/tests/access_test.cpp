@@ -45,6 +45,8 @@ struct MethodCase {
     bool writes;
     // The arguments on branch `b`; `n` makes written keys differ between the roles.
     std::function<json(const std::string& b, int n, const BatchMaker& batch)> params;
+    // Names no branch: every role may call it (what it answers is the caller's own).
+    bool any_branch = false;
 };
 
 std::string day(int n) {
@@ -128,6 +130,7 @@ const std::vector<MethodCase>& method_cases() {
          }},
         {"setDesfazTransferencia", true,
          [](auto& b, int n, auto& batch) { return json{batch("transfer", b, n)}; }},
+        {"getLotes", false, [](auto&, int, auto&) { return json::array(); }, true},
         {"setDesfazLote", true,
          [](auto& b, int n, auto& batch) { return json{batch("plan", b, n)}; }},
     };
@@ -199,8 +202,10 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
             for (const std::string branch : {"0001", "0002"}) {
                 SCOPED_TRACE(std::string(role.user) + " " + m.method + " " + branch);
                 const bool own = branch == "0001";
-                const std::string expected = own ? (m.writes ? role.own_write : role.own_read)
-                                                 : (m.writes ? role.other_write : role.other_read);
+                const std::string expected =
+                    m.any_branch ? "(ok)"
+                    : own        ? (m.writes ? role.own_write : role.own_read)
+                                 : (m.writes ? role.other_write : role.other_read);
                 const json params = m.params(branch, role.n, batch);
                 const auto before = stored();
                 EXPECT_EQ(error_of(c->call(m.method, params)), expected);

@@ -53,6 +53,13 @@ std::int64_t total_of(const wire::DataPacket& p, const char* name) {
     return -1;
 }
 
+double real_of(const wire::DataPacket& p, const char* name) {
+    for (std::size_t i = 0; i < p.fields.size(); ++i)
+        if (p.fields[i].name == name && !p.rows.empty())
+            return std::get<double>(p.rows[0][i]);
+    return -1;
+}
+
 } // namespace
 
 TEST_P(Planning, HistoryGivesEachStoreItsOwnWeekdaysUpliftedAndSkipsClosedAndTakenDays) {
@@ -72,7 +79,8 @@ TEST_P(Planning, HistoryGivesEachStoreItsOwnWeekdaysUpliftedAndSkipsClosedAndTak
     EXPECT_TRUE(month("0002", "1").empty());
     EXPECT_EQ(total_of(p, "QTREGISTROS"), 2);
     EXPECT_EQ(total_of(p, "QTLOJAS"), 2);
-    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 1); // store "2"
+    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 1);     // store "2"
+    EXPECT_DOUBLE_EQ(real_of(p, "VRTOTAL"), 165.11); // what it wrote: the kept 999 is not in it
     // The answer shows the first store's month as it now stands.
     ASSERT_EQ(p.rows.size(), 2u);
     EXPECT_EQ(p.rows[0][1], wire::Value{std::string("1")});
@@ -147,6 +155,7 @@ TEST_P(Planning, DistributedTotalsMeetTheCentOverOpenDaysByWeekday) {
     const wire::DataPacket p = packet_of(client().call(
         "setPlanDistribui", distribute("00011;000112", 1000, "", "1;21", false, false)));
     EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), 1);
+    EXPECT_DOUBLE_EQ(real_of(p, "VRTOTAL"), 1700.0); // 1000 and the 700 spread; not the 300 kept
     EXPECT_EQ(month_cents("0001", "1"), 100000);
     EXPECT_EQ(month_cents("0001", "12"), 100000); // 300 kept, 700 spread over the rest
     const auto one = month("0001", "1");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 using namespace objv;
 using namespace objv::server::testing;
@@ -311,6 +312,60 @@ TEST_P(TargetBatches, OnlyAUserWhoMayWriteEveryBranchOfABatchImportsOrUndoesIt) 
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA WHERE CDUSUARIO = 'planejador'"), 1);
     EXPECT_EQ(undo(*planner, o["lote"].get<std::string>()), "(ok)");
     EXPECT_EQ(targets(), planned);
+}
+
+// The batch list names each run with who ran it, what it wrote to and how many rows, marks the
+// undone ones, and shows a user who is not an administrator only their own.
+TEST_P(TargetBatches, TheBatchListNamesEachRunWithWhoWhatAndRowsAndMarksTheUndone) {
+    put_history();
+    const wire::DataPacket planned = packet_of(admin_->call(
+        "setPlanDistribui", {"0001", "", "", "T", "2026-03-10", 310.0, "", "", false, false}));
+    const auto of = [](const wire::DataPacket& p, const char* name) {
+        return p.rows.at(0).at(static_cast<std::size_t>(p.field_index(name)));
+    };
+    const std::string plan_batch = std::get<std::string>(of(planned, "NRLOTE"));
+    const wire::DataPacket copied = packet_of(
+        admin_->call("getConfMetaVndLoja", {"2026-05-01", "2026-05-31", "0002", "", "", "1", "T",
+                                            "2026-03-01", "2026-03-31", "0001"}));
+    const std::string transfer_batch = std::get<std::string>(of(copied, "NRLOTE"));
+    auto planner = signed_in("planejador");
+    const HttpReply imported = planner->post(std::string(server::import_path),
+                                             "Filial;Loja;Data;Objetivo\n0001;1;10/04/2026;1\n");
+    const std::string import_batch = json::parse(imported.body)["lote"].get<std::string>();
+    EXPECT_EQ(undo(*admin_, plan_batch), "(ok)");
+
+    // "type | user | what | rows | undone" by batch.
+    const auto listing = [](RpcClient& c) {
+        const wire::DataPacket p = packet_of(c.call("getLotes", json::array()));
+        std::map<std::string, std::string> out;
+        for (const wire::Row& r : p.rows)
+            out[std::get<std::string>(r.at(0))] = fmt::format(
+                "{} | {} | {} | {} | {}", std::get<std::string>(r.at(3)),
+                std::get<std::string>(r.at(2)), std::get<std::string>(r.at(4)),
+                std::get<std::int64_t>(r.at(5)), wire::is_null(r.at(6)) ? "-" : "desfeito");
+        return out;
+    };
+    const auto stores = std::get<std::int64_t>(of(planned, "QTLOJAS"));
+    EXPECT_EQ(
+        listing(*admin_),
+        (std::map<std::string, std::string>{
+            {plan_batch, fmt::format("Planejamento | admin | {} lojas, mês 03/2026 | {} | "
+                                     "desfeito",
+                                     stores, std::get<std::int64_t>(of(planned, "QTREGISTROS")))},
+            {transfer_batch,
+             fmt::format("Transferência | admin | 0001/1 de 01/03/2026 a 31/03/2026 para "
+                         "01/05/2026 a 31/05/2026, {} | {} | -",
+                         count("SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = '0002'") == 1
+                             ? "1 loja"
+                             : fmt::format("{} lojas", count("SELECT COUNT(*) FROM LOJA "
+                                                             "WHERE CDFILIAL = '0002'")),
+                         std::get<std::int64_t>(of(copied, "QTREGISTROS")))},
+            {import_batch, "Importação | planejador | 1 loja, mês 04/2026 | 1 | -"},
+        }));
+    EXPECT_EQ(listing(*planner),
+              (std::map<std::string, std::string>{
+                  {import_batch, "Importação | planejador | 1 loja, mês 04/2026 | 1 | -"}}));
+    EXPECT_TRUE(listing(*signed_in("leitor")).empty());
 }
 
 OBJV_ON_BOTH_BACKENDS(TargetBatches);

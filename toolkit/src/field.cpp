@@ -1,4 +1,5 @@
 #include "objv/toolkit/errors.hpp"
+#include "objv/toolkit/number_entry.hpp"
 #include "objv/toolkit/record_set.hpp"
 
 #include "shared_helpers.hpp"
@@ -93,26 +94,28 @@ void Field::set_as_string(std::string_view text) {
         set_value(std::monostate{});
         return;
     }
-    const auto refuse = [&](const char* what) {
+    const auto refuse = [&](const char* what, std::string_view hint = {}) {
         return Error("\"" + std::string(text) + "\" não é " + what + " para o campo " + label() +
-                     ".");
+                     "." + (hint.empty() ? "" : " ") + std::string(hint));
     };
     switch (type_) {
     case wire::FieldType::String:
         set_value(std::string(text));
         return;
-    case wire::FieldType::Float:
-        if (auto n = parse_number(text)) {
-            set_value(*n);
+    case wire::FieldType::Float: {
+        const TypedNumber n = read_typed_number(text);
+        if (n.value) {
+            set_value(*n.value);
             return;
         }
-        throw refuse("um número válido");
+        throw refuse("um número válido", n.problem);
+    }
     case wire::FieldType::Integer:
-        if (auto n = parse_integer(text)) {
+        if (auto n = read_typed_integer(text, typed_number_form())) {
             set_value(*n);
             return;
         }
-        throw refuse("um número inteiro válido");
+        throw refuse("um número inteiro válido", typed_number_hint());
     case wire::FieldType::Date:
         if (auto d = parse_date(text)) {
             set_value(*d);

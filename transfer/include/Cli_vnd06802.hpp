@@ -30,6 +30,8 @@
 //   depPerDestinoInicial  exit           depPerDestinoInicialExit   periods.cpp
 //   depPerDestinoFinal    exit           depPerDestinoFinalExit     periods.cpp
 //   grbPerDestino         exit           grbPerDestinoExit          periods.cpp
+//   depPerDestinoInicial  text change    show_scope                 destination.cpp
+//   depPerDestinoFinal    text change    show_scope                 destination.cpp
 //   mnuDesfazer           click          mnuDesfazerClick           undo.cpp
 // The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (transfer.cpp) for sbtConfirma
 // and its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate
@@ -43,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TfrmObjtVndAutomatico : public objv::host::TfrmRotiGeral {
 public:
@@ -77,6 +80,8 @@ public:
     objv::host::TDateEditPlus* depPerDestinoInicial = nullptr;
     objv::host::TDateEditPlus* depPerDestinoFinal = nullptr;
     objv::tk::Edit* edtReajuste = nullptr; // optional uplift of the copied values (uplift.cpp)
+    // What the transfer would write as the choices stand, display only (destination.cpp).
+    objv::tk::Label* lblEscopo = nullptr;
 
     // Queries, data sources, record sets.
     objv::host::TADOIBQuery* qryFilialOrigem = nullptr;
@@ -151,6 +156,10 @@ private:
     void ConsistePeriodos();
     // The uplift typed, none when empty (uplift.cpp).
     std::optional<double> Reajuste() const;
+    // Puts in lblEscopo how many stores, branches and days the choices reach now
+    // (destination.cpp); the destination period's editors call it as they change.
+    void show_scope();
+    std::vector<objv::tk::Subscription> scope_watch_;
     // Back to an empty screen for another transfer (transfer.cpp).
     void LimpaTela();
     // The batch the server kept for the last transfer, to undo it ("" when there is none)

@@ -106,6 +106,7 @@ void TfrmObjtVndAutomatico::FormActivate() {
     depPerDestinoInicial->clear();
     depPerDestinoFinal->clear();
     boPrimeiraAtivacao = false;
+    show_scope();
 }
 
 void TfrmObjtVndAutomatico::FormClose() {

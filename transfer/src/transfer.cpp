@@ -101,4 +101,5 @@ void TfrmObjtVndAutomatico::LimpaTela() {
     depPerDestinoInicial->clear();
     depPerDestinoFinal->clear();
     edtReajuste->clear();
+    show_scope();
 }

@@ -34,6 +34,12 @@ void TfrmObjtVndAutomatico::wire_handlers() {
     depPerDestinoInicial->on_exit = [this](tk::Control&) { depPerDestinoInicialExit(); };
     depPerDestinoFinal->on_exit = [this](tk::Control&) { depPerDestinoFinalExit(); };
     grbPerDestino->on_exit = [this](tk::Control&) { grbPerDestinoExit(); };
+    // The scope line follows the destination period as it is typed (no rule runs).
+    for (host::TDateEditPlus* d : {depPerDestinoInicial, depPerDestinoFinal})
+        scope_watch_.push_back(d->observe([this](tk::Control&, tk::Prop p) {
+            if (p == tk::Prop::Text)
+                show_scope();
+        }));
 
     // Undo.
     mnuDesfazer->on_click = [this](tk::MenuItem&) { mnuDesfazerClick(); };

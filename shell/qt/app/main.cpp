@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
                      [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
     host::ProcessScope scope;
     scope.set_person(person);
+    // Planners type money and quantities as they read them: "1.800" is one thousand eight hundred.
+    scope.set_number_form(objv::tk::NumberForm::Brazilian);
 
     std::optional<sh::Session> session;
     try {
@@ -119,7 +121,9 @@ int main(int argc, char** argv) {
     // may give the branch), and again whenever a session expires.
     if (!session->embedded()) {
         auto& sign_in = host::server_sign_in();
-        sign_in.ask = [&person](const std::string& reason) { return person.ask_credentials(reason); };
+        sign_in.ask = [&person](const std::string& reason) {
+            return person.ask_credentials(reason);
+        };
         if (sign_in.required() && !sign_in.sign_in_interactively(""))
             return 1;
     }

@@ -21,6 +21,7 @@ Desktop::Desktop(const std::function<void(SessionOptions&)>& tweak) {
     window_ = std::make_unique<MainWindow>();
     person_.set_window(window_.get());
     scope_.set_person(person_);
+    scope_.set_number_form(objv::tk::NumberForm::Brazilian); // as the desktop's main does
     dialogs_ = std::make_unique<DialogScript>(person_);
 
     SessionOptions options;

@@ -23,6 +23,7 @@ protected:
         window = std::make_unique<MainWindow>();
         person.set_window(window.get());
         scope.set_person(person);
+        scope.set_number_form(objv::tk::NumberForm::Brazilian); // as the desktop's main does
         dialogs = std::make_unique<DialogScript>(person);
         window->show();
         window->activateWindow();

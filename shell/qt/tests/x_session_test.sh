@@ -2,9 +2,11 @@
 # A planner's session with the real objvenda under an X server of its own (Xvfb), driven by real
 # X input (xdotool): branch, store and month typed into the filter, a daily target typed in
 # Brazilian form and stored, the delete question answered with Enter (nothing is deleted), the
-# screen closed and opened again from the "Telas" menu, where a second target is stored. What is
-# stored is read back from the SQLite file the embedded server writes. Every step has a time
-# limit; screenshots go to the folder given.
+# screen closed and opened again from the "Telas" menu, where a second target is stored, a third
+# typed as "1.800" and a refused "1.8000"; then a transfer to every store, its screen closed, and
+# the transfer undone from the batch list (Ctrl+B). What is stored is read back from the SQLite
+# file the embedded server writes. Every step has a time limit; screenshots go to the folder
+# given.
 #
 # usage: x_session_test.sh OBJVENDA X_SCREENSHOT SCREENSHOT_DIR
 set -euo pipefail
@@ -83,6 +85,14 @@ await_db() {
   done
   fail "$what: the database holds '$got', not '$expected'"
 }
+# Waits until no window of that title is left.
+await_gone() {
+  for _ in $(seq 100); do
+    xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window '$1' stayed open"
+}
 days="SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12'"
 value_of() {
   echo "SELECT VRMETAVNDLOJ FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12' \
@@ -133,5 +143,70 @@ await_db "$(value_of 2026-03-17)" 1800.0 "the target of day 17 on the reopened s
 await_db "$days" 17 "after the reopened screen's target"
 shot x-session-reopened.png
 
+# A thousands dot: "1.800" is stored as 1800, never as 1,80. The value's column stays selected
+# from the row before.
+x key Insert
+x type --delay 40 "1.800"
+x key Return
+await_db "$(value_of 2026-03-18)" 1800.0 "the target of day 18 typed as 1.800"
+# A dot that groups no thousands is refused with an error, and nothing is stored.
+x key Insert
+x type --delay 40 "1.8000"
+x key Return
+timeout 10 xdotool search --sync --name '^Erro$' >/dev/null || fail "1.8000 was not refused"
+shot x-session-refused-number.png
+x key Return
+await_gone Erro
+x key Escape
+await_db "$days" 18 "after the refused 1.8000"
+
+# The transfer: March 1-15 of store 12 to May 1-15 of every store of every branch (the
+# destination it starts with). The screen's line says how far it reaches before Ctrl+Enter.
+stores=$(sqlite3 -readonly "$db" "SELECT COUNT(*) FROM LOJA")
+branches=$(sqlite3 -readonly "$db" "SELECT COUNT(DISTINCT CDFILIAL) FROM LOJA")
+may="SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ BETWEEN '2026-05-01' AND '2026-05-15'"
+x key ctrl+t
+x type --delay 40 "1"
+x key Tab
+x type --delay 40 "12"
+x key Tab
+x type --delay 40 "01032026"
+x key Tab
+x type --delay 40 "15032026"
+# Past the destination's branch and store choices to the destination period.
+x key Tab Tab Tab Tab Tab
+x type --delay 40 "01052026"
+x key Tab
+x type --delay 40 "15052026"
+x key Tab
+shot x-session-transfer-scope.png
+x key ctrl+Return
+timeout 20 xdotool search --sync --name '^Confirmação$' >/dev/null ||
+  fail "the transfer did not end with its question (stores $stores, branches $branches)"
+x key alt+n
+await_gone Confirmação
+await_db "$may" $((stores * 15)) "May after the transfer to $stores stores"
+
+# The transfer screen is closed; the batch list undoes the transfer: Enter alone keeps it,
+# "Sim" removes every row it wrote.
+x key ctrl+b
+sleep 1
+shot x-session-batches.png
+x key ctrl+Return
+timeout 10 xdotool search --sync --name '^Confirmação$' >/dev/null ||
+  fail "the batch list asked nothing before undoing"
+x key Return
+await_gone Confirmação
+await_db "$may" $((stores * 15)) "May after Enter at the undo question"
+x key ctrl+Return
+timeout 10 xdotool search --sync --name '^Confirmação$' >/dev/null ||
+  fail "the batch list asked nothing the second time"
+x key alt+s
+await_gone Confirmação
+await_db "$may" 0 "May after the batch list undid the transfer"
+timeout 10 xdotool search --sync --name '^Informação$' >/dev/null ||
+  fail "the undo said nothing"
+x key Return
+
 kill -0 "$app_pid" 2>/dev/null || fail "objvenda is no longer running"
-echo "x_session_test: the planner's session held (targets of days 16 and 17 stored, nothing deleted)"
+echo "x_session_test: the planner's session held (targets of days 16 to 18 stored, 1.8000 refused, nothing deleted, the transfer undone from the batch list)"

@@ -9,6 +9,7 @@
 #include "objv/host/connection.hpp"
 #include "objv/host/person.hpp"
 #include "objv/host/shell_state.hpp"
+#include "objv/toolkit/number_entry.hpp"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // host::shell_config() and host::shell_services() return them.
     void set_config(ShellConfig config);
     void set_services(ShellServices services);
+    // set_number_form() — How the money and quantity entries read what the person types: the
+    // desktop's Brazilian form, or the plain form of scripts (objv/toolkit/number_entry.hpp).
+    void set_number_form(tk::NumberForm form);
     // attach_database() — The session the screens' lookups run on (dtmDBGeral), in its dialect.
     void attach_database(std::unique_ptr<soci::session> session, Dialect dialect);
 
@@ -49,6 +53,7 @@ private:
     std::optional<CallHooks> call_hooks_;
     std::optional<ShellConfig> config_;
     std::optional<ShellServices> services_;
+    std::optional<tk::NumberForm> number_form_;
     bool database_attached_ = false;
 };
 

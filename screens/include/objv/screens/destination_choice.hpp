@@ -11,6 +11,7 @@
 
 #include "objv/host/host.hpp"
 
+#include <optional>
 #include <string>
 
 class DestinationChoice {
@@ -51,6 +52,15 @@ public:
     // Back to "Todas" and "Todos".
     void reset();
 
+    // The stores and branches the choice reaches now, counted on the shell's database with
+    // whole codes matched, as the server matches them. A list not chosen yet reaches none.
+    struct Scope {
+        long long stores = 0, branches = 0;
+    };
+    Scope scope();
+    // "Destino: 48 lojas de 4 filiais, 31 dias" (the days only when given).
+    static std::string scope_text(const Scope& scope, std::optional<long long> days);
+
     // The destination as the server takes it: a list and an "all" flag for branches and stores.
     struct Args {
         std::string branch_list, all_branches, store_list, all_stores;
@@ -58,6 +68,7 @@ public:
     Args args() const;
 
 private:
+    objv::host::TADOIBQuery* qryEscopo_ = nullptr; // every store of the database, for scope()
     [[noreturn]] void abort_with(const char* key) const;
     objv::host::TfrmBase& form_;
     std::string& branches_;

@@ -9,3 +9,5 @@
 void CriaObjtVndAutomatico();
 // Unit Cli_vnd06803: the planning screen.
 void CriaPlanObjtVenda();
+// Unit Cli_vnd06806: the batch list ("Lotes").
+void CriaLoteObjtVenda();

@@ -9,8 +9,9 @@
 
 namespace objv::planning {
 
-// parse_amount() — "1.725,50", "1725,5" and "1725.50" are 1725.5; blanks around are ignored. A
-// text with a comma takes dots as thousands separators. None for anything else.
+// parse_amount() — A typed amount in the process's form (objv/toolkit/number_entry.hpp): on the
+// desktop "1.800" is 1800 and "1.80" is refused; in scripts "1725.50" is 1725.5. None for a text
+// that is no number.
 std::optional<double> parse_amount(std::string_view text);
 
 // parse_weights() — Seven amounts joined by ';', Monday first, none negative.
