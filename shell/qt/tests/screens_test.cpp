@@ -208,6 +208,56 @@ TEST_F(SalesTargetScreen, DailyRowsShowTheirWeekdayAndTheFooterTheMonthsTotal) {
     EXPECT_EQ(rows->index(15, 2).data().toString(), "Segunda-feira");
 }
 
+// The product tab shows each product's name beside its code, as the server sends it; the name
+// is display only: Tab goes from the code straight to the quantity.
+TEST_F(SalesTargetScreen, ProductRowsShowTheProductNameBesideTheCode) {
+    fill_filter("1", "12", "032026");
+    auto* pages = dynamic_cast<PageControlView*>(desktop.control_view(kScreen, "pgcPadrao"));
+    ASSERT_NE(pages, nullptr);
+    Desktop::click(pages->tab_bar(), pages->tab_bar()->tabRect(1).center());
+    auto* products = dynamic_cast<GridView*>(desktop.control_view(kScreen, "dbgProduto"));
+    ASSERT_NE(products, nullptr);
+    QAbstractItemModel* rows = products->table()->model();
+    ASSERT_EQ(rows->columnCount(), 3);
+    EXPECT_EQ(rows->headerData(0, Qt::Horizontal).toString(), "Produto");
+    EXPECT_EQ(rows->headerData(1, Qt::Horizontal).toString(), "Nome");
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), "Objetivo de Venda (Qtde)");
+
+    tk::Form probe("probe", "TProbe");
+    auto& net = probe.add<host::TNetConnection>("netProbe");
+    net.ServerName = "Vnd06800.rdmObjtVenda";
+    net.Host = host::shell_config().server_host;
+    net.Port = host::shell_config().server_port;
+    net.Open();
+    const auto result = net.Server().call("getMETAVNDPRODLOJA",
+                                          {std::string("0001"), wire::Date{2026y / March / 1},
+                                           std::string("12"), wire::Date{2026y / March / 31}});
+    ASSERT_TRUE(result.ok) << result.error;
+    const wire::DataPacket& packet = *result.packet;
+    ASSERT_GT(packet.rows.size(), 1u);
+    ASSERT_EQ(rows->rowCount(), static_cast<int>(packet.rows.size()));
+    const auto code = static_cast<std::size_t>(packet.field_index("CDPRODUTO"));
+    const auto name = static_cast<std::size_t>(packet.field_index("NMPRODUTO"));
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const auto& row = packet.rows[static_cast<std::size_t>(r)];
+        EXPECT_EQ(rows->index(r, 0).data().toString().trimmed().toStdString(),
+                  std::get<std::string>(row[code]));
+        EXPECT_EQ(rows->index(r, 1).data().toString().toStdString(),
+                  std::get<std::string>(row[name]));
+        EXPECT_FALSE(rows->index(r, 1).data().toString().isEmpty());
+    }
+
+    QTableView* grid = products->table();
+    Desktop::click(grid->viewport(), grid->visualRect(rows->index(1, 0)).center());
+    ASSERT_EQ(grid->currentIndex().column(), 0);
+    Desktop::key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    Desktop::key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+}
+
 TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {
     std::vector<std::string> seen_during_calls;
     host::call_hooks().on_call = [&](const std::string& method,
