@@ -106,6 +106,8 @@ void TfrmObjtVndAutomatico::FormActivate() {
     depPerDestinoInicial->clear();
     depPerDestinoFinal->clear();
     boPrimeiraAtivacao = false;
+    if (apply_origin_branch_lock())
+        set_focus(*medLojaOrigem);
 }
 
 void TfrmObjtVndAutomatico::FormClose() {
