@@ -65,6 +65,9 @@ std::string ServerSignIn::sign_in(const Credentials& credentials) {
             p.branches.emplace_back(b.at("codigo").get<std::string>(),
                                     b.at("nome").get<std::string>());
         token_ = reply.at("token").get<std::string>();
+        const ShellConfig& c = shell_config();
+        if (!configured_)
+            configured_ = Configured{c.branch_code, c.branch_name, c.single_branch};
         apply_profile(p);
         profile_ = std::move(p);
     } catch (const nlohmann::json::exception&) {
@@ -100,6 +103,13 @@ void ServerSignIn::sign_out() {
                  std::string(wire::json_content_type));
     token_.clear();
     profile_.reset();
+    if (configured_) {
+        ShellConfig& c = shell_config();
+        c.branch_code = std::move(configured_->branch_code);
+        c.branch_name = std::move(configured_->branch_name);
+        c.single_branch = configured_->single_branch;
+        configured_.reset();
+    }
 }
 
 bool signed_in_reader() {

@@ -7,6 +7,7 @@
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/report_preview.hpp"
+#include "objv/shell/qt/session_commands.hpp"
 #include "objv/shell/qt/target_file_dialogs.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     // may give the branch), and again whenever a session expires.
     if (!session->embedded()) {
         auto& sign_in = host::server_sign_in();
-        sign_in.ask = [&person](const std::string& reason) { return person.ask_credentials(reason); };
+        sign_in.ask = [&person](const std::string& reason) {
+            return person.ask_credentials(reason);
+        };
         if (sign_in.required() && !sign_in.sign_in_interactively(""))
             return 1;
     }
@@ -135,12 +138,13 @@ int main(int argc, char** argv) {
                   },
                   QString::fromStdString(host::shell_config().branch_code)});
     files.add_to(window.file_menu());
-    const auto& c = host::shell_config();
-    window.set_status_text(QStringLiteral("Filial %1 %2 — servidor %3:%4")
-                               .arg(QString::fromStdString(c.branch_code),
-                                    QString::fromStdString(c.branch_name),
-                                    QString::fromStdString(c.server_host))
-                               .arg(c.server_port));
+    window.set_status_text(objv::shell::qt::status_line());
+    // Signed in to a shared server: who it is, and the way out or to another user.
+    objv::shell::qt::SessionCommands session_commands(
+        window, [&] { window.open_screen([&] { session->open(); }); },
+        [&] { QApplication::quit(); });
+    if (host::server_sign_in().profile())
+        session_commands.add_to(window.file_menu());
     // The screens' bounds are laid out for a main window that fills the screen; without a
     // window manager to maximise it, it takes the screen's available area itself.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -45,15 +45,22 @@ public:
     bool sign_in_interactively(std::string reason);
     // Whether the configured server requires sign-in: a server without it has no login path.
     bool required();
-    // Ends the session on the server (if any) and forgets it.
+    // Ends the session on the server (if any) and forgets it, with what its profile changed in
+    // the configuration (the branch, single-branch mode), so that the next user starts from
+    // the shell's own configuration.
     void sign_out();
 
     const std::string& token() const { return token_; }
     const std::optional<SignInProfile>& profile() const { return profile_; }
 
 private:
+    struct Configured {
+        std::string branch_code, branch_name;
+        bool single_branch = false;
+    };
     std::string token_;
     std::optional<SignInProfile> profile_;
+    std::optional<Configured> configured_; // before the profile was applied
 };
 
 ServerSignIn& server_sign_in();
