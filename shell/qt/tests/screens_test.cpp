@@ -7,6 +7,7 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/grid_view.hpp"
+#include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -256,6 +258,46 @@ TEST_F(SalesTargetScreen, ProductRowsShowTheProductNameBesideTheCode) {
     Desktop::key(Qt::Key_Backtab);
     EXPECT_EQ(grid->currentIndex().column(), 0);
     EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+}
+
+// The product lookup ignores accents: "cafe" typed into its filter offers the coffees ("Café
+// …"), and the one chosen is the new row's product, its name beside the code.
+TEST_F(SalesTargetScreen, ProductLookupFindsCafeTypedWithoutTheAccent) {
+    fill_filter("1", "12", "032026");
+    auto* pages = dynamic_cast<PageControlView*>(desktop.control_view(kScreen, "pgcPadrao"));
+    ASSERT_NE(pages, nullptr);
+    Desktop::click(pages->tab_bar(), pages->tab_bar()->tabRect(1).center());
+    auto* products = dynamic_cast<GridView*>(desktop.control_view(kScreen, "dbgProduto"));
+    ASSERT_NE(products, nullptr);
+    QTableView* grid = products->table();
+    QAbstractItemModel* rows = grid->model();
+    ASSERT_GT(rows->rowCount(), 0);
+    Desktop::click(grid->viewport(), grid->visualRect(rows->index(0, 0)).center());
+    Desktop::key(Qt::Key_Insert);
+    ASSERT_EQ(grid->currentIndex().column(), 0);
+    auto* ellipsis = grid->viewport()->findChild<QToolButton*>("ellipsis");
+    ASSERT_NE(ellipsis, nullptr);
+    ASSERT_TRUE(ellipsis->isVisible());
+
+    int offered = -1;
+    desktop.person().set_dialog_driver([&](const ShownDialog& shown) {
+        if (shown.kind != DialogKind::Lookup) {
+            ADD_FAILURE() << "unexpected dialog: " << shown.text.toStdString();
+            shown.dialog->reject();
+            return;
+        }
+        auto* d = static_cast<LookupDialog*>(shown.dialog);
+        QTest::keyClicks(d->filter_edit(), "cafe");
+        offered = d->shown_rows();
+        QTest::keyClick(d->filter_edit(), Qt::Key_Return);
+        if (d->isVisible())
+            d->reject();
+    });
+    Desktop::click(ellipsis);
+    EXPECT_GT(offered, 0);
+    const int row = grid->currentIndex().row();
+    EXPECT_TRUE(rows->index(row, 1).data().toString().startsWith(QString::fromUtf8("Café")))
+        << rows->index(row, 1).data().toString().toStdString();
 }
 
 TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {
