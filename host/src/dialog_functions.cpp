@@ -3,6 +3,7 @@
 
 #include "objv/host/messages.hpp"
 #include "objv/host/person.hpp"
+#include "objv/host/sign_in.hpp"
 #include "objv/toolkit/errors.hpp"
 
 namespace objv::host {
@@ -45,6 +46,9 @@ bool Pesquisar(tk::DataSource& source, const std::string& caption, bool, bool) {
     if (bar != std::string::npos)
         request.empty_message = caption.substr(bar + 1);
     auto* set = source.record_set();
+    // A signed-in user is offered the user's own branches only.
+    if (set)
+        keep_user_branches(*set);
     if (!set || !set->active() || set->is_empty()) {
         person().show_message(MsgKind::Information, request.empty_message.empty()
                                                         ? host_catalogue_text("Sem_Registros")
@@ -56,6 +60,8 @@ bool Pesquisar(tk::DataSource& source, const std::string& caption, bool, bool) {
 
 bool PesquisaLista(tk::DataSource& source, const std::string& key_field, const std::string& title,
                    std::string& list, bool) {
+    if (auto* set = source.record_set())
+        keep_user_branches(*set);
     ChoiceRequest request;
     request.source = &source;
     request.key_field = key_field;

@@ -4,6 +4,7 @@
 #include "objv/host/functions.hpp"
 #include "objv/host/messages.hpp"
 #include "objv/host/person.hpp"
+#include "objv/host/sign_in.hpp"
 
 namespace objv::host {
 
@@ -25,6 +26,9 @@ void TBtnPesquisa::Execute() {
     if (OnBeforePesq)
         OnBeforePesq(*this);
     auto* set = DataSource ? DataSource->record_set() : nullptr;
+    // A signed-in user is offered the user's own branches only.
+    if (set)
+        keep_user_branches(*set);
     if (!set || !set->active() || set->is_empty())
         MensErro(EmptyError.empty() ? host_catalogue_text("Sem_Registros") : EmptyError);
     LookupRequest request{DataSource, Title, EmptyError};

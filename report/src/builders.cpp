@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 namespace objv::report {
@@ -39,6 +40,12 @@ Report titled(Kind k, const std::string& printed_at) {
 // The average of the values that hold a target, as text.
 std::string average_text(double total, int days) {
     return days == 0 ? std::string("sem objetivo") : brazilian_number(total / days);
+}
+
+// A quantity is a count of units: whole ones without decimals ("1.234"), a fraction with the
+// places it has, up to three ("10,5").
+std::string quantity_text(double q) {
+    return brazilian_number(std::round(q * 1000) / 1000, -1);
 }
 
 // Min and max as the tables show them: nothing to show without a target.
@@ -151,24 +158,45 @@ Report daily_report(const Scope& scope, const std::vector<StoreDays>& stores,
 Report products_report(const Scope& scope, const std::vector<StoreProducts>& stores,
                        const std::string& printed_at) {
     Report r = titled(Kind::Products, printed_at);
-    const std::vector<Column> columns = {{"Produto", 70, Align::Left},
-                                         {"Código da árvore", 95, Align::Left},
-                                         {"Nome", 260, Align::Left},
-                                         {"Quantidade", 90, Align::Right}};
+    // The tree code says something only where it is not the product code itself (in many
+    // chains it is): otherwise the same code would be printed twice.
+    bool tree_differs = false;
+    for (const auto& store : stores)
+        for (const auto& month : store.months)
+            for (const auto& p : month.second)
+                tree_differs |= p.tree != p.product;
+    std::vector<Column> columns = {{"Produto", 70, Align::Left},
+                                   {"Código da árvore", 95, Align::Left},
+                                   {"Nome", 260, Align::Left},
+                                   {"Quantidade", 90, Align::Right}};
+    auto cells = [tree_differs](std::string product, std::string tree, std::string name,
+                                std::string quantity) {
+        std::vector<std::string> out{std::move(product)};
+        if (tree_differs)
+            out.push_back(std::move(tree));
+        out.push_back(std::move(name));
+        out.push_back(std::move(quantity));
+        return out;
+    };
+    if (!tree_differs) {
+        columns.erase(columns.begin() + 1);
+        columns[1].width += 95;
+    }
     for (const auto& store : stores) {
         for (const auto& [ym, products] : store.months) {
             double total = 0;
             std::vector<Row> rows;
             for (const auto& p : products) {
-                rows.push_back({{p.product, p.tree, p.name, brazilian_number(p.quantity)}});
+                rows.push_back({cells(p.product, p.tree, p.name, quantity_text(p.quantity))});
                 total += p.quantity;
             }
             if (rows.empty())
                 rows.push_back(
-                    {{"", "", "Nenhum objetivo de produto no mês", ""}, RowStyle::Missing});
-            rows.push_back({{"", "", "Total (" + std::to_string(products.size()) + " produtos)",
-                             brazilian_number(total)},
-                            RowStyle::Total});
+                    {cells("", "", "Nenhum objetivo de produto no mês", ""), RowStyle::Missing});
+            rows.push_back(
+                {cells("", "", "Total (" + std::to_string(products.size()) + " produtos)",
+                       quantity_text(total)),
+                 RowStyle::Total});
             // The total line stays with the last rows: it never starts a page alone.
             for (std::size_t start = 0; start < rows.size();) {
                 std::size_t end = std::min(rows.size(), start + product_rows_per_page);

@@ -37,6 +37,22 @@ Span bar_span(std::size_t index, std::size_t count) {
     return {r.x + slot * static_cast<double>(index), slot};
 }
 
+Axis chart_axis(double largest) {
+    if (!(largest > 0) || !std::isfinite(largest))
+        return {};
+    // A twentieth above the largest value at least, in about five steps.
+    const double wanted = largest * 1.05;
+    const double raw = wanted / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * power >= raw) {
+            step = m * power;
+            break;
+        }
+    return {step * std::ceil(wanted / step), step};
+}
+
 } // namespace layout
 
 namespace {
@@ -193,19 +209,27 @@ void draw_chart(cairo_t* cr, const Chart& c) {
         text(cr, c.legend, margin, area.y - 15, 7, Weight::Regular, page_width - 2 * margin,
              Align::Right, muted);
     const double base = area.y + area.height;
-    const double top = c.scale_max > 0 ? c.scale_max : 1;
-    // Scale: the baseline, the top value and the middle, with faint guide lines.
-    for (double share : {0.5, 1.0}) {
-        const double y = base - area.height * share;
-        line(cr, area.x, y, area.x + area.width, y, {0.88, 0.88, 0.88}, 0.4);
-        text(cr, brazilian_number(top * share), margin - 4, y - 4, 6, Weight::Regular, 46,
+    const layout::Axis axis = layout::chart_axis(c.scale_max);
+    const double top = axis.top;
+    // The value axis: round numbers without decimals at every step, zero included, each with a
+    // faint guide line; the zero line itself is drawn over the bars below.
+    const int steps = static_cast<int>(std::lround(axis.top / axis.step));
+    for (int i = 0; i <= steps; ++i) {
+        const double value = axis.step * i;
+        const double y = base - area.height * value / top;
+        if (i > 0)
+            line(cr, area.x, y, area.x + area.width, y, {0.88, 0.88, 0.88}, 0.4);
+        const int decimals = axis.step == std::floor(axis.step)             ? 0
+                             : axis.step * 10 == std::floor(axis.step * 10) ? 1
+                                                                            : 2;
+        text(cr, brazilian_number(value, decimals), margin - 6, y - 4.5, 7.5, Weight::Regular, 44,
              Align::Right, muted);
     }
     const std::size_t n = c.bars.size();
     // Labels are thinned out so that they never run into each other.
     const double slot = layout::bar_span(0, n).width;
     const std::size_t label_step =
-        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(22.0 / std::max(slot, 0.1))));
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(24.0 / std::max(slot, 0.1))));
     for (std::size_t i = 0; i < n; ++i) {
         const auto& b = c.bars[i];
         const auto span = layout::bar_span(i, n);
@@ -216,7 +240,7 @@ void draw_chart(cairo_t* cr, const Chart& c) {
             cairo_fill(cr);
         }
         if (i % label_step == 0)
-            text(cr, b.label, span.left - 10, base + 3, 6, Weight::Regular, span.width + 20,
+            text(cr, b.label, span.left - 10, base + 3, 7, Weight::Regular, span.width + 20,
                  Align::Center, muted);
     }
     line(cr, area.x, base, area.x + area.width, base, ink, 0.8);

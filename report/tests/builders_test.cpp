@@ -86,13 +86,37 @@ TEST(ProductsReport, RowsContinueOverPagesAndTheTotalNeverStandsAlone) {
     ASSERT_EQ(last_rows.size(), 2u);
     EXPECT_EQ(last_rows[0].cells[0], "100");
     EXPECT_EQ(last_rows[1].style, RowStyle::Total);
-    EXPECT_EQ(last_rows[1].cells[3], "250,00");
+    EXPECT_EQ(last_rows[1].cells[3], "250");
     EXPECT_EQ(last_rows[1].cells[2], "Total (100 produtos)");
+    EXPECT_EQ(last_rows[0].cells[3], "2,5");
 
     StoreProducts empty{"12", "Loja Doze", {{2026y / March, {}}}};
     const Report none = products_report(s, {empty}, printed_at);
     ASSERT_EQ(none.pages.size(), 1u);
     EXPECT_EQ(none.pages[0].table.rows[0].style, RowStyle::Missing);
+}
+
+// Quantities are units: whole ones without decimals, a fraction with its places; a tree code
+// that is the product code itself is not printed as a second column.
+TEST(ProductsReport, QuantitiesAsUnitsAndNoColumnTwice) {
+    StoreProducts store{"12",
+                        "Loja Doze",
+                        {{2026y / March,
+                          {{"P001", "P001", "Café", 1234},
+                           {"P002", "P002", "Açúcar", 10.5},
+                           {"P003", "P003", "Arroz", 0.1 + 0.2}}}}};
+    const Report r = products_report(march_scope(), {store}, printed_at);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const Table& t = r.pages[0].table;
+    std::vector<std::string> titles;
+    for (const auto& c : t.columns)
+        titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Produto", "Nome", "Quantidade"}));
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(t.rows[0].cells, (std::vector<std::string>{"P001", "Café", "1.234"}));
+    EXPECT_EQ(t.rows[1].cells[2], "10,5");
+    EXPECT_EQ(t.rows[2].cells[2], "0,3");
+    EXPECT_EQ(t.rows[3].cells, (std::vector<std::string>{"", "Total (3 produtos)", "1.244,8"}));
 }
 
 TEST(StoreSummary, StoresByCodeAsNumbersWithTheBranchTotalAndOneScale) {

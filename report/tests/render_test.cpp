@@ -121,6 +121,58 @@ TEST(DrawnReport, SummaryPagesCarryTheirStoresBarsAndTheBranchTotalOnTheLast) {
     EXPECT_EQ(bars_on_page(pdf, 2, 5).days.size(), 5u);
 }
 
+// The value axis ends a step of round size above the largest value.
+TEST(ChartAxis, RoundStepsWithRoomAboveTheLargestValue) {
+    struct Case {
+        double largest, top, step;
+    } cases[] = {
+        {3000, 4000, 1000}, {6000, 8000, 2000}, {1035, 1250, 250}, {10, 12.5, 2.5},
+        {0.4, 0.5, 0.1},    {0, 1, 1},          {99.9, 125, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        const layout::Axis a = layout::chart_axis(c.largest);
+        EXPECT_DOUBLE_EQ(a.top, c.top);
+        EXPECT_DOUBLE_EQ(a.step, c.step);
+        EXPECT_GT(a.top, c.largest);
+    }
+}
+
+// The tallest bar stops below the top of the plot area, the axis reads in round numbers from
+// zero without decimals, and the baseline is drawn under the bars.
+TEST(DrawnReport, ChartHasHeadroomRoundAxisLabelsAndAZeroLine) {
+    test::TempDir dir;
+    const auto pdf = dir.path() / "diario.pdf";
+    write_pdf(daily_report(march_scope(), {march_store()}, printed_at), pdf);
+    const std::string text = test::pdf_text(pdf);
+    // 4.000 and 2.000 are no value of the table: only the axis writes them.
+    for (const char* label : {"4.000", "2.000"})
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+
+    constexpr int dpi = 100;
+    const double px = dpi / 72.0;
+    const auto img = test::pdf_page_image(pdf, 1, dpi);
+    const auto area = layout::plot_area();
+    // Day 8 holds the largest value (3.000): its bar's middle, scanned from the top down.
+    const auto span = layout::bar_span(7, 31);
+    const int x = static_cast<int>((span.left + span.width / 2) * px);
+    int bar_top = -1;
+    for (int y = static_cast<int>(area.y * px); y < static_cast<int>((area.y + area.height) * px);
+         ++y)
+        if (near(img.at(x, y), 0xe8, 0x8c, 0x1f)) {
+            bar_top = y;
+            break;
+        }
+    ASSERT_GE(bar_top, 0) << "no bar on day 8";
+    // 3.000 of an axis of 4.000: a quarter of the area above the bar.
+    EXPECT_NEAR((bar_top / px - area.y) / area.height, 0.25, 0.02);
+    // The zero line: dark across the baseline, also between the bars.
+    const auto gap = layout::bar_span(0, 31); // day 1 holds no target
+    const auto base = img.at(static_cast<int>((gap.left + gap.width / 2) * px),
+                             static_cast<int>((area.y + area.height) * px));
+    EXPECT_LT(base.r + base.g + base.b, 3 * 120);
+}
+
 TEST(DrawnReport, SameReportSameBytes) {
     test::TempDir dir;
     const Report r = daily_report(march_scope(), {march_store()}, printed_at);

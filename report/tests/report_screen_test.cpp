@@ -140,7 +140,8 @@ TEST_F(ReportScreen, EachKindWritesItsPdfAndTheShellShowsIt) {
     generate("12", "01/03/2026", "01/03/2026", s->rdbProdutos);
     ASSERT_EQ(shown_.size(), 3u);
     text = pdf_text(shown_[2].path);
-    EXPECT_TRUE(same_line(text, "Café Torrado", "42,00"));
+    EXPECT_TRUE(same_line(text, "Café Torrado", "42"));
+    EXPECT_EQ(text.find("42,00"), std::string::npos); // a quantity of units
 
     generate("*", "01/03/2026", "01/03/2026", s->rdbResumo);
     ASSERT_EQ(shown_.size(), 4u);

@@ -2,6 +2,8 @@
 // follow the state of the record set seen through dtsPadrao, so that one edit is open at a time.
 #include "Cli_vnd06800.hpp"
 
+#include "objv/host/sign_in.hpp"
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 
@@ -38,11 +40,17 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
     const tk::RecordSet* bound = dtsPadrao->record_set();
     const bool has_rows = bound && !bound->is_empty();
 
-    // 1. The menu items are the source of the record commands' state.
-    command_item(kIncluir).set_enabled(browsing);
+    // 1. The menu items are the source of the record commands' state. A signed-in reader is
+    // offered no insert or delete, by command, navigator or grid.
+    const bool reader = host::signed_in_reader();
+    command_item(kIncluir).set_enabled(browsing && !reader);
     command_item(kAlterar).set_enabled(browsing && has_rows && bound != cdsObjtVenda);
     for (int i : {kExcluir, kVerificar, kLocalizar})
-        command_item(i).set_enabled(browsing && has_rows);
+        command_item(i).set_enabled(browsing && has_rows && !(reader && i == kExcluir));
+    for (tk::Grid* grid : {dbgPadrao, dbgProduto}) {
+        grid->options().appending = !reader;
+        grid->options().deleting = !reader;
+    }
     command_item(kGravar).set_enabled(editing);
     command_item(kCancelar).set_enabled(editing);
 
@@ -59,7 +67,9 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
     const bool daily_editing_offered = page != tshProduto;
     for (tk::NavButton b : {tk::NavButton::Insert, tk::NavButton::Delete, tk::NavButton::Edit,
                             tk::NavButton::Post, tk::NavButton::Cancel})
-        dbnPadrao->set_button_offered(b, daily_editing_offered);
+        dbnPadrao->set_button_offered(
+            b, daily_editing_offered &&
+                   !(reader && (b == tk::NavButton::Insert || b == tk::NavButton::Delete)));
 
     // 4. The tab being edited stays open, the other one closes.
     tshPadrao->set_enabled(!(editing && page == tshProduto));

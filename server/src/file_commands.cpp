@@ -103,12 +103,23 @@ int run_import(const FileCommands& c) {
                       << out.checked.lines << " linha(s); nada foi gravado\n";
             return 1;
         }
-        if (c.dry_run)
-            std::cout << "arquivo válido: " << out.checked.rows.size()
-                      << " objetivo(s) diário(s); nada foi gravado (--dry-run)\n";
+        const sheets::DailyImport& n = out.checked;
+        // Once some targets were stored, how many are new, changed and left as they were.
+        const std::string split = n.changed_rows == 0 && n.unchanged_rows == 0
+                                      ? std::string()
+                                      : " (" + std::to_string(n.new_rows) + " novo(s), " +
+                                            std::to_string(n.changed_rows) + " alterado(s); " +
+                                            std::to_string(n.unchanged_rows) + " sem alteração)";
+        if (n.rows.empty())
+            std::cout << "nada a gravar: os " << n.unchanged_rows
+                      << " objetivo(s) diário(s) do arquivo já estão gravados com os mesmos "
+                         "valores\n";
+        else if (c.dry_run)
+            std::cout << "arquivo válido: " << n.rows.size() << " objetivo(s) diário(s)" << split
+                      << "; nada foi gravado (--dry-run)\n";
         else
-            std::cout << "importados " << out.written << " objetivo(s) diário(s); lote "
-                      << out.batch << "\n";
+            std::cout << "importados " << out.written << " objetivo(s) diário(s)" << split
+                      << "; lote " << out.batch << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "objvenda-server import: " << e.what() << "\n";

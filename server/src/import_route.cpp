@@ -111,6 +111,9 @@ http::Route import_route(Storage& storage, Clock clock) {
                  {"linhas", out.checked.lines},
                  {"objetivos", out.checked.rows.size()},
                  {"gravados", out.written},
+                 {"novos", out.checked.new_rows},
+                 {"alterados", out.checked.changed_rows},
+                 {"sem_alteracao", out.checked.unchanged_rows},
                  {"lote", out.batch.empty() ? nlohmann::json() : nlohmann::json(out.batch)},
                  {"problemas", out.checked.problem_count},
                  {"relatorio", sheets::problem_report(out.checked)}});

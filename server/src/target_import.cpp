@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,16 @@ std::string store_key(std::string_view branch, std::string_view store) {
     k.push_back('\0');
     k.append(store);
     return k;
+}
+
+// A stored value as the checks compare it; a target stored without a value counts as none
+// (NaN equals no value a file can hold).
+double stored_value(const wire::Value& v) {
+    if (const double* d = std::get_if<double>(&v))
+        return *d;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*i);
+    return std::nan("");
 }
 
 // The branches and stores of the database, loaded once (a chain has thousands of stores, not
@@ -67,14 +78,16 @@ public:
         return !may_write_ || may_write_(branch);
     }
 
-    void stored_targets(sheets::Date first, sheets::Date last,
-                        const std::function<void(std::uint32_t, sheets::Date)>& fn) const override {
-        static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date};
+    void stored_targets(
+        sheets::Date first, sheets::Date last,
+        const std::function<void(std::uint32_t, sheets::Date, double)>& fn) const override {
+        static const std::vector<wire::FieldDef> fields{field::branch, field::store, field::date,
+                                                        field::value};
         Params p;
         p.date("D1", first).date("D2", last);
         for_each_row_paged(
             c_,
-            "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ FROM METAVNDLOJA M"
+            "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ FROM METAVNDLOJA M"
             " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
             "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
             {std::string(), std::string(),
@@ -82,7 +95,7 @@ public:
             p, fields, [&](const wire::Row& r) {
                 auto id = find_store(std::get<std::string>(r[0]), std::get<std::string>(r[1]));
                 if (id)
-                    fn(*id, std::get<wire::Date>(r[2]));
+                    fn(*id, std::get<wire::Date>(r[2]), stored_value(r[3]));
             });
     }
 

@@ -24,7 +24,12 @@ status=0; "$server" export "$dir/x.csv" --db "$db" --kind both --from 01/03/2026
   2>"$dir/err" || status=$?
 [ "$status" -eq 2 ] && grep -q "um só tipo" "$dir/err" || fail "both kinds in CSV: $status"
 
-# The same targets again: refused, every line named, nothing written.
+# The same targets again: nothing to write. Once every stored value changed, refused, every
+# line named, nothing written.
+out=$("$server" import "$dir/d.csv" --db "$db")
+[ "$out" = "nada a gravar: os 20 objetivo(s) diário(s) do arquivo já estão gravados com os mesmos valores" ] \
+  || fail "import of the same targets: $out"
+sqlite3 "$dir/objvenda.db" "UPDATE METAVNDLOJA SET VRMETAVNDLOJ = VRMETAVNDLOJ + 1"
 status=0; "$server" import "$dir/d.csv" --db "$db" --limit 2 >"$dir/out" 2>"$dir/err" || status=$?
 [ "$status" -eq 1 ] || fail "import of stored targets: status $status"
 grep -q "arquivo recusado: 20 problema(s) em 20 linha(s); nada foi gravado" "$dir/out" || fail "$(cat "$dir/out")"
@@ -33,11 +38,12 @@ grep -q "e mais 18 problema(s)" "$dir/err" || fail "$(cat "$dir/err")"
 
 sqlite3 "$dir/objvenda.db" "UPDATE METAVNDLOJA SET VRMETAVNDLOJ = 1"
 out=$("$server" import "$dir/all.xlsx" --db "$db" --replace --dry-run)
-[ "$out" = "arquivo válido: 20 objetivo(s) diário(s); nada foi gravado (--dry-run)" ] || fail "dry run: $out"
+[ "$out" = "arquivo válido: 20 objetivo(s) diário(s) (0 novo(s), 20 alterado(s); 0 sem alteração); nada foi gravado (--dry-run)" ] \
+  || fail "dry run: $out"
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT SUM(VRMETAVNDLOJ) FROM METAVNDLOJA")" = "20.0" ] \
   || fail "the dry run wrote"
 out=$("$server" import "$dir/all.xlsx" --db "$db" --replace)
-case "$out" in "importados 20 objetivo(s) diário(s); lote "????????????????????????????????) ;;
+case "$out" in "importados 20 objetivo(s) diário(s) (0 novo(s), 20 alterado(s); 0 sem alteração); lote "????????????????????????????????) ;;
   *) fail "import: $out" ;; esac
 [ "$(sqlite3 "$dir/objvenda.db" "SELECT COUNT(*) FROM METAVNDLOJA WHERE VRMETAVNDLOJ = 1")" = 0 ] \
   || fail "replace left old values"

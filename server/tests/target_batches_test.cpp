@@ -252,21 +252,60 @@ TEST_P(TargetBatches, AnImportIsListedAndUndoneToExactlyTheTargetsBefore) {
     EXPECT_EQ(targets(), before);
 }
 
+// An exported month imported back with one value changed and one day added, replacing: only
+// those two are written, the batch holds only them, and its undo gives back the month as it was.
+TEST_P(TargetBatches, AnExportedFileImportedBackWritesAndUndoesOnlyItsChanges) {
+    put_history();
+    for (int day = 1; day <= 6; ++day)
+        put_daily("0001", "1", fmt::format("2026-03-{:02}", day), 10.0 * day + 0.25);
+    const std::vector<std::string> before = targets();
+    const std::string file = dir_ + "/march.csv";
+    server::ExportRequest e;
+    e.first = sheets::Date{std::chrono::year(2026), std::chrono::March, std::chrono::day(1)};
+    e.last = sheets::Date{std::chrono::year(2026), std::chrono::March, std::chrono::day(31)};
+    e.stores = "00011";
+    server::export_targets(db_url(), e, file);
+    std::string text = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }();
+    // Days 1 to 6 and 31; the header goes, import_as writes its own.
+    const std::size_t line = text.find("0001;1;05/03/2026;50,25\r\n");
+    ASSERT_NE(line, std::string::npos) << text;
+    text.replace(line, 23, "0001;1;05/03/2026;4321,5");
+    text.erase(0, text.find("\r\n") + 2);
+    const server::ImportOutcome out = import_as(nullptr, text + "0001;1;10/03/2026;9\n", true);
+    ASSERT_TRUE(out.checked.accepted()) << sheets::problem_report(out.checked);
+    EXPECT_EQ(out.written, 2u);
+    EXPECT_EQ(out.checked.new_rows, 1u);
+    EXPECT_EQ(out.checked.changed_rows, 1u);
+    EXPECT_EQ(out.checked.unchanged_rows, 6u);
+    EXPECT_EQ(daily("0001", "1", "2026-03-05"), 4321.5);
+    EXPECT_EQ(daily("0001", "1", "2026-03-10"), 9.0);
+    EXPECT_EQ(undo(*admin_, out.batch), "(ok)");
+    EXPECT_EQ(targets(), before);
+}
+
 TEST_P(TargetBatches, ATransferIsNotUndoneOverALaterImportOfItsDaysEvenWithItsValues) {
     put_daily("0001", "1", "2026-03-10", 10);
     const wire::DataPacket t = packet_of(
         admin_->call("getConfMetaVndLoja", {"2026-05-10", "2026-05-10", "0001", "F", "", "1", "T",
                                             "2026-03-10", "2026-03-10", "0001"}));
     const std::string transfer = std::get<std::string>(t.rows[0][1]);
-    // The same value on one of its days: undoing the transfer would remove the import's row.
+    // An import of the same value is no change and writes nothing; two imports that end on the
+    // same value rewrote the day: undoing the transfer would remove the later import's row.
+    EXPECT_TRUE(import_as(nullptr, "0001;12;10/05/2026;10\n", true).batch.empty());
+    const server::ImportOutcome other = import_as(nullptr, "0001;12;10/05/2026;11\n", true);
     const server::ImportOutcome out = import_as(nullptr, "0001;12;10/05/2026;10\n", true);
     ASSERT_TRUE(out.checked.accepted()) << sheets::problem_report(out.checked);
+    ASSERT_FALSE(out.batch.empty());
     EXPECT_EQ(error_of(admin_->call("setDesfazTransferencia", {transfer})),
               "A transferência não pode ser desfeita: metas gravadas por ela foram alteradas ou "
               "excluídas depois.");
     EXPECT_EQ(daily("0001", "12", "2026-05-10"), 10.0);
-    // With the import undone, the transfer is as it was and can go too.
+    // With the imports undone, the transfer is as it was and can go too.
     EXPECT_EQ(undo(*admin_, out.batch), "(ok)");
+    EXPECT_EQ(undo(*admin_, other.batch), "(ok)");
     EXPECT_EQ(undo(*admin_, transfer), "(ok)");
     EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-05-10'"), 0);
 }

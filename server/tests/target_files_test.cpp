@@ -488,6 +488,56 @@ TEST_P(TargetFiles, ReplaceOverwritesStoredTargetsAndDryRunWritesNothing) {
                 ElementsAreArray({"0001|1|2026-03-01|200", "0001|1|2026-03-02|300"}));
 }
 
+// An exported file imported back: unchanged lines are no conflict, whatever the format; a value
+// changed is the only conflict without "substituir", and with it the only line written.
+TEST_P(TargetFiles, ExportedFileImportsBackAsItsChangesOnly) {
+    put_targets();
+    const std::vector<std::string> before = all_rows(sql(), false);
+    for (FileFormat format : {FileFormat::Csv, FileFormat::Xlsx}) {
+        SCOPED_TRACE(format == FileFormat::Csv ? "csv" : "xlsx");
+        const std::string file = path(format == FileFormat::Csv ? "back.csv" : "back.xlsx");
+        export_targets(db_url(), march(format, true, false), file);
+        for (const bool replace : {false, true}) {
+            ImportOutcome same = import(file, replace);
+            ASSERT_TRUE(same.checked.accepted()) << sheets::problem_report(same.checked);
+            EXPECT_EQ(same.checked.unchanged_rows, 48u);
+            EXPECT_EQ(same.checked.new_rows + same.checked.changed_rows, 0u);
+            EXPECT_EQ(same.written, 0u);
+            EXPECT_TRUE(same.batch.empty());
+        }
+        EXPECT_EQ(all_rows(sql(), false), before);
+    }
+
+    std::ifstream in(path("back.csv"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t at = text.find("0001;12;02/03/2026;");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("\r\n", at) - at, "0001;12;02/03/2026;2000");
+    const std::string changed = write_file("changed.csv", text + "0002;1;20/03/2026;7\r\n");
+
+    ImportOutcome refused = import(changed);
+    EXPECT_EQ(sheets::problem_report(refused.checked),
+              "linha 15: Já existe objetivo gravado para a loja 12 da filial 0001 em 02/03/2026 "
+              "(escolha substituir para gravar por cima).\n");
+    EXPECT_EQ(all_rows(sql(), false), before);
+
+    ImportOutcome dry = import(changed, true, true);
+    ASSERT_TRUE(dry.checked.accepted()) << sheets::problem_report(dry.checked);
+    EXPECT_EQ(dry.checked.rows.size(), 2u);
+    EXPECT_EQ(dry.checked.new_rows, 1u);
+    EXPECT_EQ(dry.checked.changed_rows, 1u);
+    EXPECT_EQ(dry.checked.unchanged_rows, 47u);
+    EXPECT_EQ(all_rows(sql(), false), before);
+
+    ImportOutcome done = import(changed, true);
+    EXPECT_EQ(done.written, 2u);
+    std::vector<std::string> after = all_rows(sql(), false);
+    std::erase_if(after, [&](const std::string& r) {
+        return std::find(before.begin(), before.end(), r) != before.end();
+    });
+    EXPECT_THAT(after, ElementsAreArray({"0001|12|2026-03-02|2000", "0002|1|2026-03-20|7"}));
+}
+
 TEST_P(TargetFiles, BranchesThePersonMayNotWriteAreRefused) {
     ImportRequest r;
     r.path = write_file("a.csv",

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace objv::sheets {
 
@@ -124,8 +125,10 @@ public:
             problems_.resize(options_.problem_limit);
         for (Located& p : problems_)
             result_.problems.push_back(std::move(p.problem));
-        if (result_.problem_count > 0)
+        if (result_.problem_count > 0) {
             result_.rows.clear();
+            result_.new_rows = result_.changed_rows = result_.unchanged_rows = 0;
+        }
         return std::move(result_);
     }
 
@@ -258,11 +261,12 @@ private:
             static_cast<std::int32_t>(std::chrono::sys_days(date).time_since_epoch().count());
         const std::uint64_t key =
             (static_cast<std::uint64_t>(*store_id) << 32) | static_cast<std::uint32_t>(day);
-        auto [it, fresh] = seen_.try_emplace(key, at);
+        auto [it, fresh] =
+            seen_.try_emplace(key, Seen{at, value && *value >= 0 ? *value : std::nan("")});
         if (!fresh) {
             problem(at, where_line(at),
                     "Loja " + store + " da filial " + branch + " e data " + br_date(date) +
-                        " repetidas (já na " + where_line(it->second) + ").");
+                        " repetidas (já na " + where_line(it->second.at) + ").");
             return;
         }
         if (names_.size() <= *store_id)
@@ -275,19 +279,40 @@ private:
             result_.rows.push_back({*store_id, day, *value});
     }
 
+    // A value as the screens show it: to the cent, so that a file saved again by a spreadsheet
+    // program that rounds is not taken for a change.
+    static long long cents(double v) { return std::llround(v * 100); }
+
     void check_stored() {
-        if (options_.replace || seen_.empty())
+        if (seen_.empty())
             return;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> taken; // (order, key)
+        std::unordered_set<std::uint64_t> unchanged;
         catalogue_.stored_targets(
-            day_to_date(first_), day_to_date(last_), [&](std::uint32_t store, Date d) {
+            day_to_date(first_), day_to_date(last_), [&](std::uint32_t store, Date d, double v) {
                 const auto day =
                     static_cast<std::int32_t>(std::chrono::sys_days(d).time_since_epoch().count());
                 const std::uint64_t key =
                     (static_cast<std::uint64_t>(store) << 32) | static_cast<std::uint32_t>(day);
-                if (auto it = seen_.find(key); it != seen_.end())
-                    taken.emplace_back(it->second, key);
+                auto it = seen_.find(key);
+                if (it == seen_.end())
+                    return;
+                if (!std::isnan(it->second.value) && !std::isnan(v) &&
+                    cents(it->second.value) == cents(v))
+                    unchanged.insert(key);
+                else if (options_.replace)
+                    ++result_.changed_rows;
+                else
+                    taken.emplace_back(it->second.at, key);
             });
+        if (!unchanged.empty())
+            std::erase_if(result_.rows, [&](const DailyRow& r) {
+                return unchanged.count((static_cast<std::uint64_t>(r.store) << 32) |
+                                       static_cast<std::uint32_t>(r.day)) > 0;
+            });
+        result_.unchanged_rows = unchanged.size();
+        result_.new_rows =
+            result_.rows.size() - std::min(result_.rows.size(), result_.changed_rows);
         std::sort(taken.begin(), taken.end());
         std::size_t kept = 0;
         for (const auto& [at, key] : taken) {
@@ -310,8 +335,13 @@ private:
     const bool workbook_;
     DailyImport result_;
     std::vector<Located> problems_;
-    std::unordered_map<std::uint64_t, std::uint64_t> seen_; // store and day -> order
-    std::vector<std::string> names_;                        // by store number, for messages
+    // A line's order and its value (NaN when the value was refused).
+    struct Seen {
+        std::uint64_t at;
+        double value;
+    };
+    std::unordered_map<std::uint64_t, Seen> seen_; // store and day -> the line that gave it
+    std::vector<std::string> names_;               // by store number, for messages
     std::array<std::size_t, column_count> positions_{};
     std::size_t table_ = 0;
     std::string table_name_;

@@ -177,6 +177,8 @@ bool Grid::type_key(char32_t ch) {
     if (!field || (ch != kBackspace && !field->is_valid_char(ch)))
         return false;
     if (set->state() == DataSetState::Browse) {
+        if (set->is_empty() && !options_.appending)
+            return false;
         if (set->is_empty())
             set->append();
         else
@@ -257,7 +259,7 @@ void Grid::drop_editor() {
 
 void Grid::user_append() {
     RecordSet* set = record_set();
-    if (!set || !set->active() || !options_.editing)
+    if (!set || !set->active() || !options_.editing || !options_.appending)
         return;
     commit_editor();
     if (editing(set))
@@ -281,7 +283,7 @@ void Grid::user_cancel() {
 
 void Grid::user_delete() {
     RecordSet* set = record_set();
-    if (!set || !set->active() || (set->is_empty() && !editing(set)))
+    if (!set || !set->active() || !options_.deleting || (set->is_empty() && !editing(set)))
         return;
     if (options_.confirm_delete && confirm_delete && !confirm_delete(*this))
         return;

@@ -162,6 +162,9 @@ private:
     std::vector<objv::tk::Subscription> scope_watch_;
     // Back to an empty screen for another transfer (transfer.cpp).
     void LimpaTela();
+    // Signed in as a user of one branch, the origin branch is that branch and cannot be
+    // changed, as the sales-target screen's branch (origin.cpp); true when it locked it.
+    bool apply_origin_branch_lock();
     // The batch the server kept for the last transfer, to undo it ("" when there is none)
     // (undo.cpp).
     void remember_batch(const objv::wire::DataPacket& transfer_answer);

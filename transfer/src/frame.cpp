@@ -107,6 +107,8 @@ void TfrmObjtVndAutomatico::FormActivate() {
     depPerDestinoFinal->clear();
     boPrimeiraAtivacao = false;
     show_scope();
+    if (apply_origin_branch_lock())
+        set_focus(*medLojaOrigem);
 }
 
 void TfrmObjtVndAutomatico::FormClose() {

@@ -2,6 +2,7 @@
 // the names and the store in step with the codes, and the two origin checks.
 #include "Cli_vnd06802.hpp"
 
+#include "objv/host/sign_in.hpp"
 #include "objv/screens/lookup_queries.hpp"
 #include "objv/host/screen_parts.hpp"
 
@@ -99,6 +100,17 @@ void TfrmObjtVndAutomatico::btpLojaBeforePesq() {
 void TfrmObjtVndAutomatico::btpLojaAfterPesq() {
     // A registered code longer than six characters or with letters is kept whole.
     lookups::take_store(*qryLojaOrigem, *medLojaOrigem, *edtLojaOrigem);
+}
+
+bool TfrmObjtVndAutomatico::apply_origin_branch_lock() {
+    if (!host::signed_in_one_branch())
+        return false;
+    // The change rule clears the name and the store: the name is written after the code.
+    medFilialOrigem->set_text(host::FiliProc());
+    edtFilialOrigem->set_text(host::NomeFiliProc());
+    medFilialOrigem->set_enabled(false);
+    btpFilialOrigem->set_enabled(false);
+    return true;
 }
 
 // Change rules: they run for every real change of the text, the screen's own changes included.

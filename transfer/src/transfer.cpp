@@ -92,9 +92,15 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
 }
 
 void TfrmObjtVndAutomatico::LimpaTela() {
-    // Clearing the branch clears the branch name, the store and the store name too.
-    set_focus(*medFilialOrigem);
-    medFilialOrigem->clear();
+    // Clearing the branch clears the branch name, the store and the store name too; a locked
+    // branch stays, and the store is cleared alone.
+    if (medFilialOrigem->enabled()) {
+        set_focus(*medFilialOrigem);
+        medFilialOrigem->clear();
+    } else {
+        set_focus(*medLojaOrigem);
+        medLojaOrigem->clear();
+    }
     destino_->reset();
     depPerOrigemInicial->clear();
     depPerOrigemFinal->clear();

@@ -27,6 +27,35 @@ bool is_xlsx(const std::string& path) {
 // The largest body the server takes.
 constexpr std::size_t max_upload_bytes = 16u * 1024 * 1024;
 
+// How an accepted file stands against the stored targets, from either import path.
+struct ImportCounts {
+    std::uint64_t rows = 0;    // to write: the new and the changed
+    std::uint64_t written = 0; // written (0 on a check only)
+    std::uint64_t fresh = 0;
+    std::uint64_t changed = 0;
+    std::uint64_t unchanged = 0;
+};
+
+// A file of new targets only reads as before; once some were stored, the outcome says how many
+// were new, changed and left as they were.
+std::string accepted_summary(const ImportCounts& n, bool dry_run) {
+    if (n.changed == 0 && n.unchanged == 0)
+        return dry_run ? fmt::format("Arquivo válido: {} objetivo(s) diário(s). Nada foi gravado.",
+                                     n.rows)
+                       : fmt::format("Importados {} objetivo(s) diário(s).", n.written);
+    if (n.rows == 0)
+        return fmt::format("Nada a gravar: os {} objetivo(s) diário(s) do arquivo já estão "
+                           "gravados com os mesmos valores.",
+                           n.unchanged);
+    if (dry_run)
+        return fmt::format("Arquivo válido: {} objetivo(s) diário(s) a gravar ({} novo(s), {} "
+                           "alterado(s)); {} sem alteração. Nada foi gravado.",
+                           n.rows, n.fresh, n.changed, n.unchanged);
+    return fmt::format("Importados {} objetivo(s) diário(s) ({} novo(s), {} alterado(s)); {} sem "
+                       "alteração, não regravado(s).",
+                       n.written, n.fresh, n.changed, n.unchanged);
+}
+
 // The import through a server of its own: the server checks every line against the signed-in
 // user's branches and keeps the batch in the user's name.
 FileActionResult import_on_server(const Session& session, const ImportChoice& choice) {
@@ -69,13 +98,14 @@ FileActionResult import_on_server(const Session& session, const ImportChoice& ch
         out.summary =
             fmt::format("Arquivo recusado: {} problema(s) em {} linha(s). Nada foi gravado.",
                         number("problemas"), number("linhas"));
-    } else if (choice.dry_run) {
-        out.ok = true;
-        out.summary = fmt::format("Arquivo válido: {} objetivo(s) diário(s). Nada foi gravado.",
-                                  number("objetivos"));
     } else {
         out.ok = true;
-        out.summary = fmt::format("Importados {} objetivo(s) diário(s).", number("gravados"));
+        out.summary = accepted_summary({.rows = number("objetivos"),
+                                        .written = number("gravados"),
+                                        .fresh = number("novos"),
+                                        .changed = number("alterados"),
+                                        .unchanged = number("sem_alteracao")},
+                                       choice.dry_run);
     }
     return out;
 }
@@ -259,13 +289,14 @@ FileActionResult import_target_file(const Session& session, const ImportChoice& 
             out.summary =
                 fmt::format("Arquivo recusado: {} problema(s) em {} linha(s). Nada foi gravado.",
                             o.checked.problem_count, o.checked.lines);
-        } else if (choice.dry_run) {
-            out.ok = true;
-            out.summary = fmt::format("Arquivo válido: {} objetivo(s) diário(s). Nada foi gravado.",
-                                      o.checked.rows.size());
         } else {
             out.ok = true;
-            out.summary = fmt::format("Importados {} objetivo(s) diário(s).", o.written);
+            out.summary = accepted_summary({.rows = o.checked.rows.size(),
+                                            .written = o.written,
+                                            .fresh = o.checked.new_rows,
+                                            .changed = o.checked.changed_rows,
+                                            .unchanged = o.checked.unchanged_rows},
+                                           choice.dry_run);
         }
     } catch (const std::exception& e) {
         out.summary = std::string("Nada foi importado: ") + e.what();

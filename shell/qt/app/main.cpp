@@ -7,6 +7,7 @@
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/report_preview.hpp"
+#include "objv/shell/qt/session_commands.hpp"
 #include "objv/shell/qt/target_file_dialogs.hpp"
 #include "objv/shell/qt/translations.hpp"
 #include "objv/shell/session.hpp"
@@ -139,12 +140,13 @@ int main(int argc, char** argv) {
                   },
                   QString::fromStdString(host::shell_config().branch_code)});
     files.add_to(window.file_menu());
-    const auto& c = host::shell_config();
-    window.set_status_text(QStringLiteral("Filial %1 %2 — servidor %3:%4")
-                               .arg(QString::fromStdString(c.branch_code),
-                                    QString::fromStdString(c.branch_name),
-                                    QString::fromStdString(c.server_host))
-                               .arg(c.server_port));
+    window.set_status_text(objv::shell::qt::status_line());
+    // Signed in to a shared server: who it is, and the way out or to another user.
+    objv::shell::qt::SessionCommands session_commands(
+        window, [&] { window.open_screen([&] { session->open(); }); },
+        [&] { QApplication::quit(); });
+    if (host::server_sign_in().profile())
+        session_commands.add_to(window.file_menu());
     // The screens' bounds are laid out for a main window that fills the screen; without a
     // window manager to maximise it, it takes the screen's available area itself.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -82,10 +82,36 @@ void GridModel::take_snapshot() {
                 weekday_at_ = open ? packet.field_index(f->name()) : -1;
                 break;
             }
+
+    name_field_.clear();
+    name_at_ = name_view_ = -1;
+    for (std::size_t c = 0; c < visible_.size() && rs; ++c) {
+        const std::string& code = columns[static_cast<std::size_t>(visible_[c])].field_name;
+        if (!starts_with(code, "CD"))
+            continue;
+        const std::string name = "NM" + code.substr(2);
+        if (rs->find_field(name) && grid_->column_index(name) < 0) {
+            name_field_ = name;
+            name_at_ = open ? packet.field_index(name) : -1;
+            name_view_ = static_cast<int>(c) + 1;
+            break;
+        }
+    }
 }
 
 int GridModel::weekday_column() const {
-    return weekday_field_.empty() ? -1 : static_cast<int>(visible_.size());
+    return weekday_field_.empty() ? -1 : static_cast<int>(visible_.size()) + (name_view_ >= 0);
+}
+
+int GridModel::name_column() const {
+    return name_view_;
+}
+
+int GridModel::shown(int view_column) const {
+    if (view_column < 0 || view_column == name_view_ || view_column == weekday_column())
+        return -1;
+    const int c = name_view_ >= 0 && view_column > name_view_ ? view_column - 1 : view_column;
+    return static_cast<std::size_t>(c) < visible_.size() ? c : -1;
 }
 
 QString GridModel::footer_text() const {
@@ -155,14 +181,13 @@ void GridModel::refresh_current_row() {
 int GridModel::view_column(int grid_index) const {
     for (std::size_t i = 0; i < visible_.size(); ++i)
         if (visible_[i] == grid_index)
-            return static_cast<int>(i);
+            return static_cast<int>(i) + (name_view_ >= 0 && static_cast<int>(i) >= name_view_);
     return -1;
 }
 
 int GridModel::grid_column(int view_column) const {
-    if (view_column < 0 || static_cast<std::size_t>(view_column) >= visible_.size())
-        return -1;
-    return visible_[static_cast<std::size_t>(view_column)];
+    const int c = shown(view_column);
+    return c < 0 ? -1 : visible_[static_cast<std::size_t>(c)];
 }
 
 int GridModel::current_row() const {
@@ -183,21 +208,23 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(visible_.size()) + (weekday_column() >= 0);
+    return parent.isValid()
+               ? 0
+               : static_cast<int>(visible_.size()) + (weekday_column() >= 0) + (name_view_ >= 0);
 }
 
-std::string GridModel::cell_text(int row, int view_col) const {
+std::string GridModel::cell_text(int row, int c) const {
     const auto& column =
-        grid_->columns()[static_cast<std::size_t>(visible_[static_cast<std::size_t>(view_col)])];
+        grid_->columns()[static_cast<std::size_t>(visible_[static_cast<std::size_t>(c)])];
     if (row == current_row()) {
-        if (grid_->selected_index() == visible_[static_cast<std::size_t>(view_col)] &&
+        if (grid_->selected_index() == visible_[static_cast<std::size_t>(c)] &&
             grid_->cell_editor())
             return *grid_->cell_editor();
         if (tk::Field* f = grid_->record_set()->find_field(column.field_name))
             return display_text(f->value(), column.field_name);
         return {};
     }
-    const int at = packet_column_[static_cast<std::size_t>(view_col)];
+    const int at = packet_column_[static_cast<std::size_t>(c)];
     if (at < 0 || static_cast<std::size_t>(row) >= rows_.size())
         return {};
     const auto& cells = rows_[static_cast<std::size_t>(row)];
@@ -206,28 +233,41 @@ std::string GridModel::cell_text(int row, int view_col) const {
                : std::string();
 }
 
+QString GridModel::display_field(int row, const std::string& field, int at) const {
+    const bool weekday = field == weekday_field_;
+    auto text = [weekday](const wire::Value& v) {
+        if (weekday)
+            return weekday_name(v);
+        const auto* s = std::get_if<std::string>(&v);
+        return s ? qstr(*s) : QString();
+    };
+    if (row == current_row()) {
+        tk::Field* f = grid_->record_set()->find_field(field);
+        return f ? text(f->value()) : QString();
+    }
+    if (at < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return {};
+    const auto& cells = rows_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(at) < cells.size() ? text(cells[static_cast<std::size_t>(at)])
+                                                       : QString();
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columnCount() || index.row() >= rowCount())
         return {};
-    if (index.column() == weekday_column()) {
+    if (index.column() == weekday_column() || index.column() == name_view_) {
         if (role != Qt::DisplayRole)
             return {};
-        if (index.row() == current_row()) {
-            tk::Field* f = grid_->record_set()->find_field(weekday_field_);
-            return f ? weekday_name(f->value()) : QString();
-        }
-        if (weekday_at_ < 0 || static_cast<std::size_t>(index.row()) >= rows_.size())
-            return {};
-        const auto& cells = rows_[static_cast<std::size_t>(index.row())];
-        return static_cast<std::size_t>(weekday_at_) < cells.size()
-                   ? weekday_name(cells[static_cast<std::size_t>(weekday_at_)])
-                   : QString();
+        return index.column() == name_view_
+                   ? display_field(index.row(), name_field_, name_at_)
+                   : display_field(index.row(), weekday_field_, weekday_at_);
     }
+    const int c = shown(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return qstr(cell_text(index.row(), index.column()));
+        return qstr(cell_text(index.row(), c));
     case Qt::TextAlignmentRole: {
-        const auto t = types_[static_cast<std::size_t>(index.column())];
+        const auto t = types_[static_cast<std::size_t>(c)];
         const bool number = t == wire::FieldType::Float || t == wire::FieldType::Integer;
         return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight | Qt::AlignVCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter));
@@ -244,6 +284,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return section + 1 == current_row() + 1 ? QStringLiteral("▶") : QString();
     if (section == weekday_column())
         return QStringLiteral("Dia da Semana");
+    if (section == name_view_)
+        return QStringLiteral("Nome");
     const int g = grid_column(section);
     return g < 0 ? QVariant() : QVariant(qstr(grid_->columns()[static_cast<std::size_t>(g)].title));
 }

@@ -137,6 +137,9 @@ void GridView::reload(bool column_widths) {
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (int v = model_->view_column(static_cast<int>(i)); v >= 0)
             table_->setColumnWidth(v, columns[i].width);
+    // The name beside a code is as wide as the code's own column.
+    if (const int n = model_->name_column(); n > 0)
+        table_->setColumnWidth(n, std::max(table_->columnWidth(n - 1), 200));
     fit_titles();
 }
 
@@ -264,8 +267,13 @@ void GridView::grid_action(const std::function<void(tk::Grid&)>& action) {
 }
 
 int GridView::next_column(int from, int step) const {
-    // The neighbouring shown column, or -1 past the first or last.
-    return model_->grid_column(model_->view_column(from) + step);
+    // The neighbouring shown column, or -1 past the first or last; the columns shown only (the
+    // name beside a code) are passed over.
+    const int count = model_->columnCount();
+    for (int v = model_->view_column(from) + step; v >= 0 && v < count; v += step)
+        if (const int g = model_->grid_column(v); g >= 0)
+            return g;
+    return -1;
 }
 
 bool GridView::key_press(QKeyEvent& e) {
@@ -308,9 +316,13 @@ bool GridView::key_press(QKeyEvent& e) {
             if (count > 0)
                 to_row(key == Qt::Key_Home ? 1 : count);
         } else if (model_->columnCount() > 0) {
-            const int target =
-                model_->grid_column(key == Qt::Key_Home ? 0 : model_->columnCount() - 1);
-            grid_action([target](tk::Grid& g) { g.user_select_column(target); });
+            int target = -1;
+            for (int v = 0; v < model_->columnCount(); ++v)
+                if (const int g = model_->grid_column(v);
+                    g >= 0 && (target < 0 || key == Qt::Key_End))
+                    target = g;
+            if (target >= 0)
+                grid_action([target](tk::Grid& g) { g.user_select_column(target); });
         }
         return true;
     case Qt::Key_Up:

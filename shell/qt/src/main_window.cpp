@@ -410,17 +410,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Each screen closes as if the person closed it; one that stays open keeps the shell open.
+    // One screen that stays open keeps the shell open.
+    if (!close_all_screens()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MainWindow::close_all_screens() {
     for (tk::Form* f : tk::app().forms()) {
         if (!tk::app().owns(f))
             continue;
         PersonActions::run([f] { f->close(); });
     }
-    if (!tk::app().forms().empty()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    return tk::app().forms().empty();
 }
 
 } // namespace objv::shell::qt

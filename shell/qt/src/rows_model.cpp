@@ -10,6 +10,17 @@ namespace objv::shell::qt {
 
 namespace {
 
+// Text as the type-ahead compares it: case folded and without accents, so that "cafe" finds
+// "Café" and "acucar" finds "Açúcar" (the accents come apart from their letters and go).
+QString search_folded(const QString& text) {
+    QString folded = text.toCaseFolded();
+    if (std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return folded;
+    folded = folded.normalized(QString::NormalizationForm_D);
+    folded.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return folded;
+}
+
 bool all_digits(std::string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -159,7 +170,7 @@ bool RowsModel::matches(int row, const QString& folded) const {
                 }
                 joined += '\n'; // no typed text spans two cells
             }
-            search_.push_back(QString::fromUtf8(joined).toCaseFolded());
+            search_.push_back(search_folded(QString::fromUtf8(joined)));
         }
     }
     return search_[static_cast<std::size_t>(row)].contains(folded);
@@ -195,7 +206,7 @@ RowFilter::RowFilter(RowsModel& rows, QObject* parent)
 }
 
 void RowFilter::set_text(const QString& text) {
-    const QString folded = text.toCaseFolded();
+    const QString folded = search_folded(text);
     if (folded == folded_)
         return;
     // Typing one more character can only take rows away: look only at the rows still shown.

@@ -46,10 +46,10 @@ TEST_F(DialogsTest, LookupFiltersAsThePersonTypesAndMakesTheChoiceCurrent) {
         const char* chosen;
     };
     const Case cases[] = {
-        {"", 40, "0001"},
-        {"003", 11, "0003"},     // anywhere in a cell: 0003 and 0030..0039
+        {"", 40, "0001"},         {"003", 11, "0003"}, // anywhere in a cell: 0003 and 0030..0039
         {"NÚMERO 4", 2, "0004"}, // case-insensitive: "número 4" and "número 40"
-        {"zzz", 0, nullptr},
+        {"numero 4", 2, "0004"}, // and accent-insensitive, either way round
+        {"NUMERO 40", 1, "0040"}, {"zzz", 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -7,6 +7,7 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/shell/qt/display_text.hpp"
 #include "objv/shell/qt/grid_view.hpp"
+#include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/toolkit/application.hpp"
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -206,6 +208,96 @@ TEST_F(SalesTargetScreen, DailyRowsShowTheirWeekdayAndTheFooterTheMonthsTotal) {
     ASSERT_EQ(stored.rows.size(), 16u);
     EXPECT_EQ(daily->footer()->text().toStdString(), footer_for(stored));
     EXPECT_EQ(rows->index(15, 2).data().toString(), "Segunda-feira");
+}
+
+// The product tab shows each product's name beside its code, as the server sends it; the name
+// is display only: Tab goes from the code straight to the quantity.
+TEST_F(SalesTargetScreen, ProductRowsShowTheProductNameBesideTheCode) {
+    fill_filter("1", "12", "032026");
+    auto* pages = dynamic_cast<PageControlView*>(desktop.control_view(kScreen, "pgcPadrao"));
+    ASSERT_NE(pages, nullptr);
+    Desktop::click(pages->tab_bar(), pages->tab_bar()->tabRect(1).center());
+    auto* products = dynamic_cast<GridView*>(desktop.control_view(kScreen, "dbgProduto"));
+    ASSERT_NE(products, nullptr);
+    QAbstractItemModel* rows = products->table()->model();
+    ASSERT_EQ(rows->columnCount(), 3);
+    EXPECT_EQ(rows->headerData(0, Qt::Horizontal).toString(), "Produto");
+    EXPECT_EQ(rows->headerData(1, Qt::Horizontal).toString(), "Nome");
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), "Objetivo de Venda (Qtde)");
+
+    tk::Form probe("probe", "TProbe");
+    auto& net = probe.add<host::TNetConnection>("netProbe");
+    net.ServerName = "Vnd06800.rdmObjtVenda";
+    net.Host = host::shell_config().server_host;
+    net.Port = host::shell_config().server_port;
+    net.Open();
+    const auto result = net.Server().call("getMETAVNDPRODLOJA",
+                                          {std::string("0001"), wire::Date{2026y / March / 1},
+                                           std::string("12"), wire::Date{2026y / March / 31}});
+    ASSERT_TRUE(result.ok) << result.error;
+    const wire::DataPacket& packet = *result.packet;
+    ASSERT_GT(packet.rows.size(), 1u);
+    ASSERT_EQ(rows->rowCount(), static_cast<int>(packet.rows.size()));
+    const auto code = static_cast<std::size_t>(packet.field_index("CDPRODUTO"));
+    const auto name = static_cast<std::size_t>(packet.field_index("NMPRODUTO"));
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const auto& row = packet.rows[static_cast<std::size_t>(r)];
+        EXPECT_EQ(rows->index(r, 0).data().toString().trimmed().toStdString(),
+                  std::get<std::string>(row[code]));
+        EXPECT_EQ(rows->index(r, 1).data().toString().toStdString(),
+                  std::get<std::string>(row[name]));
+        EXPECT_FALSE(rows->index(r, 1).data().toString().isEmpty());
+    }
+
+    QTableView* grid = products->table();
+    Desktop::click(grid->viewport(), grid->visualRect(rows->index(1, 0)).center());
+    ASSERT_EQ(grid->currentIndex().column(), 0);
+    Desktop::key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    Desktop::key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+}
+
+// The product lookup ignores accents: "cafe" typed into its filter offers the coffees ("Café
+// …"), and the one chosen is the new row's product, its name beside the code.
+TEST_F(SalesTargetScreen, ProductLookupFindsCafeTypedWithoutTheAccent) {
+    fill_filter("1", "12", "032026");
+    auto* pages = dynamic_cast<PageControlView*>(desktop.control_view(kScreen, "pgcPadrao"));
+    ASSERT_NE(pages, nullptr);
+    Desktop::click(pages->tab_bar(), pages->tab_bar()->tabRect(1).center());
+    auto* products = dynamic_cast<GridView*>(desktop.control_view(kScreen, "dbgProduto"));
+    ASSERT_NE(products, nullptr);
+    QTableView* grid = products->table();
+    QAbstractItemModel* rows = grid->model();
+    ASSERT_GT(rows->rowCount(), 0);
+    Desktop::click(grid->viewport(), grid->visualRect(rows->index(0, 0)).center());
+    Desktop::key(Qt::Key_Insert);
+    ASSERT_EQ(grid->currentIndex().column(), 0);
+    auto* ellipsis = grid->viewport()->findChild<QToolButton*>("ellipsis");
+    ASSERT_NE(ellipsis, nullptr);
+    ASSERT_TRUE(ellipsis->isVisible());
+
+    int offered = -1;
+    desktop.person().set_dialog_driver([&](const ShownDialog& shown) {
+        if (shown.kind != DialogKind::Lookup) {
+            ADD_FAILURE() << "unexpected dialog: " << shown.text.toStdString();
+            shown.dialog->reject();
+            return;
+        }
+        auto* d = static_cast<LookupDialog*>(shown.dialog);
+        QTest::keyClicks(d->filter_edit(), "cafe");
+        offered = d->shown_rows();
+        QTest::keyClick(d->filter_edit(), Qt::Key_Return);
+        if (d->isVisible())
+            d->reject();
+    });
+    Desktop::click(ellipsis);
+    EXPECT_GT(offered, 0);
+    const int row = grid->currentIndex().row();
+    EXPECT_TRUE(rows->index(row, 1).data().toString().startsWith(QString::fromUtf8("Café")))
+        << rows->index(row, 1).data().toString().toStdString();
 }
 
 TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {

@@ -7,12 +7,16 @@
 #include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
+#include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
+#include "objv/shell/qt/session_commands.hpp"
 #include "objv/shell/qt/sign_in_dialog.hpp"
 #include "objv/wire/sign_in.hpp"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,16 +51,18 @@ protected:
         person.set_dialog_driver([this](const ShownDialog& shown) {
             auto* d = static_cast<SignInDialog*>(shown.dialog);
             ASSERT_EQ(shown.kind, DialogKind::SignIn);
-            seen.push_back({d->reason_label()->text().toStdString(),
-                            d->user_edit()->text().toStdString()});
+            seen.push_back(
+                {d->reason_label()->text().toStdString(), d->user_edit()->text().toStdString()});
             if (answers.empty() || !answers.front()) {
                 if (!answers.empty())
                     answers.pop_front();
                 d->reject();
                 return;
             }
-            if (d->user_edit()->text().isEmpty())
-                QTest::keyClicks(d->user_edit(), "ana");
+            if (d->user_edit()->text() != user) {
+                d->user_edit()->clear();
+                QTest::keyClicks(d->user_edit(), user);
+            }
             QTest::keyClicks(d->password_edit(), answers.front());
             answers.pop_front();
             QTest::mouseClick(d->ok_button(), Qt::LeftButton);
@@ -77,6 +83,7 @@ protected:
     std::unique_ptr<server::Server> srv;
     QtPerson person;
     std::deque<const char*> answers;
+    QString user = QStringLiteral("ana"); // who the person signs in as
     struct Seen {
         std::string reason, user;
     };
@@ -122,6 +129,49 @@ TEST_F(SignInDialogTest, AnExpiredSessionAsksAgainAndRepeatsTheCall) {
     const host::RawResult refused = net.Server().call("getSugereDia", args);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, wire::session_invalid_message);
+}
+
+// Signed in, the desktop shows who and offers the way out; another user signs in without a
+// restart and gets that user's branch settings, not the last user's.
+TEST_F(SignInDialogTest, StatusBarShowsTheUserAndTrocarUsuarioSignsInAnother) {
+    server::admin::add_user(db, "leo", "leitura", {"0001", "0003"}, "senha-do-leo");
+    answers = {"senha-da-ana"};
+    ASSERT_TRUE(host::server_sign_in().sign_in_interactively(""));
+    MainWindow window;
+    int reopened = 0, quit = 0;
+    SessionCommands commands(
+        window, [&] { ++reopened; }, [&] { ++quit; });
+    commands.add_to(window.file_menu());
+    const QString server = QStringLiteral(" — servidor %1:%2")
+                               .arg(QString::fromStdString(srv->host()))
+                               .arg(srv->port());
+    EXPECT_EQ(window.status_text(),
+              "Usuário ana (planejador) — Filial 0002 Filial Campinas" + server);
+    QStringList items;
+    for (QAction* a : window.file_menu()->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items.mid(items.size() - 3),
+              (QStringList{"Sai&r da sessão", "&Trocar usuário", "&Sair"}));
+
+    user = QStringLiteral("leo");
+    answers = {"senha-do-leo"};
+    window.file_menu()->findChild<QAction*>("switchUser")->trigger();
+    ASSERT_TRUE(host::server_sign_in().profile());
+    EXPECT_EQ(host::server_sign_in().profile()->user, "leo");
+    EXPECT_EQ(host::shell_config().branch_code, "0001");
+    EXPECT_FALSE(host::shell_config().single_branch);
+    EXPECT_EQ(window.status_text(),
+              "Usuário leo (leitura) — Filial 0001 Filial São Paulo" + server);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(quit, 0);
+
+    window.file_menu()->findChild<QAction*>("signOut")->trigger();
+    EXPECT_TRUE(host::server_sign_in().token().empty());
+    EXPECT_EQ(host::shell_config().branch_code, "");
+    EXPECT_EQ(quit, 1);
+    EXPECT_EQ(reopened, 1);
 }
 
 } // namespace

@@ -106,30 +106,42 @@ TEST(TargetFileDialogs, ExportThenImportShowTheirOutcome) {
     EXPECT_TRUE(csv.readLine().startsWith("\xEF\xBB\xBF"
                                           "Filial;Loja;Data;Objetivo"));
 
-    // The same targets back: refused while they are stored, the list copied as shown.
-    Outcome refused;
-    steps.then("importDialog", [&](QDialog& d) {
-        d.findChild<QLineEdit*>("path")->setText(path);
-        press_ok(d);
-    });
-    steps.then("fileResult", read_outcome(refused));
-    files.import_targets();
-    EXPECT_EQ(refused.summary,
-              "Arquivo recusado: 20 problema(s) em 20 linha(s). Nada foi gravado.");
-    EXPECT_TRUE(refused.report.startsWith(
-        "linha 2: Já existe objetivo gravado para a loja 1 da filial 0001 em 01/03/2026"));
-    EXPECT_EQ(refused.report.count('\n'), 20);
+    // The same targets back: no conflict, nothing to write.
+    auto import = [&](bool replace) {
+        Outcome out;
+        steps.then("importDialog", [&path, replace](QDialog& d) {
+            d.findChild<QLineEdit*>("path")->setText(path);
+            d.findChild<QCheckBox*>("replace")->setChecked(replace);
+            press_ok(d);
+        });
+        steps.then("fileResult", read_outcome(out));
+        files.import_targets();
+        return out;
+    };
+    EXPECT_EQ(import(false).summary, "Nada a gravar: os 20 objetivo(s) diário(s) do arquivo já "
+                                     "estão gravados com os mesmos valores.");
+
+    // One value changed in the file: the only conflict, the list copied as shown; replacing
+    // writes that one.
+    csv.seek(0);
+    QByteArray text = csv.readAll();
+    csv.close();
+    const qsizetype line = text.indexOf("0001;1;01/03/2026;");
+    ASSERT_GE(line, 0);
+    text.replace(line, text.indexOf("\r\n", line) - line, "0001;1;01/03/2026;4321,5");
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write(text);
+    csv.close();
+    const Outcome refused = import(false);
+    EXPECT_EQ(refused.summary, "Arquivo recusado: 1 problema(s) em 20 linha(s). Nada foi gravado.");
+    EXPECT_EQ(refused.report,
+              "linha 2: Já existe objetivo gravado para a loja 1 da filial 0001 em 01/03/2026 "
+              "(escolha substituir para gravar por cima).\n");
     EXPECT_EQ(refused.clipboard, refused.report);
 
-    Outcome replaced;
-    steps.then("importDialog", [&](QDialog& d) {
-        d.findChild<QLineEdit*>("path")->setText(path);
-        d.findChild<QCheckBox*>("replace")->setChecked(true);
-        press_ok(d);
-    });
-    steps.then("fileResult", read_outcome(replaced));
-    files.import_targets();
-    EXPECT_EQ(replaced.summary, "Importados 20 objetivo(s) diário(s).");
+    const Outcome replaced = import(true);
+    EXPECT_EQ(replaced.summary, "Importados 1 objetivo(s) diário(s) (0 novo(s), 1 alterado(s)); 19 "
+                                "sem alteração, não regravado(s).");
     EXPECT_EQ(replaced.report, "");
     EXPECT_TRUE(steps.all_done());
 }

@@ -8,8 +8,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+namespace objv::tk {
+class RecordSet;
+}
 
 namespace objv::host {
 
@@ -40,17 +45,39 @@ public:
     bool sign_in_interactively(std::string reason);
     // Whether the configured server requires sign-in: a server without it has no login path.
     bool required();
-    // Ends the session on the server (if any) and forgets it.
+    // Ends the session on the server (if any) and forgets it, with what its profile changed in
+    // the configuration (the branch, single-branch mode), so that the next user starts from
+    // the shell's own configuration.
     void sign_out();
 
     const std::string& token() const { return token_; }
     const std::optional<SignInProfile>& profile() const { return profile_; }
 
 private:
+    struct Configured {
+        std::string branch_code, branch_name;
+        bool single_branch = false;
+    };
     std::string token_;
     std::optional<SignInProfile> profile_;
+    std::optional<Configured> configured_; // before the profile was applied
 };
 
 ServerSignIn& server_sign_in();
+
+// The signed-in user as the screens see it. Without sign-in (the embedded server, a server
+// that needs none) every answer is the unrestricted one, so that no screen changes there.
+//
+// signed_in_reader() — A reader ("leitura"): the screens offer no insert or delete command.
+bool signed_in_reader();
+// signed_in_one_branch() — A user of exactly one branch who is no administrator: the screens
+// lock their branch fields on it, as on a shell that works for one branch.
+bool signed_in_one_branch();
+// user_has_branch() — Whether the branch is one of the signed-in user's (every branch without
+// sign-in; an administrator's profile lists every branch).
+bool user_has_branch(std::string_view branch);
+// keep_user_branches() — Drops from a lookup's rows (a record set with a CDFILIAL field) the
+// branches that are not the user's; does nothing without sign-in or without that field.
+void keep_user_branches(tk::RecordSet& rows);
 
 } // namespace objv::host

@@ -33,6 +33,13 @@ struct Span {
     double left = 0, width = 0;
 };
 Span bar_span(std::size_t index, std::size_t count);
+// The value axis of a chart whose largest value is `largest`: from zero to `top` in equal
+// steps of a round size (1, 2, 2.5 or 5 times a power of ten), with room above the largest
+// value, so that the tallest bar never touches the top and every label is a round number.
+struct Axis {
+    double top = 1, step = 1;
+};
+Axis chart_axis(double largest);
 } // namespace layout
 
 // Writes every page to `file` as a PDF: first to a temporary file beside it, renamed over `file`

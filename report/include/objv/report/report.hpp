@@ -49,7 +49,9 @@ struct Bar {
 struct Chart {
     std::string title;
     std::vector<Bar> bars;
-    double scale_max = 0; // the value of a full-height bar; shared by the charts of one report
+    // The largest value the chart must show (its bars and mean); shared by the charts of one
+    // report. The axis is drawn a little above it (layout::chart_axis).
+    double scale_max = 0;
     std::optional<double> mean; // drawn as a line across the bars
     std::string legend;         // what the second colour and the line mean
 };

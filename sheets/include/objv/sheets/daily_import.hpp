@@ -9,8 +9,11 @@
 // Each line is checked against the file itself (a date that does not exist, a value that is not
 // a number or is negative, a store and day given twice) and against a Catalogue of what the
 // database holds (an unknown branch or store, a branch the person may not write, a target
-// already stored unless `replace`). The result holds either the rows to write or the problems,
-// each with its line or cell and a reason in Portuguese.
+// already stored with another value unless `replace`). A line whose target is stored with the
+// same value (to the cent) is no conflict: it is counted as unchanged and left out of the rows,
+// so that an exported file with a few values changed imports back as those changes. The result
+// holds either the rows to write or the problems, each with its line or cell and a reason in
+// Portuguese.
 #pragma once
 
 #include "objv/sheets/targets.hpp"
@@ -36,9 +39,11 @@ public:
                                                     std::string_view store) const = 0;
     // False when the person importing may not write targets of the branch.
     virtual bool may_write(std::string_view branch) const = 0;
-    // Calls `fn` with every (store number, day) that already has a target between the two days.
-    virtual void stored_targets(Date first, Date last,
-                                const std::function<void(std::uint32_t, Date)>& fn) const = 0;
+    // Calls `fn` with every (store number, day, value) that already has a target between the
+    // two days.
+    virtual void
+    stored_targets(Date first, Date last,
+                   const std::function<void(std::uint32_t, Date, double)>& fn) const = 0;
 };
 
 struct ImportOptions {
@@ -61,6 +66,11 @@ struct DailyImport {
     std::vector<Problem> problems; // the first `problem_limit`, in file order
     std::size_t problem_count = 0;
     std::size_t lines = 0; // target lines read (header and blank lines left out)
+    // How the accepted lines stand against the stored targets: `rows` holds the new and the
+    // changed ones (changed only with `replace`); the unchanged are left out.
+    std::size_t new_rows = 0;
+    std::size_t changed_rows = 0;
+    std::size_t unchanged_rows = 0;
     bool accepted() const { return problem_count == 0; }
 };
 

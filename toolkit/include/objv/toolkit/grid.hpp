@@ -38,6 +38,10 @@ struct GridOptions {
     bool cancel_on_exit = true; // an untouched new row is dropped when the grid loses the focus
     bool indicator = false;
     bool row_select = false;
+    // Whether the person may add rows (Insert, Down on the last row, typing into an empty
+    // grid) and delete them (Ctrl+Delete); editing the rows is `editing`.
+    bool appending = true;
+    bool deleting = true;
 };
 
 class Grid : public Control, public FieldFocusTarget {

@@ -5,7 +5,10 @@
 //
 // Shown only, never stored or sent: a grid that shows a day of the month (a DIA… column) over
 // rows that carry their date (a DT… field it does not show) gets a last column "Dia da Semana"
-// with the weekday of each row; and the footer sums its money (VR…) and quantity (QT…) columns.
+// with the weekday of each row; a code column (CD…) over rows that carry the name of that code
+// (the NM… field of the same suffix, which the grid does not show) gets the name in a column
+// beside it; and the footer sums its money (VR…) and quantity (QT…) columns. These columns are
+// no grid column: grid_column() gives -1 for them and the person cannot select them.
 #pragma once
 
 #include "objv/toolkit/grid.hpp"
@@ -33,6 +36,8 @@ public:
     int current_row() const;
     // The view column of the weekday, or -1 when the grid shows none.
     int weekday_column() const;
+    // The view column of the name beside a code, or -1 when the grid shows none.
+    int name_column() const;
     // "Total: 24.775,50 · Dias com objetivo: 16", "Quantidade total: 1.234"; "" for a grid that
     // has nothing to sum.
     QString footer_text() const;
@@ -46,7 +51,10 @@ public:
 
 private:
     void take_snapshot();
-    std::string cell_text(int row, int view_column) const;
+    // The index in visible_ of a view column; -1 for the weekday and the name columns.
+    int shown(int view_column) const;
+    QString display_field(int row, const std::string& field, int at) const;
+    std::string cell_text(int row, int shown_column) const;
     tk::Grid* grid_;
     std::vector<int> visible_;       // grid column indices shown, in order
     std::vector<int> packet_column_; // per visible column: its field's index in the copy
@@ -54,6 +62,9 @@ private:
     std::vector<wire::Row> rows_;
     std::string weekday_field_; // the date field whose weekday is shown; "" for none
     int weekday_at_ = -1;       // its index in the copy
+    std::string name_field_;    // the name shown beside a code; "" for none
+    int name_at_ = -1;          // its index in the copy
+    int name_view_ = -1;        // its view column (right after the code's)
 };
 
 } // namespace objv::shell::qt

@@ -50,6 +50,9 @@ public:
     bool enter_moves_focus() const { return enter_moves_focus_; }
     void set_enter_moves_focus(bool on);
     QAction* enter_moves_action() const { return enter_moves_; }
+    // Closes every screen as if the person closed it; false when one stays open (its close
+    // rule kept it).
+    bool close_all_screens();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -27,7 +27,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Whether a shown cell of the row contains the case-folded text.
+    // Whether a shown cell of the row contains the text, folded as the filter folds it (case and
+    // accents ignored).
     bool matches(int row, const QString& folded) const;
     // The text of a field (shown or not) on a row; "" when there is no such field.
     std::string text(int row, std::string_view field) const;
@@ -54,7 +55,7 @@ private:
     mutable std::vector<QString> search_; // per row, built on the first search
 };
 
-// Keeps the rows that contain the typed text.
+// Keeps the rows that contain the typed text, case and accents ignored.
 class RowFilter : public QSortFilterProxyModel {
 public:
     explicit RowFilter(RowsModel& rows, QObject* parent = nullptr);
