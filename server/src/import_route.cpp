@@ -1,6 +1,7 @@
 #include "import_route.hpp"
 
 #include "errors.hpp"
+#include "memory_given_back.hpp"
 #include "target_import.hpp"
 
 #include "objv/wire/json.hpp"
@@ -79,16 +80,20 @@ http::Response json_reply(const nlohmann::json& j) {
 
 } // namespace
 
-http::Route import_route(Storage& storage, Clock clock) {
+http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget) {
     http::Route route;
-    // The body is the file itself (CSV or XLSX), not JSON.
-    route.json_body = false;
-    route.handler = [&storage, clock](const http::Request& req, const http::Identity& id) {
+    // The body is the file itself (CSV or XLSX), not JSON; still never a type a page of another
+    // site could post without asking first.
+    route.content_types = {"text/csv", "application/octet-stream", xlsx_content_type};
+    route.file_work = true;
+    route.handler = [&storage, clock, budget](const http::Request& req, const http::Identity& id) {
+        const MemoryGivenBack trim;
         const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
         CallContext context;
         context.who = who;
         context.clock = clock;
         ImportRequest r;
+        r.options.budget = budget;
         r.options.replace = query_value(req.target, "substituir") == "S";
         r.dry_run = query_value(req.target, "simular") == "S";
         // A shell that works for one branch sends it: lines of others are problems too.

@@ -1,6 +1,7 @@
 // Export of daily and product targets to CSV and XLSX files.
 #include "objv/server/target_files.hpp"
 
+#include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
 #include "paged_rows.hpp"
@@ -173,6 +174,7 @@ ExportRequest export_request_from_json(const std::string& body) {
     const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
     if (!j.is_object())
         throw std::invalid_argument("Exportação inválida: esperado um objeto JSON.");
+    // The same rule as the calls' texts: no stored text holds a control character.
     auto text = [&](const char* key, bool required) -> std::string {
         auto it = j.find(key);
         if (it == j.end() || it->is_null()) {
@@ -184,7 +186,11 @@ ExportRequest export_request_from_json(const std::string& body) {
         if (!it->is_string())
             throw std::invalid_argument(std::string("Exportação inválida: \"") + key +
                                         "\" deve ser um texto.");
-        return it->get<std::string>();
+        std::string value = it->get<std::string>();
+        if (has_control_character(value))
+            throw std::invalid_argument(std::string("Exportação inválida: \"") + key +
+                                        "\" com caractere de controle.");
+        return value;
     };
     ExportRequest r;
     const std::string format = text("format", false);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "objv/server/database.hpp"
+#include "objv/sheets/daily_import.hpp"
 
 #include <chrono>
 #include <functional>
@@ -37,6 +38,11 @@ struct ServerOptions {
     int io_threads = 0;
     // Open connections served at once; more are answered 503.
     std::size_t max_connections = 512;
+    // Imports and exports over HTTP run at most this many at once, on workers and database
+    // connections of their own besides `threads`; one more is answered 503.
+    int file_jobs = 2;
+    // What reading one imported file may cost (see FileBudget).
+    sheets::FileBudget import_budget;
     // PEM files of the certificate chain and of its private key: both or neither. With them
     // the server speaks HTTPS only.
     std::string tls_cert;
