@@ -2,6 +2,7 @@
 
 #include "errors.hpp"
 #include "memory_given_back.hpp"
+#include "private_files.hpp"
 #include "target_import.hpp"
 
 #include "objv/wire/json.hpp"
@@ -44,11 +45,12 @@ std::string query_value(const std::string& target, std::string_view name) {
 class BodyFile {
 public:
     explicit BodyFile(const std::string& body) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "objv-import-XXXXXX").string();
-        const int fd = mkstemp(tmpl.data());
-        if (fd < 0)
+        int fd = -1;
+        try {
+            path_ = create_spool(import_spool_prefix, "", fd).string();
+        } catch (const std::runtime_error&) {
             throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-        path_ = tmpl;
+        }
         std::size_t at = 0;
         while (at < body.size()) {
             const ssize_t n = ::write(fd, body.data() + at, body.size() - at);

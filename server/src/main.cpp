@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
                 return std::string(e.what());
             }
         });
+    app.add_flag("--db-group-read", options.database_group_readable,
+                 "SQLite: um banco criado por este servidor pode ser lido pelo grupo do dono "
+                 "(0640); sem esta opção, só pelo dono (0600)");
     app.add_flag("--allow-insecure", options.allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);

@@ -9,6 +9,7 @@
 #include "http/http.hpp"
 #include "import_route.hpp"
 #include "memory_given_back.hpp"
+#include "private_files.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
@@ -117,6 +118,12 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     if (m.options.file_jobs < 1)
         throw std::invalid_argument("O número de importações e exportações simultâneas deve ser "
                                     "pelo menos 1");
+    // Spools of a server killed before it could remove them hold someone's targets.
+    if (const int removed = remove_old_spools(); removed > 0 && m.options.logger)
+        m.options.logger->info("{} arquivo(s) temporário(s) deixado(s) por servidores parados "
+                               "removido(s)",
+                               removed);
+    create_sqlite_file(m.options.db, m.options.database_group_readable);
     // The file jobs lease connections of their own: a file read for seconds takes none of the
     // calls'.
     m.storage = std::make_unique<Storage>(

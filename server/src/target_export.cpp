@@ -5,6 +5,7 @@
 #include "columns.hpp"
 #include "destination.hpp"
 #include "paged_rows.hpp"
+#include "private_files.hpp"
 #include "schema.hpp"
 #include "storage.hpp"
 #include "target_stream.hpp"
@@ -18,8 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace objv::server {
 
@@ -270,6 +271,7 @@ ExportSummary write_file(Storage& storage, const ExportRequest& request, const s
         require_one_kind(request);
     Exporter ex(storage, request);
     const std::string part = path + ".parcial";
+    create_private_file(part);
     ExportSummary summary;
     try {
         if (request.format == FileFormat::Csv) {
@@ -319,9 +321,9 @@ ExportedFile xlsx_export_file(Storage& storage, const ExportRequest& request) {
         }
     };
     auto state = std::make_shared<State>();
-    std::random_device random;
-    state->path = std::filesystem::temp_directory_path() /
-                  fmt::format("objvenda-exportacao-{:08x}{:08x}.xlsx", random(), random());
+    int fd = -1;
+    state->path = create_spool(export_spool_prefix, ".xlsx", fd);
+    ::close(fd);
     ExportedFile out;
     out.summary = write_file(storage, request, state->path.string());
     state->in.open(state->path, std::ios::binary);

@@ -76,6 +76,9 @@ struct ServerOptions {
     std::function<std::chrono::system_clock::time_point()> clock;
     // Off only to measure what keeping a transfer's batch (for undoing it) costs.
     bool keep_transfer_batches = true;
+    // On SQLite: a database file created by this server is readable by its owner only (0600),
+    // or by its group too (0640) with this; an existing file keeps its mode.
+    bool database_group_readable = false;
     // On SQLite: whether every commit waits for the disk (see SqliteSync in database.hpp).
     SqliteSync sqlite_synchronous = SqliteSync::Normal;
 };
