@@ -90,7 +90,8 @@ private:
         after_quote_ = false;
         if (row_.cells.size() < max_columns) {
             Cell& cell = row_.cells.emplace_back();
-            std::string_view t = trim(field_);
+            // What our own export wrote to keep a text from running as a formula.
+            const std::string_view t = without_formula_guard(trim(field_));
             if (!t.empty()) {
                 cell.kind = Cell::Kind::Text;
                 cell.text.assign(t);
