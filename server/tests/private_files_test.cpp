@@ -140,8 +140,9 @@ TEST_F(PrivateFiles, ExportNeverWritesThroughAPlantedLink) {
         EXPECT_FALSE(fs::is_symlink(out));
         EXPECT_EQ(mode_of(out), 0600u);
         EXPECT_FALSE(fs::exists(fs::symlink_status(out.string() + ".parcial")));
-        if (csv)
+        if (csv) {
             EXPECT_NE(contents(out).find("0001;12;02/03/2026"), std::string::npos) << contents(out);
+        }
     }
 }
 
