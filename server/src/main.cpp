@@ -12,6 +12,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,10 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocks from 1 MiB up (request bodies, the tables of a file being read) are mapped apart
+    // and handed back to the system as soon as they are freed. Left to itself glibc raises that
+    // threshold after the first such block is freed, and the next ones stay in its arenas.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
     std::string listen = "127.0.0.1:8211";
     objv::server::ServerOptions options;
