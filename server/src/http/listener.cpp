@@ -106,6 +106,11 @@ public:
     FileSlot(const FileSlot&) = delete;
     FileSlot& operator=(const FileSlot&) = delete;
 
+    // Whether a place is free now (another request may take it first).
+    static bool free(const Shared& shared) {
+        return shared.file_jobs.load() < std::max(1, shared.options.file_workers);
+    }
+
     // A place, or nothing when every one is taken.
     static std::unique_ptr<FileSlot> take(Shared& shared) {
         if (++shared.file_jobs > std::max(1, shared.options.file_workers)) {
@@ -293,6 +298,14 @@ private:
             refuse(busy_reply());
             return false;
         }
+        // A file while every place is taken is refused before its body is read: the bodies of
+        // files waiting for their turn would fill memory.
+        const std::string target(head.target());
+        const Route* route = shared_.router->find(std::string(target.substr(0, target.find('?'))));
+        if (route && route->file_work && !FileSlot::free(shared_)) {
+            refuse(files_busy_reply());
+            return false;
+        }
         return true;
     }
 
@@ -320,6 +333,14 @@ private:
             return refuse(error_reply(400, invalid_request, "Chamada HTTP inválida."));
         // A deadline, a reset or the client closing: nobody is left to answer.
         close();
+    }
+
+    static Response files_busy_reply() {
+        Response r = error_reply(503, invalid_request,
+                                 "Servidor ocupado: importações e exportações demais em "
+                                 "andamento; tente de novo em instantes.");
+        r.headers.emplace_back("Retry-After", "1");
+        return r;
     }
 
     static Response busy_reply() {
@@ -382,13 +403,8 @@ private:
     // place is given back once it is written.
     void dispatch_file_work(Request req) {
         file_slot_ = FileSlot::take(shared_);
-        if (!file_slot_) {
-            Response busy = error_reply(503, invalid_request,
-                                        "Servidor ocupado: importações e exportações demais em "
-                                        "andamento; tente de novo em instantes.");
-            busy.headers.emplace_back("Retry-After", "1");
-            return send(std::move(busy));
-        }
+        if (!file_slot_)
+            return send(files_busy_reply());
         lowest().expires_never();
         net::post(shared_.file_workers, [self = self(), req = std::move(req)]() mutable {
             Response res = self->shared_.router->handle(req);
