@@ -91,7 +91,7 @@ struct Route {
     // Imports and exports: the handler (and every piece of a streamed reply) runs on the
     // listener's file workers, so that ordinary calls never wait behind a file. At most
     // ListenerOptions::file_workers run at once, each holding its place until its reply is
-    // written; one more is answered 503 at once.
+    // written; one more is answered 503 at once, before its body is read.
     bool file_work = false;
     // The message of the 405 answer.
     std::string wrong_method_message = "Chamada inválida: método HTTP não aceito neste caminho.";

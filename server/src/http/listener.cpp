@@ -299,12 +299,14 @@ private:
             return false;
         }
         // A file while every place is taken is refused before its body is read: the bodies of
-        // files waiting for their turn would fill memory.
-        const std::string target(head.target());
-        const Route* route = shared_.router->find(std::string(target.substr(0, target.find('?'))));
-        if (route && route->file_work && !FileSlot::free(shared_)) {
-            refuse(files_busy_reply());
-            return false;
+        // files waiting for their turn would fill memory. (The route is looked up only then.)
+        if (!FileSlot::free(shared_)) {
+            const std::string target(head.target());
+            const Route* route = shared_.router->find(target.substr(0, target.find('?')));
+            if (route && route->file_work) {
+                refuse(files_busy_reply());
+                return false;
+            }
         }
         return true;
     }
