@@ -1,6 +1,7 @@
 // Imports as an attacker sends them: small workbooks that unpack into gigabytes, many at once.
 // Each is refused by its budget, only a few are read at a time, on workers of their own, so
 // that the calls of everyone else are answered meanwhile and memory stays bounded.
+#include "support/raw_socket.hpp"
 #include "support/server_fixture.hpp"
 #include "support/workbook_parts.hpp"
 
@@ -129,6 +130,26 @@ TEST_P(ImportBombs, CallsAreAnsweredWhileBombsAreRead) {
     EXPECT_GE(refused_busy, 1);
     EXPECT_LE(refused_busy, 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 1);
+}
+
+TEST_P(ImportBombs, AFileWhileEveryPlaceIsTakenIsRefusedBeforeItsBody) {
+    const std::string bomb = blank_bomb(384);
+    const std::vector<const std::string*> bodies(2, &bomb);
+    HttpReply waiting;
+    const std::vector<HttpReply> replies = post_all(bodies, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The head of a large file and none of its body: the answer cannot wait for it.
+        RawSocket socket(server_->port());
+        ASSERT_TRUE(socket.send("POST " + std::string(server::import_path) +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/csv\r\n"
+                                "Content-Length: 10000000\r\n\r\n"));
+        const std::string raw = socket.read_all(std::chrono::seconds(5));
+        waiting = {status_of(raw), body_of(raw)};
+    });
+    EXPECT_EQ(waiting.status, 503) << waiting.body;
+    EXPECT_EQ(message_of(waiting), busy_message);
+    for (const HttpReply& r : replies)
+        EXPECT_EQ(r.status, 400) << r.body.substr(0, 200);
 }
 
 TEST_P(ImportBombs, MemoryStaysBoundedUnderManyAtOnce) {
