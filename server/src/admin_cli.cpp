@@ -3,6 +3,8 @@
 #include "objv/server/admin.hpp"
 #include "objv/server/database.hpp"
 
+#include "database_source.hpp"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,7 +102,11 @@ bool AdminCommands::chosen() const {
 int AdminCommands::run() {
     State& s = *s_;
     try {
-        const std::string db = s.db.empty() ? default_database_url() : s.db;
+        if (const std::string warning = password_on_command_line_warning(s.db); !warning.empty())
+            std::cerr << "objvenda-server: aviso: " << warning << '\n';
+        std::string db = database_from_environment(s.db);
+        if (db.empty())
+            db = default_database_url();
         keep_firebird_locks_private(db);
         if (s.add->parsed()) {
             admin::add_user(db, s.name, s.role, s.branches, read_new_password());

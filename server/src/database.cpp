@@ -1,6 +1,7 @@
 #include "objv/server/database.hpp"
 
 #include "firebird_database.hpp"
+#include "private_files.hpp"
 #include "url_text.hpp"
 
 #include <soci/postgresql/soci-postgresql.h>
@@ -219,6 +220,8 @@ void open_session(soci::session& sql, const std::string& url, SqliteSync sync) {
     DatabaseUrl u = parse_database_url(url);
     if (u.dialect == Dialect::SQLite) {
         configure_sqlite_once();
+        // Before SQLite would create it 0644, and its -wal and -shm with it.
+        create_sqlite_file(url);
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql, sync);
     } else if (u.dialect == Dialect::InterBase) {

@@ -43,6 +43,7 @@ void add_file_commands(CLI::App& app, FileCommands& c) {
 
 namespace {
 
+// The --db of the command (or OBJV_DB, see main.cpp), else the local default.
 std::string database(const std::string& db) {
     return db.empty() ? default_database_url() : db;
 }

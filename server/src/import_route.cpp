@@ -1,6 +1,8 @@
 #include "import_route.hpp"
 
 #include "errors.hpp"
+#include "memory_given_back.hpp"
+#include "private_files.hpp"
 #include "target_import.hpp"
 
 #include "objv/wire/json.hpp"
@@ -43,11 +45,12 @@ std::string query_value(const std::string& target, std::string_view name) {
 class BodyFile {
 public:
     explicit BodyFile(const std::string& body) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "objv-import-XXXXXX").string();
-        const int fd = mkstemp(tmpl.data());
-        if (fd < 0)
+        int fd = -1;
+        try {
+            path_ = create_spool(import_spool_prefix, "", fd).string();
+        } catch (const std::runtime_error&) {
             throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-        path_ = tmpl;
+        }
         std::size_t at = 0;
         while (at < body.size()) {
             const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
@@ -79,16 +82,20 @@ http::Response json_reply(const nlohmann::json& j) {
 
 } // namespace
 
-http::Route import_route(Storage& storage, Clock clock) {
+http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget) {
     http::Route route;
-    // The body is the file itself (CSV or XLSX), not JSON.
-    route.json_body = false;
-    route.handler = [&storage, clock](const http::Request& req, const http::Identity& id) {
+    // The body is the file itself (CSV or XLSX), not JSON; still never a type a page of another
+    // site could post without asking first.
+    route.content_types = {"text/csv", "application/octet-stream", xlsx_content_type};
+    route.file_work = true;
+    route.handler = [&storage, clock, budget](const http::Request& req, const http::Identity& id) {
+        const MemoryGivenBack trim;
         const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
         CallContext context;
         context.who = who;
         context.clock = clock;
         ImportRequest r;
+        r.options.budget = budget;
         r.options.replace = query_value(req.target, "substituir") == "S";
         r.dry_run = query_value(req.target, "simular") == "S";
         // A shell that works for one branch sends it: lines of others are problems too.

@@ -7,8 +7,11 @@
 #include "identity.hpp"
 #include "storage.hpp"
 
+#include "objv/sheets/daily_import.hpp"
+
 namespace objv::server {
 
-http::Route import_route(Storage& storage, Clock clock);
+// Each file is read within `budget`; the memory it took is given back to the system after it.
+http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget);
 
 } // namespace objv::server

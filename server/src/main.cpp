@@ -4,12 +4,15 @@
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
+#include "database_source.hpp"
 #include "file_commands.hpp"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/async.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -41,6 +44,10 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocks from 1 MiB up (request bodies, the tables of a file being read) are mapped apart
+    // and handed back to the system as soon as they are freed. Left to itself glibc raises that
+    // threshold after the first such block is freed, and the next ones stay in its arenas.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
     std::string listen = "127.0.0.1:8211";
     objv::server::ServerOptions options;
@@ -51,8 +58,13 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen, "endereço e porta, HOST:PORTA (padrão 127.0.0.1:8211)");
     app.add_option("--db", options.db,
                    "banco de dados: sqlite:CAMINHO, postgresql://USUARIO@SERVIDOR:PORTA/BANCO ou "
-                   "firebird://USUARIO:SENHA@SERVIDOR:PORTA/CAMINHO "
-                   "(padrão: objvenda.db na pasta de dados do usuário)");
+                   "firebird://USUARIO@SERVIDOR:PORTA/CAMINHO (padrão: a variável OBJV_DB, ou "
+                   "objvenda.db na pasta de dados do usuário); a senha, fora da linha de "
+                   "comando, que todos os usuários veem: em OBJV_DB, --db-password-file ou "
+                   "~/.pgpass");
+    std::string db_password_file;
+    app.add_option("--db-password-file", db_password_file,
+                   "arquivo cuja 1ª linha é a senha do banco (PostgreSQL ou Firebird)");
     app.add_flag("--init", options.init, "cria as tabelas que faltam antes de atender");
     app.add_option("--seed", options.seed,
                    "carga inicial de um banco vazio: demo ou "
@@ -60,6 +72,10 @@ int main(int argc, char** argv) {
     app.add_option("--threads", options.threads,
                    "threads das chamadas e conexões ao banco (padrão 8)")
         ->check(CLI::Range(1, 1024));
+    app.add_option("--file-jobs", options.file_jobs,
+                   "importações e exportações por HTTP ao mesmo tempo, em threads e conexões "
+                   "próprias; a seguinte recebe 503 (padrão 2)")
+        ->check(CLI::Range(1, 64));
     app.add_option("--io-threads", options.io_threads,
                    "threads que leem e escrevem as conexões (padrão: metade dos núcleos, de 2 a 8)")
         ->check(CLI::Range(1, 64));
@@ -93,6 +109,9 @@ int main(int argc, char** argv) {
                 return std::string(e.what());
             }
         });
+    app.add_flag("--db-group-read", options.database_group_readable,
+                 "SQLite: um banco criado por este servidor pode ser lido pelo grupo do dono "
+                 "(0640); sem esta opção, só pelo dono (0600)");
     app.add_flag("--allow-insecure", options.allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);
@@ -102,6 +121,20 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (admin.chosen())
         return admin.run();
+    // The server's own: the commands' --db are taken by the commands (see file_commands.cpp).
+    const std::string password_warning = objv::server::password_on_command_line_warning(options.db);
+    if (const std::string w = objv::server::password_on_command_line_warning(files.db); !w.empty())
+        std::fprintf(stderr, "objvenda-server: aviso: %s\n", w.c_str());
+    options.db = objv::server::database_from_environment(options.db);
+    files.db = objv::server::database_from_environment(files.db);
+    if (!db_password_file.empty() && !options.db.empty()) {
+        try {
+            options.db = objv::server::with_password_from_file(options.db, db_password_file);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
     // Before any thread: it may set the environment. A URL that does not parse is reported
     // where the database is opened.
     try {
@@ -136,6 +169,8 @@ int main(int argc, char** argv) {
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
     options.logger = logger;
     options.log_ok_calls = call_log == "todas";
+    if (!password_warning.empty())
+        logger->warn("{}", password_warning);
 
     if (!parse_listen(listen, options.listen_host, options.port)) {
         logger->error("--listen deve ser HOST:PORTA, por exemplo 127.0.0.1:8211");

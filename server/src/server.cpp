@@ -8,6 +8,8 @@
 #include "gatekeeper.hpp"
 #include "http/http.hpp"
 #include "import_route.hpp"
+#include "memory_given_back.hpp"
+#include "private_files.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
@@ -113,8 +115,20 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     if (!m.options.clock)
         m.options.clock = [] { return std::chrono::system_clock::now(); };
 
-    m.storage = std::make_unique<Storage>(m.options.db, static_cast<std::size_t>(m.options.threads),
-                                          m.options.sqlite_synchronous);
+    if (m.options.file_jobs < 1)
+        throw std::invalid_argument("O número de importações e exportações simultâneas deve ser "
+                                    "pelo menos 1");
+    // Spools of a server killed before it could remove them hold someone's targets.
+    if (const int removed = remove_old_spools(); removed > 0 && m.options.logger)
+        m.options.logger->info("{} arquivo(s) temporário(s) deixado(s) por servidores parados "
+                               "removido(s)",
+                               removed);
+    create_sqlite_file(m.options.db, m.options.database_group_readable);
+    // The file jobs lease connections of their own: a file read for seconds takes none of the
+    // calls'.
+    m.storage = std::make_unique<Storage>(
+        m.options.db, static_cast<std::size_t>(m.options.threads + m.options.file_jobs),
+        m.options.sqlite_synchronous);
     prepare_database(*m.storage, m.options);
     CallContext context;
     context.clock = m.options.clock;
@@ -146,43 +160,47 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     // The export streams page by page: a slow reader slows the database reads down instead of
     // filling memory. Gated like the calls, so that sign-in covers it too.
     Storage& storage = *m.storage;
-    router->add(export_path,
-                {.handler = [&storage](const http::Request& req, const http::Identity& id) {
-                    http::Response res;
-                    try {
-                        ExportRequest r = export_request_from_json(req.body);
-                        // A signed-in user exports only the branches that are its own.
-                        const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
-                        bool all = r.branches.empty();
-                        restrict_branch_list(who, all, r.branches);
-                        if (all)
-                            r.branches.clear();
-                        require_store_keys(who, r.stores);
-                        if (r.format == FileFormat::Xlsx) {
-                            ExportedFile file = xlsx_export_file(storage, r);
-                            res.stream = std::move(file.stream);
-                            res.content_type = xlsx_content_type;
-                            res.headers.emplace_back("Content-Disposition",
-                                                     "attachment; filename=\"objetivos.xlsx\"");
-                            // The workbook is whole before its first byte: its counts go first.
-                            res.headers.emplace_back(export_daily_rows_header,
-                                                     std::to_string(file.summary.daily_rows));
-                            res.headers.emplace_back(export_product_rows_header,
-                                                     std::to_string(file.summary.product_rows));
-                            return res;
-                        }
-                        res.stream = csv_export_stream(storage, std::move(r));
-                    } catch (const std::invalid_argument& e) {
-                        return http::error_reply(400, -32602, e.what());
-                    } catch (const Refusal& e) {
-                        return http::error_reply(403, wire::rpc_code::refused, e.what());
-                    }
-                    res.content_type = "text/csv; charset=utf-8";
-                    res.headers.emplace_back("Content-Disposition",
-                                             "attachment; filename=\"objetivos.csv\"");
-                    return res;
-                }});
-    router->add(import_path, import_route(storage, m.options.clock));
+    router->add(
+        export_path,
+        {.handler =
+             [&storage](const http::Request& req, const http::Identity& id) {
+                 const MemoryGivenBack trim;
+                 http::Response res;
+                 try {
+                     ExportRequest r = export_request_from_json(req.body);
+                     // A signed-in user exports only the branches that are its own.
+                     const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
+                     bool all = r.branches.empty();
+                     restrict_branch_list(who, all, r.branches);
+                     if (all)
+                         r.branches.clear();
+                     require_store_keys(who, r.stores);
+                     if (r.format == FileFormat::Xlsx) {
+                         ExportedFile file = xlsx_export_file(storage, r);
+                         res.stream = std::move(file.stream);
+                         res.content_type = xlsx_content_type;
+                         res.headers.emplace_back("Content-Disposition",
+                                                  "attachment; filename=\"objetivos.xlsx\"");
+                         // The workbook is whole before its first byte: its counts go first.
+                         res.headers.emplace_back(export_daily_rows_header,
+                                                  std::to_string(file.summary.daily_rows));
+                         res.headers.emplace_back(export_product_rows_header,
+                                                  std::to_string(file.summary.product_rows));
+                         return res;
+                     }
+                     res.stream = csv_export_stream(storage, std::move(r));
+                 } catch (const std::invalid_argument& e) {
+                     return http::error_reply(400, -32602, e.what());
+                 } catch (const Refusal& e) {
+                     return http::error_reply(403, wire::rpc_code::refused, e.what());
+                 }
+                 res.content_type = "text/csv; charset=utf-8";
+                 res.headers.emplace_back("Content-Disposition",
+                                          "attachment; filename=\"objetivos.csv\"");
+                 return res;
+             },
+         .file_work = true});
+    router->add(import_path, import_route(storage, m.options.clock, m.options.import_budget));
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {
@@ -201,6 +219,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
             ? m.options.io_threads
             : std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     lo.workers = m.options.threads;
+    lo.file_workers = m.options.file_jobs;
     lo.limits.max_connections = m.options.max_connections;
     lo.tls_cert = m.options.tls_cert;
     lo.tls_key = m.options.tls_key;

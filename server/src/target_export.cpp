@@ -1,9 +1,11 @@
 // Export of daily and product targets to CSV and XLSX files.
 #include "objv/server/target_files.hpp"
 
+#include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
 #include "paged_rows.hpp"
+#include "private_files.hpp"
 #include "schema.hpp"
 #include "storage.hpp"
 #include "target_stream.hpp"
@@ -17,8 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace objv::server {
 
@@ -173,6 +175,7 @@ ExportRequest export_request_from_json(const std::string& body) {
     const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
     if (!j.is_object())
         throw std::invalid_argument("Exportação inválida: esperado um objeto JSON.");
+    // The same rule as the calls' texts: no stored text holds a control character.
     auto text = [&](const char* key, bool required) -> std::string {
         auto it = j.find(key);
         if (it == j.end() || it->is_null()) {
@@ -184,7 +187,11 @@ ExportRequest export_request_from_json(const std::string& body) {
         if (!it->is_string())
             throw std::invalid_argument(std::string("Exportação inválida: \"") + key +
                                         "\" deve ser um texto.");
-        return it->get<std::string>();
+        std::string value = it->get<std::string>();
+        if (has_control_character(value))
+            throw std::invalid_argument(std::string("Exportação inválida: \"") + key +
+                                        "\" com caractere de controle.");
+        return value;
     };
     ExportRequest r;
     const std::string format = text("format", false);
@@ -264,6 +271,7 @@ ExportSummary write_file(Storage& storage, const ExportRequest& request, const s
         require_one_kind(request);
     Exporter ex(storage, request);
     const std::string part = path + ".parcial";
+    create_private_file(part);
     ExportSummary summary;
     try {
         if (request.format == FileFormat::Csv) {
@@ -313,9 +321,9 @@ ExportedFile xlsx_export_file(Storage& storage, const ExportRequest& request) {
         }
     };
     auto state = std::make_shared<State>();
-    std::random_device random;
-    state->path = std::filesystem::temp_directory_path() /
-                  fmt::format("objvenda-exportacao-{:08x}{:08x}.xlsx", random(), random());
+    int fd = -1;
+    state->path = create_spool(export_spool_prefix, ".xlsx", fd);
+    ::close(fd);
     ExportedFile out;
     out.summary = write_file(storage, request, state->path.string());
     state->in.open(state->path, std::ios::binary);

@@ -2,6 +2,8 @@
 // keeps answering.
 #include "support/server_fixture.hpp"
 
+#include "objv/server/target_files.hpp"
+
 #include <functional>
 
 using namespace objv;
@@ -45,6 +47,7 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
         int status;
         int code;
         std::string message_part;
+        std::string content_type = std::string(wire::json_content_type);
     };
     const Case cases[] = {
         {"wrong path", "/Vnd06800.outro", request("getObjVenda", json::array()).dump(), 404,
@@ -140,10 +143,26 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
              .dump(),
          200, wire::rpc_code::invalid_params,
          "getConfMetaVndLoja: argumento 9 (final do período origem)"},
+        // The routes of files keep the rules of the calls.
+        {"a control character in an export's store list", server::export_path,
+         R"({"kind":"daily","from":"2026-03-01","to":"2026-03-31","stores":"000112\u0007"})", 400,
+         wire::rpc_code::invalid_params, "\"stores\" com caractere de controle"},
+        {"a NUL in an export's period", server::export_path,
+         R"({"kind":"daily","from":"2026-03-01\u0000","to":"2026-03-31"})", 400,
+         wire::rpc_code::invalid_params, "\"from\" com caractere de controle"},
+        // A page of another site may post a form to any address without asking first.
+        {"an import posted as a form", server::import_path,
+         "Filial;Loja;Data;Objetivo\n0001;12;09/03/2026;1\n", 415, wire::rpc_code::invalid_request,
+         "o conteúdo deve ser text/csv, application/octet-stream ou "
+         "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+         "text/plain"},
+        {"an import with no type of its own", server::import_path,
+         "Filial;Loja;Data;Objetivo\n0001;12;09/03/2026;1\n", 415, wire::rpc_code::invalid_request,
+         "o conteúdo deve ser text/csv", "application/x-www-form-urlencoded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HttpReply reply = client().post(c.path, c.body);
+        const HttpReply reply = client().post(c.path, c.body, c.content_type);
         EXPECT_EQ(reply.status, c.status);
         const wire::RpcResponse r = wire::parse_response_body(reply.body);
         ASSERT_FALSE(r.ok());

@@ -40,4 +40,27 @@ wait "$pid" || status=$?
 grep -Eq 'getSugereDia [0-9]+\.[0-9]{2} ms ok$' "$dir/log" || { echo "no call line:"; cat "$dir/log"; exit 1; }
 grep -q 'parado' "$dir/log" || { echo "no clean stop:"; cat "$dir/log"; exit 1; }
 if grep -q '2026-03' "$dir/log"; then echo "arguments reached the log:"; cat "$dir/log"; exit 1; fi
+
+# The database from the environment, where the process list does not show it; the file is the
+# owner's only, whatever the umask.
+umask 022
+OBJV_DB="sqlite:$dir/env.db" "$server" --listen 127.0.0.1:0 --init 2>"$dir/env.log" &
+pid=$!
+for _ in $(seq 1 100); do
+  grep -q 'ouvindo em' "$dir/env.log" && break
+  sleep 0.1
+done
+grep -q "banco sqlite:$dir/env.db" "$dir/env.log" || { echo "OBJV_DB not used:"; cat "$dir/env.log"; exit 1; }
+[ "$(stat -c %a "$dir/env.db")" = 600 ] || { echo "database mode $(stat -c %a "$dir/env.db")"; exit 1; }
+kill -TERM "$pid"
+wait "$pid" || true
+if grep -q 'aviso\|warn' "$dir/env.log"; then echo "warned without a password:"; cat "$dir/env.log"; exit 1; fi
+
+# A password on the command line still works, with a warning that never repeats it.
+status=0
+"$server" export "$dir/x.csv" --db 'postgresql://planner:s3cr3t@127.0.0.1:1/objv' \
+  --from 2026-03-01 --to 2026-03-31 >"$dir/pw.out" 2>"$dir/pw.err" || status=$?
+[ "$status" -ne 0 ] || { echo "an export from a closed port succeeded"; exit 1; }
+grep -q 'aparece na lista de processos' "$dir/pw.err" || { echo "no warning:"; cat "$dir/pw.err"; exit 1; }
+if grep -q 's3cr3t' "$dir/pw.err" "$dir/pw.out"; then echo "the password was shown:"; cat "$dir/pw.err"; exit 1; fi
 echo "ok"

@@ -327,8 +327,9 @@ TEST_P(TargetBatches, OnlyAUserWhoMayWriteEveryBranchOfABatchImportsOrUndoesIt) 
     const std::string header = "Filial;Loja;Data;Objetivo\n";
     auto planner = signed_in("planejador");
     const long long batches = count("SELECT COUNT(*) FROM LOTEMETA");
-    const HttpReply refused = planner->post(std::string(server::import_path),
-                                            header + "0001;1;10/04/2026;1\n0002;1;11/04/2026;1\n");
+    const HttpReply refused =
+        planner->post(std::string(server::import_path),
+                      header + "0001;1;10/04/2026;1\n0002;1;11/04/2026;1\n", "text/csv");
     ASSERT_EQ(refused.status, 200) << refused.body;
     const json r = json::parse(refused.body);
     EXPECT_EQ(r["aceito"], false);
@@ -338,14 +339,14 @@ TEST_P(TargetBatches, OnlyAUserWhoMayWriteEveryBranchOfABatchImportsOrUndoesIt) 
     EXPECT_EQ(targets(), planned);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA"), batches);
     // A reader may not import at all.
-    const HttpReply reader = signed_in("leitor")->post(std::string(server::import_path),
-                                                       header + "0001;1;10/04/2026;1\n");
+    const HttpReply reader = signed_in("leitor")->post(
+        std::string(server::import_path), header + "0001;1;10/04/2026;1\n", "text/csv");
     EXPECT_EQ(reader.status, 403);
     EXPECT_NE(reader.body.find("Usuário sem permissão para alterar metas."), std::string::npos);
     EXPECT_EQ(targets(), planned);
     // Its own branch is fine; the batch carries the user, who may undo it.
-    const HttpReply own =
-        planner->post(std::string(server::import_path), header + "0001;1;10/04/2026;1\n");
+    const HttpReply own = planner->post(std::string(server::import_path),
+                                        header + "0001;1;10/04/2026;1\n", "text/csv");
     const json o = json::parse(own.body);
     EXPECT_EQ(o["gravados"], 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LOTEMETA WHERE CDUSUARIO = 'planejador'"), 1);
@@ -368,8 +369,9 @@ TEST_P(TargetBatches, TheBatchListNamesEachRunWithWhoWhatAndRowsAndMarksTheUndon
                                             "2026-03-01", "2026-03-31", "0001"}));
     const std::string transfer_batch = std::get<std::string>(of(copied, "NRLOTE"));
     auto planner = signed_in("planejador");
-    const HttpReply imported = planner->post(std::string(server::import_path),
-                                             "Filial;Loja;Data;Objetivo\n0001;1;10/04/2026;1\n");
+    const HttpReply imported =
+        planner->post(std::string(server::import_path),
+                      "Filial;Loja;Data;Objetivo\n0001;1;10/04/2026;1\n", "text/csv");
     const std::string import_batch = json::parse(imported.body)["lote"].get<std::string>();
     EXPECT_EQ(undo(*admin_, plan_batch), "(ok)");
 

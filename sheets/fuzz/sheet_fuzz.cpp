@@ -50,10 +50,10 @@ public:
     }
     bool may_write(std::string_view) const override { return true; }
     void stored_targets(Date first, Date last,
-                        const std::function<void(std::uint32_t, Date)>& fn) const override {
+                        const std::function<void(std::uint32_t, Date, double)>& fn) const override {
         const Date stored{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}};
         if (first <= stored && stored <= last)
-            fn(12, stored);
+            fn(12, stored, 1500.5);
     }
 };
 

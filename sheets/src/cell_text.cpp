@@ -171,6 +171,24 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
+namespace {
+
+bool starts_formula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == formula_guard;
+}
+
+} // namespace
+
+bool needs_formula_guard(std::string_view text) {
+    return !text.empty() && starts_formula(text.front());
+}
+
+std::string_view without_formula_guard(std::string_view text) {
+    if (text.size() >= 2 && text.front() == formula_guard && starts_formula(text[1]))
+        text.remove_prefix(1);
+    return text;
+}
+
 std::string_view trim(std::string_view s) {
     return wire::trim(s);
 }

@@ -35,4 +35,13 @@ bool valid_utf8(std::string_view s);
 // The text without blanks at either end.
 std::string_view trim(std::string_view s);
 
+// A spreadsheet opening a CSV file runs a text that begins with "=", "+", "-" or "@" as a
+// formula. Such a text is written with an apostrophe before it, which spreadsheets show as a
+// character and never run; so is a text that begins with an apostrophe, so that reading takes
+// back exactly the one apostrophe written: from a text that begins with one followed by
+// another or by one of those four.
+bool needs_formula_guard(std::string_view text);
+constexpr char formula_guard = '\'';
+std::string_view without_formula_guard(std::string_view text);
+
 } // namespace objv::sheets::detail

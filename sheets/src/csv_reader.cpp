@@ -19,7 +19,9 @@ struct FileCloser {
 
 class CsvParser {
 public:
-    explicit CsvParser(RowSink& sink) : sink_(sink) { row_.cells.reserve(8); }
+    CsvParser(RowSink& sink, BudgetMeter& meter) : sink_(sink), meter_(meter) {
+        row_.cells.reserve(8);
+    }
 
     void feed(std::string_view block) {
         for (char c : block)
@@ -81,13 +83,15 @@ private:
     }
 
     void end_field() {
+        meter_.cell();
         if (!valid_utf8(field_))
             throw FileError("O arquivo não está em UTF-8 (linha " + std::to_string(record_line_) +
                             "); salve-o como CSV UTF-8.");
         after_quote_ = false;
         if (row_.cells.size() < max_columns) {
             Cell& cell = row_.cells.emplace_back();
-            std::string_view t = trim(field_);
+            // What our own export wrote to keep a text from running as a formula.
+            const std::string_view t = without_formula_guard(trim(field_));
             if (!t.empty()) {
                 cell.kind = Cell::Kind::Text;
                 cell.text.assign(t);
@@ -97,6 +101,7 @@ private:
     }
 
     void end_record() {
+        meter_.row();
         end_field();
         row_.line = record_line_;
         bool blank = true;
@@ -110,6 +115,7 @@ private:
     }
 
     RowSink& sink_;
+    BudgetMeter& meter_;
     char sep_ = ';';
     SheetRow row_;
     std::string field_;
@@ -140,12 +146,12 @@ char separator_of(std::string_view start) {
 
 } // namespace
 
-void read_csv(const std::string& path, RowSink& sink) {
+void read_csv(const std::string& path, RowSink& sink, BudgetMeter& meter) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw FileError("Não foi possível abrir o arquivo " + path + ": " + system_reason(errno));
     std::string block(1 << 20, '\0');
-    CsvParser parser(sink);
+    CsvParser parser(sink, meter);
     sink.table("");
     bool first = true;
     for (;;) {

@@ -34,6 +34,11 @@ CsvWriter::~CsvWriter() = default;
 // Fields are quoted only when they hold a separator, a quote, a line break or outer blanks,
 // which the codes of our tables normally do not.
 void CsvWriter::field(std::string_view text) {
+    if (detail::needs_formula_guard(text)) {
+        guarded_.assign(1, detail::formula_guard);
+        guarded_.append(text);
+        text = guarded_;
+    }
     bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
     for (char c : text)
         if (c == ';' || c == '"' || c == '\n' || c == '\r') {

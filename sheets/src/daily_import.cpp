@@ -385,10 +385,11 @@ DailyImport read_daily_targets(const std::string& path, const Catalogue& catalog
                                const ImportOptions& options) {
     const bool workbook = is_workbook(path);
     DailyReader reader(catalogue, options, workbook);
+    detail::BudgetMeter meter(options.budget);
     if (workbook)
-        detail::read_xlsx(path, reader);
+        detail::read_xlsx(path, reader, meter);
     else
-        detail::read_csv(path, reader);
+        detail::read_csv(path, reader, meter);
     return reader.finish();
 }
 

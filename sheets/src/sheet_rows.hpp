@@ -1,6 +1,7 @@
 // The rows of a file as its reader sees them, before any meaning is given to a column.
 #pragma once
 
+#include "budget_meter.hpp"
 #include "objv/sheets/targets.hpp"
 
 #include <cstddef>
@@ -32,9 +33,10 @@ public:
     virtual void row(const SheetRow& row) = 0;
 };
 
-// Both throw FileError for a file they cannot read; a row may already have been delivered.
-void read_csv(const std::string& path, RowSink& sink);
-void read_xlsx(const std::string& path, RowSink& sink);
+// Both throw FileError for a file they cannot read or that passes its budget; a row may already
+// have been delivered.
+void read_csv(const std::string& path, RowSink& sink, BudgetMeter& meter);
+void read_xlsx(const std::string& path, RowSink& sink, BudgetMeter& meter);
 
 // A record longer than this is refused as a whole-file error (a text file without line ends).
 inline constexpr std::size_t max_line_bytes = 64 * 1024;

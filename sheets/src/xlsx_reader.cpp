@@ -18,8 +18,9 @@ namespace objv::sheets::detail {
 
 namespace {
 
-// Beyond this the shared strings are taken for a decompression bomb, not a target table.
-constexpr std::size_t max_shared_bytes = 256u << 20;
+// What one shared text costs besides its characters: the string in the table (whose capacity
+// may be twice its size) and the heap block of a long one.
+constexpr std::size_t shared_string_overhead = 2 * sizeof(std::string) + 16;
 // The longest text a spreadsheet cell holds is 32,767 characters.
 constexpr std::size_t max_cell_bytes = 4 * 32767;
 
@@ -61,7 +62,7 @@ public:
 
 class Workbook {
 public:
-    explicit Workbook(const std::string& path) {
+    Workbook(const std::string& path, BudgetMeter& meter) : meter_(meter) {
         int err = 0;
         zip_.reset(zip_open(path.c_str(), ZIP_RDONLY, &err));
         if (!zip_) {
@@ -79,8 +80,10 @@ public:
         return zip_name_locate(zip_.get(), entry.c_str(), 0) >= 0;
     }
 
-    // Streams one entry through the handler.
-    void parse(const std::string& entry, XmlHandler& handler) {
+    // Streams one entry through the handler; every byte unpacked is charged, and with
+    // `charge_elements` every element too (as a cell: the parts besides the sheets hold a few
+    // hundred in a real workbook).
+    void parse(const std::string& entry, XmlHandler& handler, bool charge_elements = true) {
         zip_int64_t index = zip_name_locate(zip_.get(), entry.c_str(), 0);
         if (index < 0)
             corrupt("falta " + entry);
@@ -89,21 +92,32 @@ public:
         if (!file)
             corrupt(entry + ": " + zip_strerror(zip_.get()));
         std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, '|'));
-        XML_SetUserData(parser.get(), &handler);
+        struct Target {
+            XmlHandler& handler;
+            BudgetMeter* meter; // null: the handler charges its own elements
+        } target{handler, charge_elements ? &meter_ : nullptr};
+        XML_SetUserData(parser.get(), &target);
         XML_SetElementHandler(
             parser.get(),
-            [](void* h, const XML_Char* name, const XML_Char** atts) {
-                static_cast<XmlHandler*>(h)->start(local(name), atts);
+            [](void* t, const XML_Char* name, const XML_Char** atts) {
+                auto& to = *static_cast<Target*>(t);
+                if (to.meter)
+                    to.meter->cell();
+                to.handler.start(local(name), atts);
             },
-            [](void* h, const XML_Char* name) { static_cast<XmlHandler*>(h)->end(local(name)); });
-        XML_SetCharacterDataHandler(parser.get(), [](void* h, const XML_Char* s, int len) {
-            static_cast<XmlHandler*>(h)->text(std::string_view(s, static_cast<std::size_t>(len)));
+            [](void* t, const XML_Char* name) {
+                static_cast<Target*>(t)->handler.end(local(name));
+            });
+        XML_SetCharacterDataHandler(parser.get(), [](void* t, const XML_Char* s, int len) {
+            static_cast<Target*>(t)->handler.text(
+                std::string_view(s, static_cast<std::size_t>(len)));
         });
         std::vector<char> block(256 * 1024);
         for (;;) {
             zip_int64_t n = zip_fread(file.get(), block.data(), block.size());
             if (n < 0)
                 corrupt(entry + ": " + zip_file_strerror(file.get()));
+            meter_.inflated(static_cast<std::size_t>(n));
             if (XML_Parse(parser.get(), block.data(), static_cast<int>(n), n == 0) ==
                 XML_STATUS_ERROR)
                 corrupt(entry + ", linha " +
@@ -116,6 +130,7 @@ public:
 
 private:
     std::unique_ptr<zip_t, ZipCloser> zip_;
+    BudgetMeter& meter_;
 };
 
 // A path inside the zip for a relationship target of the workbook part "xl/workbook.xml".
@@ -231,11 +246,13 @@ private:
 // The text of <t> elements of each <si>, leaving out phonetic runs (<rPh>).
 class SharedStrings : public XmlHandler {
 public:
+    explicit SharedStrings(BudgetMeter& meter) : meter_(meter) {}
     std::vector<std::string> strings;
     void start(std::string_view name, const XML_Char**) override {
-        if (name == "si")
+        if (name == "si") {
+            meter_.shared(shared_string_overhead);
             strings.emplace_back();
-        else if (name == "t" && phonetic_ == 0)
+        } else if (name == "t" && phonetic_ == 0)
             in_t_ = true;
         else if (name == "rPh")
             ++phonetic_;
@@ -249,16 +266,14 @@ public:
     void text(std::string_view s) override {
         if (!in_t_ || strings.empty())
             return;
-        total_ += s.size();
-        if (total_ > max_shared_bytes)
-            throw FileError("O arquivo XLSX tem textos demais para uma tabela de objetivos.");
+        meter_.shared(s.size());
         strings.back().append(s);
     }
 
 private:
+    BudgetMeter& meter_;
     bool in_t_ = false;
     int phonetic_ = 0;
-    std::size_t total_ = 0;
 };
 
 // "C7" -> column 2; -1 when the reference has no letters.
@@ -275,16 +290,19 @@ long column_of(std::string_view ref) {
 
 class SheetData : public XmlHandler {
 public:
-    SheetData(RowSink& sink, const std::vector<std::string>& shared, const std::vector<bool>& dates)
-        : sink_(sink), shared_(shared), dates_(dates) {}
+    SheetData(RowSink& sink, const std::vector<std::string>& shared, const std::vector<bool>& dates,
+              BudgetMeter& meter)
+        : sink_(sink), shared_(shared), dates_(dates), meter_(meter) {}
 
     void start(std::string_view name, const XML_Char** atts) override {
         if (name == "row") {
+            meter_.row();
             const XML_Char* r = attr(atts, "r");
             row_.line = r ? std::strtoul(r, nullptr, 10) : row_.line + 1;
             row_.cells.clear();
             next_col_ = 0;
         } else if (name == "c") {
+            meter_.cell();
             const XML_Char* r = attr(atts, "r");
             long col = r ? column_of(r) : -1;
             col_ = col >= 0 ? static_cast<std::size_t>(col) : next_col_;
@@ -371,6 +389,7 @@ private:
     RowSink& sink_;
     const std::vector<std::string>& shared_;
     const std::vector<bool>& dates_;
+    BudgetMeter& meter_;
     SheetRow row_;
     std::size_t col_ = 0, next_col_ = 0;
     std::string type_;
@@ -381,8 +400,8 @@ private:
 
 } // namespace
 
-void read_xlsx(const std::string& path, RowSink& sink) {
-    Workbook book(path);
+void read_xlsx(const std::string& path, RowSink& sink, BudgetMeter& meter) {
+    Workbook book(path, meter);
     if (!book.has("xl/workbook.xml"))
         throw FileError("O arquivo não é uma planilha XLSX (falta xl/workbook.xml).");
     WorkbookParts parts;
@@ -392,16 +411,16 @@ void read_xlsx(const std::string& path, RowSink& sink) {
     Styles styles;
     if (!rels.styles.empty() && book.has(rels.styles))
         book.parse(rels.styles, styles);
-    SharedStrings shared;
+    SharedStrings shared(meter);
     if (!rels.shared_strings.empty() && book.has(rels.shared_strings))
-        book.parse(rels.shared_strings, shared);
+        book.parse(rels.shared_strings, shared, false);
     for (const SheetRef& s : parts.sheets) {
         auto it = rels.targets.find(s.rel);
         if (it == rels.targets.end())
             corrupt("planilha " + s.name + " sem conteúdo");
         sink.table(s.name);
-        SheetData data(sink, shared.strings, styles.date_style);
-        book.parse(it->second, data);
+        SheetData data(sink, shared.strings, styles.date_style, meter);
+        book.parse(it->second, data, false);
     }
 }
 

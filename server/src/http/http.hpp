@@ -83,11 +83,16 @@ using Gate = std::function<std::optional<Response>(const Request&, Identity& who
 struct Route {
     Handler handler;
     std::string method = "POST"; // other methods get 405
-    // A POST must carry Content-Type: application/json (a browser cannot send that to another
-    // site without asking first).
-    bool json_body = true;
+    // The media types a POST may carry in Content-Type (parameters aside), on every route: none
+    // of them is one a browser sends to another site without asking first.
+    std::vector<std::string> content_types{"application/json"};
     bool gated = true;
     bool on_io_thread = false;
+    // Imports and exports: the handler (and every piece of a streamed reply) runs on the
+    // listener's file workers, so that ordinary calls never wait behind a file. At most
+    // ListenerOptions::file_workers run at once, each holding its place until its reply is
+    // written; one more is answered 503 at once, before its body is read.
+    bool file_work = false;
     // The message of the 405 answer.
     std::string wrong_method_message = "Chamada inválida: método HTTP não aceito neste caminho.";
 };
@@ -146,6 +151,8 @@ struct ListenerOptions {
     int port = 0;       // 0: the kernel chooses; Listener::port() tells
     int io_threads = 2; // each with a context of its own (see listener.cpp)
     int workers = 8;
+    // Workers of the routes with `file_work`, and how many of those run at once.
+    int file_workers = 2;
     // How long a worker that has answered on a plain connection waits for that connection's
     // next request while every call waiting has a free worker (see listener.cpp); zero: never.
     std::chrono::microseconds worker_linger{300};

@@ -52,7 +52,8 @@ class SessionBase;
 // What the listener and its connections share.
 struct Shared {
     Shared(ListenerOptions o, std::shared_ptr<const Router> r)
-        : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)) {
+        : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)),
+          file_workers(std::max(1, options.file_workers)) {
         for (int i = 0; i < std::max(1, options.io_threads); ++i)
             contexts.push_back(std::make_unique<net::io_context>(1));
     }
@@ -65,6 +66,9 @@ struct Shared {
     std::vector<std::unique_ptr<net::io_context>> contexts;
     std::size_t next_context = 0; // the acceptor's thread only
     net::thread_pool workers;
+    // The routes with `file_work`, apart: a file takes seconds where a call takes milliseconds.
+    net::thread_pool file_workers;
+    std::atomic<int> file_jobs{0}; // replies of file routes not yet written whole
     std::optional<ssl::context> tls;
 
     std::atomic<bool> stopping{false};
@@ -91,6 +95,33 @@ struct Shared {
     std::size_t refusing = 0; // sessions of `live` that only answer 503
 
     std::size_t serving() const { return live.size() - refusing; }
+};
+
+// One of the places of the file routes, from the request until its reply is written (or the
+// connection ends).
+class FileSlot {
+public:
+    explicit FileSlot(Shared& shared) : shared_(shared) {}
+    ~FileSlot() { --shared_.file_jobs; }
+    FileSlot(const FileSlot&) = delete;
+    FileSlot& operator=(const FileSlot&) = delete;
+
+    // Whether a place is free now (another request may take it first).
+    static bool free(const Shared& shared) {
+        return shared.file_jobs.load() < std::max(1, shared.options.file_workers);
+    }
+
+    // A place, or nothing when every one is taken.
+    static std::unique_ptr<FileSlot> take(Shared& shared) {
+        if (++shared.file_jobs > std::max(1, shared.options.file_workers)) {
+            --shared.file_jobs;
+            return nullptr;
+        }
+        return std::make_unique<FileSlot>(shared);
+    }
+
+private:
+    Shared& shared_;
 };
 
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
@@ -267,6 +298,16 @@ private:
             refuse(busy_reply());
             return false;
         }
+        // A file while every place is taken is refused before its body is read: the bodies of
+        // files waiting for their turn would fill memory. (The route is looked up only then.)
+        if (!FileSlot::free(shared_)) {
+            const std::string target(head.target());
+            const Route* route = shared_.router->find(target.substr(0, target.find('?')));
+            if (route && route->file_work) {
+                refuse(files_busy_reply());
+                return false;
+            }
+        }
         return true;
     }
 
@@ -296,6 +337,14 @@ private:
         close();
     }
 
+    static Response files_busy_reply() {
+        Response r = error_reply(503, invalid_request,
+                                 "Servidor ocupado: importações e exportações demais em "
+                                 "andamento; tente de novo em instantes.");
+        r.headers.emplace_back("Retry-After", "1");
+        return r;
+    }
+
     static Response busy_reply() {
         Response r = error_reply(503, invalid_request,
                                  "Servidor ocupado: conexões abertas demais; tente de novo em "
@@ -320,6 +369,8 @@ private:
 
         const Router& router = *shared_.router;
         const Route* route = router.find(req.path);
+        if (route && route->file_work)
+            return dispatch_file_work(std::move(req));
         if (route && route->on_io_thread) {
             Response res = router.handle(req);
             if constexpr (!is_tls) {
@@ -347,6 +398,20 @@ private:
         net::post(shared_.workers, [self = self(), req = std::move(req)]() mutable {
             const Shared::Running running(self->shared_);
             self->run_calls(std::move(req));
+        });
+    }
+
+    // On a file worker, with a place of its own; the reply goes out from the I/O thread, and the
+    // place is given back once it is written.
+    void dispatch_file_work(Request req) {
+        file_slot_ = FileSlot::take(shared_);
+        if (!file_slot_)
+            return send(files_busy_reply());
+        lowest().expires_never();
+        net::post(shared_.file_workers, [self = self(), req = std::move(req)]() mutable {
+            Response res = self->shared_.router->handle(req);
+            net::post(self->stream_.get_executor(),
+                      [self, res = std::move(res)]() mutable { self->send(std::move(res)); });
         });
     }
 
@@ -517,6 +582,7 @@ private:
 
     void after_reply(beast::error_code ec, bool keep_alive) {
         reply_.reset();
+        file_slot_.reset();
         if (ec)
             return close();
         if (!keep_alive || shared_.stopping)
@@ -544,23 +610,29 @@ private:
     }
 
     void produce_piece() {
+        if (file_slot_)
+            return net::post(shared_.file_workers, [self = self()] { self->next_piece(); });
         ++shared_.queued;
         net::post(shared_.workers, [self = self()] {
             const Shared::Running running(self->shared_);
-            std::string piece;
-            bool more = false, failed = false;
-            try {
-                more = self->producer_(piece);
-            } catch (...) {
-                failed = true;
-            }
-            net::post(self->stream_.get_executor(),
-                      [self, piece = std::move(piece), more, failed]() mutable {
-                          if (failed)
-                              return self->close();
-                          self->write_piece(std::move(piece), more);
-                      });
+            self->next_piece();
         });
+    }
+
+    void next_piece() {
+        std::string piece;
+        bool more = false, failed = false;
+        try {
+            more = producer_(piece);
+        } catch (...) {
+            failed = true;
+        }
+        net::post(stream_.get_executor(),
+                  [self = self(), piece = std::move(piece), more, failed]() mutable {
+                      if (failed)
+                          return self->close();
+                      self->write_piece(std::move(piece), more);
+                  });
     }
 
     void write_piece(std::string piece, bool more) {
@@ -636,6 +708,7 @@ private:
 
     void close() {
         phase_ = Phase::Closed;
+        file_slot_.reset();
         beast::error_code ignored;
         lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
         lowest().close();
@@ -649,6 +722,8 @@ private:
     std::optional<bhttp::response<bhttp::empty_body>> stream_head_;
     std::optional<bhttp::response_serializer<bhttp::empty_body>> serializer_;
     Producer producer_;
+    // Held by a request of a file route until its reply is written.
+    std::unique_ptr<FileSlot> file_slot_;
     std::string piece_;
     std::size_t drained_ = 0;
     bool keep_alive_ = true;
@@ -818,6 +893,7 @@ void Listener::stop() {
     for (auto& t : m.io)
         t.join();
     m.shared.workers.join();
+    m.shared.file_workers.join();
 }
 
 } // namespace objv::server::http

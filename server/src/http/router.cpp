@@ -28,9 +28,20 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// "application/json", with or without parameters such as "; charset=utf-8".
-bool is_json_media_type(std::string_view content_type) {
-    return iequals(trim(content_type.substr(0, content_type.find(';'))), "application/json");
+// Whether `content_type`, with or without parameters such as "; charset=utf-8", is one of
+// `types`.
+bool is_one_of(std::string_view content_type, const std::vector<std::string>& types) {
+    const std::string_view media = trim(content_type.substr(0, content_type.find(';')));
+    return std::any_of(types.begin(), types.end(),
+                       [&](const std::string& t) { return iequals(media, t); });
+}
+
+// "a", "a ou b", "a, b ou c".
+std::string either(const std::vector<std::string>& types) {
+    std::string out;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == types.size() ? " ou " : ", ") + types[i];
+    return out;
 }
 
 // The name part of a Host header: "[::1]:8211" -> "::1", "example:80" -> "example".
@@ -105,11 +116,12 @@ std::optional<Response> Router::refuse_by_policy(const Request& req, const Route
             return error_reply(403, invalid_request,
                                "Chamada recusada: o servidor não atende por este nome.");
     }
-    if (route && route->json_body && req.method == "POST") {
+    if (route && req.method == "POST") {
         const std::string* type = req.header("Content-Type");
-        if (!type || !is_json_media_type(*type))
+        if (!type || !is_one_of(*type, route->content_types))
             return error_reply(415, invalid_request,
-                               "Chamada recusada: o conteúdo deve ser application/json.");
+                               "Chamada recusada: o conteúdo deve ser " +
+                                   either(route->content_types) + ".");
     }
     return std::nullopt;
 }

@@ -28,11 +28,12 @@ wire::RpcResponse RpcClient::call(std::string_view method, nlohmann::json params
     return wire::parse_response_body(reply.body);
 }
 
-HttpReply RpcClient::post(const std::string& path, const std::string& body) {
+HttpReply RpcClient::post(const std::string& path, const std::string& body,
+                          const std::string& content_type) {
     httplib::Headers headers;
     if (!token_.empty())
         headers.emplace("Authorization", "Bearer " + token_);
-    auto res = http_->Post(path, headers, body, std::string(wire::json_content_type));
+    auto res = http_->Post(path, headers, body, content_type);
     if (!res)
         return {};
     return {res->status, res->body};

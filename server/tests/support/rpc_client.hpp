@@ -24,7 +24,8 @@ public:
 
     // Posts a request for `method` and reads the reply; a transport failure becomes an error.
     wire::RpcResponse call(std::string_view method, nlohmann::json params);
-    HttpReply post(const std::string& path, const std::string& body);
+    HttpReply post(const std::string& path, const std::string& body,
+                   const std::string& content_type = std::string(wire::json_content_type));
     HttpReply get(const std::string& path);
 
     // Signs in at the server's login endpoint; on success every later request carries the

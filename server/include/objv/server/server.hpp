@@ -7,6 +7,7 @@
 #pragma once
 
 #include "objv/server/database.hpp"
+#include "objv/sheets/daily_import.hpp"
 
 #include <chrono>
 #include <functional>
@@ -37,6 +38,11 @@ struct ServerOptions {
     int io_threads = 0;
     // Open connections served at once; more are answered 503.
     std::size_t max_connections = 512;
+    // Imports and exports over HTTP run at most this many at once, on workers and database
+    // connections of their own besides `threads`; one more is answered 503.
+    int file_jobs = 2;
+    // What reading one imported file may cost (see FileBudget).
+    sheets::FileBudget import_budget;
     // PEM files of the certificate chain and of its private key: both or neither. With them
     // the server speaks HTTPS only.
     std::string tls_cert;
@@ -70,6 +76,9 @@ struct ServerOptions {
     std::function<std::chrono::system_clock::time_point()> clock;
     // Off only to measure what keeping a transfer's batch (for undoing it) costs.
     bool keep_transfer_batches = true;
+    // On SQLite: a database file created by this server is readable by its owner only (0600),
+    // or by its group too (0640) with this; an existing file keeps its mode.
+    bool database_group_readable = false;
     // On SQLite: whether every commit waits for the disk (see SqliteSync in database.hpp).
     SqliteSync sqlite_synchronous = SqliteSync::Normal;
 };

@@ -46,6 +46,20 @@ public:
                    const std::function<void(std::uint32_t, Date, double)>& fn) const = 0;
 };
 
+// What reading one file may cost, whatever the file says about itself: a small workbook may
+// unpack into gigabytes of blanks or of shared texts. Past any of these the file is refused
+// with a FileError saying which limit it passed. The defaults hold a year of daily targets of a
+// few thousand stores with room to spare.
+struct FileBudget {
+    // Rows and cells read, blank ones included (CSV records and fields, XLSX <row> and <c>).
+    std::uint64_t rows = 2'000'000;
+    std::uint64_t cells = 16'000'000;
+    // XLSX: bytes unpacked from the zip, every part of the workbook together.
+    std::uint64_t inflated_bytes = 512ull << 20;
+    // XLSX: memory the shared texts take, each counted with its own bookkeeping.
+    std::uint64_t shared_string_bytes = 64ull << 20;
+};
+
 struct ImportOptions {
     // Targets already stored are overwritten instead of refused ("substituir").
     bool replace = false;
@@ -53,6 +67,7 @@ struct ImportOptions {
     std::size_t problem_limit = 100;
     // Called with the count of lines read so far, every 10,000 lines.
     std::function<void(std::uint64_t lines)> progress;
+    FileBudget budget;
 };
 
 struct DailyRow {

@@ -25,6 +25,8 @@ enum class TargetKind { Daily, Product };
 // Where CSV bytes go: a file, an HTTP body. Called with blocks of about 64 KiB.
 using ByteSink = std::function<void(std::string_view)>;
 
+// A text that a spreadsheet would run as a formula ("=", "+", "-" or "@" first) is written
+// with an apostrophe before it, which read_daily_targets takes away again.
 class CsvWriter {
 public:
     // Writes the byte-order mark and the kind's header row.
@@ -49,6 +51,7 @@ private:
 
     ByteSink sink_;
     std::string buffer_;
+    std::string guarded_; // a text with the apostrophe that keeps it from running
     std::uint64_t rows_ = 0;
     bool finished_ = false;
 };
