@@ -1,10 +1,12 @@
 #include "import_route.hpp"
 
 #include "errors.hpp"
+#include "file_log.hpp"
 #include "target_import.hpp"
 
 #include "objv/wire/json.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -79,11 +81,11 @@ http::Response json_reply(const nlohmann::json& j) {
 
 } // namespace
 
-http::Route import_route(Storage& storage, Clock clock) {
+http::Route import_route(Storage& storage, Clock clock, std::shared_ptr<spdlog::logger> logger) {
     http::Route route;
     // The body is the file itself (CSV or XLSX), not JSON.
     route.json_body = false;
-    route.handler = [&storage, clock](const http::Request& req, const http::Identity& id) {
+    route.handler = [&storage, clock, logger](const http::Request& req, const http::Identity& id) {
         const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
         CallContext context;
         context.who = who;
@@ -106,6 +108,11 @@ http::Route import_route(Storage& storage, Clock clock) {
             r.path = file.path();
             const ImportOutcome out =
                 import_daily_targets(storage, r, who, audit_stamp(context, "importar"));
+            log_file_job(logger, "importação", id,
+                         fmt::format("{}{} linhas, {} problemas, {} objetivos gravados{}",
+                                     r.dry_run ? "simulação, " : "", out.checked.lines,
+                                     out.checked.problem_count, out.written,
+                                     out.batch.empty() ? "" : ", lote " + out.batch));
             return json_reply(
                 {{"aceito", out.checked.accepted()},
                  {"linhas", out.checked.lines},
@@ -117,6 +124,7 @@ http::Route import_route(Storage& storage, Clock clock) {
         } catch (const Refusal& e) {
             return http::error_reply(403, wire::rpc_code::refused, e.what());
         } catch (const sheets::FileError& e) {
+            log_file_job(logger, "importação recusada", id, e.what());
             return http::error_reply(400, -32602, e.what());
         }
     };

@@ -7,8 +7,15 @@
 #include "identity.hpp"
 #include "storage.hpp"
 
+#include <memory>
+
+namespace spdlog {
+class logger;
+}
+
 namespace objv::server {
 
-http::Route import_route(Storage& storage, Clock clock);
+// `logger` (may be null) gets a line for every import: who, from where, and its outcome.
+http::Route import_route(Storage& storage, Clock clock, std::shared_ptr<spdlog::logger> logger);
 
 } // namespace objv::server

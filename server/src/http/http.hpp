@@ -40,6 +40,9 @@ namespace objv::server::http {
 // Who is calling, as the gate established it. Empty for a route without a gate, or when no
 // gate is installed.
 struct Identity {
+    // The client's address: the connection's peer, or the one the operator's proxies name
+    // (Router::set_client_address). Filled in before the gate, for every route.
+    std::string address;
     std::string user;
     // The signed-in user's role and branches (see ../identity.hpp).
     std::optional<objv::server::Identity> signed_in;
@@ -79,6 +82,9 @@ using Handler = std::function<Response(const Request&, const Identity&)>;
 // nullopt lets the call through (with `who` filled in as the gate sees fit); a Response refuses
 // it and is sent instead.
 using Gate = std::function<std::optional<Response>(const Request&, Identity& who)>;
+// Told of every 401 and 403 answer, with whoever the gate had established by then.
+using RefusalObserver =
+    std::function<void(const Request&, const Identity& who, const Response& refusal)>;
 
 struct Route {
     Handler handler;
@@ -108,6 +114,9 @@ public:
     void add(std::string path, Route route);
     void set_gate(Gate gate);
     void set_policy(Policy policy);
+    void set_refusal_observer(RefusalObserver observer);
+    // How the client's address is read from a request; without it, the connection's peer.
+    void set_client_address(std::function<std::string(const Request&)> address_of);
     // The path that unknown paths are told to use.
     void set_main_path(std::string path);
 
@@ -119,9 +128,12 @@ public:
 
 private:
     std::optional<Response> refuse_by_policy(const Request& req, const Route* route) const;
+    Response route(const Request& req, Identity& who) const;
 
     std::vector<std::pair<std::string, Route>> routes_;
     Gate gate_;
+    RefusalObserver refusal_observer_;
+    std::function<std::string(const Request&)> address_of_;
     Policy policy_;
     std::string main_path_;
 };
