@@ -22,10 +22,6 @@ HttpAnswer error_answer(int status, int code, std::string_view message) {
     return {status, wire::dump_wire(wire::make_error(nullptr, code, message))};
 }
 
-// A sign-in body holds a name and a password of bounded length: anything much larger is
-// refused before it is parsed (JSON escapes may take six bytes per character).
-constexpr std::size_t max_sign_in_body = 16 * 1024;
-
 // A name as the caller typed it, safe for a log line: bounded, and with no control character
 // that could forge a line of its own.
 std::string loggable(std::string_view text) {
@@ -97,7 +93,7 @@ HttpAnswer Gatekeeper::sign_in(std::string_view body, const std::string& client)
         400, wire::rpc_code::invalid_request,
         fmt::format("Entrada inválida: o usuário tem até {} caracteres e a senha até {}.",
                     max_user_name, max_password));
-    if (body.size() > max_sign_in_body) {
+    if (body.size() > max_body_bytes) {
         if (logger_)
             logger_->warn("entrada recusada de {}: pedido de {} bytes", client, body.size());
         return too_long;

@@ -28,6 +28,10 @@ struct HttpAnswer {
 
 class Gatekeeper {
 public:
+    // A sign-in body holds a name and a password of bounded length (users.hpp); JSON escapes
+    // may take six bytes per character. Anything larger is refused unread.
+    static constexpr std::size_t max_body_bytes = 16 * 1024;
+
     // `idle`: the idle limit of the sessions this server opens. `logger` (may be null) gets a
     // line for every sign-in, refused or not.
     Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock,

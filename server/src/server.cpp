@@ -69,7 +69,8 @@ void add_sign_in(http::Router& router, Gatekeeper& gatekeeper) {
                     [&gatekeeper](const http::Request& req, const http::Identity& who) {
                         return answer(gatekeeper.sign_in(req.body, who.address));
                     },
-                .gated = false});
+                .gated = false,
+                .max_body_bytes = Gatekeeper::max_body_bytes});
     router.add(std::string(wire::logout_path),
                {.handler =
                     [&gatekeeper](const http::Request& req, const http::Identity&) {

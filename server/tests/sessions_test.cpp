@@ -225,28 +225,33 @@ TEST_P(Sessions, TheForwardedAddressIsBelievedOnlyFromANamedProxy) {
 }
 
 TEST_P(Sessions, OverLongNamesAndPasswordsAreRefusedAtTheDoor) {
-    const std::string too_long_message =
+    const std::string too_long =
         "Entrada inválida: o usuário tem até 30 caracteres e a senha até 256.";
     struct Case {
         std::string user, password;
+        int status;
+        std::string message;
     } cases[] = {
-        {std::string(31, 'a'), "senha-leitor"},
-        {"leitor", std::string(257, 'x')},
-        // A name the size of the login bomb's: refused before it is even parsed.
-        {std::string(1 << 20, 'a'), "x"},
+        {std::string(31, 'a'), "senha-leitor", 400, too_long},
+        {"leitor", std::string(257, 'x'), 400, too_long},
+        // A name the size of the login bomb's: refused before its body is even read.
+        {std::string(1 << 20, 'a'), "x", 413,
+         "Chamada recusada: o corpo passa de 16 KiB neste caminho."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.user.size());
         const HttpReply r = new_client()->sign_in(k.user, k.password);
-        EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(wire::parse_response_body(r.body).error->message, too_long_message);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(wire::parse_response_body(r.body).error->message, k.message);
     }
     // They were never counted: the same address still has its whole allowance.
     for (int i = 0; i < server::FailureThrottle::free_failures; ++i)
         EXPECT_EQ(new_client()->sign_in("leitor", "errada").status, 401) << i;
-    // The longest name and password are tried as any other.
-    EXPECT_EQ(client_from("10.0.0.3")->sign_in(std::string(30, 'a'), std::string(256, 'x')).status,
-              401);
+    // The longest name and password (counted in characters, not bytes) are tried as any other.
+    std::string longest_password;
+    for (int i = 0; i < 256; ++i)
+        longest_password += "é";
+    EXPECT_EQ(client_from("10.0.0.3")->sign_in(std::string(30, 'a'), longest_password).status, 401);
 }
 
 TEST(SignInThrottle, ItsTableStaysBoundedAndKeepsTheKeysTriedLast) {

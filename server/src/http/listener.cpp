@@ -267,6 +267,20 @@ private:
             refuse(busy_reply());
             return false;
         }
+        // A route that takes only small bodies refuses a larger one before it is read.
+        const std::string target(head.target());
+        const Route* route = shared_.router->find(std::string(target.substr(0, target.find('?'))));
+        if (route && route->max_body_bytes != 0) {
+            const auto length = parser_->content_length();
+            if (length && *length > route->max_body_bytes) {
+                refuse(error_reply(413, invalid_request,
+                                   "Chamada recusada: o corpo passa de " +
+                                       std::to_string(route->max_body_bytes / 1024) +
+                                       " KiB neste caminho."));
+                return false;
+            }
+            parser_->body_limit(route->max_body_bytes);
+        }
         return true;
     }
 
