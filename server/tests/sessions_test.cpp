@@ -378,6 +378,18 @@ TEST_P(Sessions, FailuresAndRefusalsLeaveALineWithUserAndAddressButNoSecret) {
                    R"({"kind":"daily","from":"2026-03-01","to":"2026-03-31","branches":"0002"})")
             .status,
         403);
+    // An export and an import of its own.
+    EXPECT_EQ(
+        planner
+            ->post(std::string(server::export_path),
+                   R"({"kind":"daily","from":"2026-03-01","to":"2026-03-31","branches":"0001"})")
+            .status,
+        200);
+    EXPECT_EQ(planner
+                  ->post(std::string(server::import_path),
+                         "Filial;Loja;Data;Objetivo\n0001;1;10/04/2026;1\n")
+                  .status,
+              200);
     auto stranger = client_from("10.0.0.8");
     stranger->set_token("not-a-token");
     EXPECT_EQ(raw_call(*stranger).first, 401);
@@ -390,7 +402,11 @@ TEST_P(Sessions, FailuresAndRefusalsLeaveALineWithUserAndAddressButNoSecret) {
           "recusada (403): POST /Vnd06800.exportar de 10.0.0.6, usuário planejador: Usuário sem "
           "acesso à "
           "filial 0002.\n",
-          "recusada (401): POST /Vnd06800.rdmObjtVenda de 10.0.0.8: "}) {
+          "recusada (401): POST /Vnd06800.rdmObjtVenda de 10.0.0.8: ",
+          "exportação: usuário planejador de 10.0.0.6: csv, diários, filiais 0001, lojas todas, de "
+          "2026-03-01 a 2026-03-31\n",
+          "importação: usuário planejador de 10.0.0.6: 1 linhas, 0 problemas, 1 objetivos "
+          "gravados, lote "}) {
         SCOPED_TRACE(line);
         EXPECT_NE(log.find(line), std::string::npos) << log;
     }
