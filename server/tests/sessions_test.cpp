@@ -378,6 +378,9 @@ TEST_P(Sessions, FailuresAndRefusalsLeaveALineWithUserAndAddressButNoSecret) {
                    R"({"kind":"daily","from":"2026-03-01","to":"2026-03-31","branches":"0002"})")
             .status,
         403);
+    // A method refuses a foreign branch.
+    EXPECT_EQ(error_of(planner->call("getObjVenda", json{"0002", "1", "2026-03-01", "2026-03-31"})),
+              "Usuário sem acesso à filial 0002.");
     // An export and an import of its own.
     EXPECT_EQ(
         planner
@@ -403,6 +406,7 @@ TEST_P(Sessions, FailuresAndRefusalsLeaveALineWithUserAndAddressButNoSecret) {
           "acesso à "
           "filial 0002.\n",
           "recusada (401): POST /Vnd06800.rdmObjtVenda de 10.0.0.8: ",
+          " ms recusada: Usuário sem acesso à filial 0002. (usuário planejador de 10.0.0.6)\n",
           "exportação: usuário planejador de 10.0.0.6: csv, diários, filiais 0001, lojas todas, de "
           "2026-03-01 a 2026-03-31\n",
           "importação: usuário planejador de 10.0.0.6: 1 linhas, 0 problemas, 1 objetivos "
