@@ -94,7 +94,8 @@ struct Route {
     bool json_body = true;
     bool gated = true;
     bool on_io_thread = false;
-    // A body larger than this is refused (413) before it is read; 0: Limits::max_body_bytes.
+    // A body larger than this is refused (413) before it is read; 0: Limits::max_body_bytes. Only
+    // lowers that limit, never raises it.
     std::size_t max_body_bytes = 0;
     // The message of the 405 answer.
     std::string wrong_method_message = "Chamada inválida: método HTTP não aceito neste caminho.";

@@ -199,6 +199,7 @@ private:
     void new_parser() {
         parser_.emplace();
         parser_->body_limit(limits().max_body_bytes);
+        body_limit_ = limits().max_body_bytes;
         parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
         parser_->eager(true);
     }
@@ -270,16 +271,15 @@ private:
         // A route that takes only small bodies refuses a larger one before it is read.
         const std::string target(head.target());
         const Route* route = shared_.router->find(std::string(target.substr(0, target.find('?'))));
-        if (route && route->max_body_bytes != 0) {
+        if (route && route->max_body_bytes != 0 &&
+            route->max_body_bytes < limits().max_body_bytes) {
+            body_limit_ = route->max_body_bytes;
+            parser_->body_limit(body_limit_);
             const auto length = parser_->content_length();
-            if (length && *length > route->max_body_bytes) {
-                refuse(error_reply(413, invalid_request,
-                                   "Chamada recusada: o corpo passa de " +
-                                       std::to_string(route->max_body_bytes / 1024) +
-                                       " KiB neste caminho."));
+            if (length && *length > body_limit_) {
+                refuse(body_too_large());
                 return false;
             }
-            parser_->body_limit(route->max_body_bytes);
         }
         return true;
     }
@@ -297,9 +297,7 @@ private:
 
     void on_read_error(beast::error_code ec) {
         if (ec == bhttp::error::body_limit)
-            return refuse(error_reply(413, invalid_request,
-                                      "Chamada recusada: o corpo passa de " +
-                                          mib(limits().max_body_bytes) + "."));
+            return refuse(body_too_large());
         if (ec == bhttp::error::header_limit)
             return refuse(error_reply(431, invalid_request,
                                       "Chamada recusada: cabeçalhos HTTP grandes demais."));
@@ -308,6 +306,15 @@ private:
             return refuse(error_reply(400, invalid_request, "Chamada HTTP inválida."));
         // A deadline, a reset or the client closing: nobody is left to answer.
         close();
+    }
+
+    Response body_too_large() const {
+        // A route's own limit is in KiB and names the path: the server's is in MiB.
+        return error_reply(413, invalid_request,
+                           body_limit_ == limits().max_body_bytes
+                               ? "Chamada recusada: o corpo passa de " + mib(body_limit_) + "."
+                               : "Chamada recusada: o corpo passa de " +
+                                     std::to_string(body_limit_ / 1024) + " KiB neste caminho.");
     }
 
     static Response busy_reply() {
@@ -657,6 +664,7 @@ private:
 
     Stream stream_;
     std::string peer_;
+    std::size_t body_limit_ = 0; // of the request being read
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::optional<bhttp::response<bhttp::string_body>> reply_;
