@@ -82,9 +82,8 @@ std::string_view bearer_token(std::string_view authorization) {
 }
 
 Gatekeeper::Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock,
-                       std::shared_ptr<spdlog::logger> logger, std::size_t throttle_capacity)
-    : storage_(storage), clock_(clock), sessions_(idle, clock), throttle_(throttle_capacity),
-      logger_(std::move(logger)) {
+                       std::shared_ptr<spdlog::logger> logger)
+    : storage_(storage), clock_(clock), sessions_(idle, clock), logger_(std::move(logger)) {
     init_crypto();
 }
 

@@ -35,8 +35,7 @@ public:
     // `idle`: the idle limit of the sessions this server opens. `logger` (may be null) gets a
     // line for every sign-in, refused or not.
     Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock,
-               std::shared_ptr<spdlog::logger> logger,
-               std::size_t throttle_capacity = FailureThrottle::default_capacity);
+               std::shared_ptr<spdlog::logger> logger);
 
     // POST login_path. `client` is the client's address (see client_address.hpp), for the
     // throttle and the log.

@@ -181,9 +181,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
              },
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
     if (m.options.sign_in) {
-        m.gatekeeper =
-            std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle, m.options.clock,
-                                         m.options.logger, m.options.sign_in_throttle_capacity);
+        m.gatekeeper = std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle,
+                                                    m.options.clock, m.options.logger);
         add_sign_in(*router, *m.gatekeeper);
     }
     // The export streams page by page: a slow reader slows the database reads down instead of

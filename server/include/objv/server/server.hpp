@@ -69,8 +69,6 @@ struct ServerOptions {
     // request from one of them has its client taken from X-Forwarded-For (for the sign-in
     // throttle and the log); from anyone else the header is ignored.
     std::vector<std::string> trusted_proxies;
-    // Keys (user names, addresses) the sign-in throttle keeps at most; tests lower it.
-    std::size_t sign_in_throttle_capacity = 65'536;
     // Listen on a non-loopback address without sign-in and TLS; the server warns at every start.
     bool allow_insecure = false;
     // Server time for sessions, the sign-in throttle and the audit trail; tests move it.
