@@ -222,6 +222,15 @@ TEST_P(Sessions, TheForwardedAddressIsBelievedOnlyFromANamedProxy) {
     RpcClient late(direct.host(), direct.port());
     late.set_header("X-Forwarded-For", "10.0.2.1");
     EXPECT_EQ(late.sign_in("planejador", "senha-planejador").status, 429);
+
+    // A proxy must be named by its address: a name could resolve to anyone.
+    o.trusted_proxies = {"proxy.example"};
+    try {
+        server::Server misnamed(o);
+        ADD_FAILURE() << "started with a proxy that is not an address";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Proxy confiável inválido (esperado um endereço IP): proxy.example");
+    }
 }
 
 TEST_P(Sessions, OverLongNamesAndPasswordsAreRefusedAtTheDoor) {
