@@ -11,6 +11,10 @@
 //   every route with `gated = true`. It sees the whole request (headers included) and either
 //   returns a Response to refuse the call (a 401 with a JSON-RPC error body, say) or fills in
 //   the Identity that the handler then receives.
+// - `Router::set_client_address(fn)` says how the client's address is read from a request
+//   (behind named proxies, from X-Forwarded-For); every handler and the gate find it in
+//   `Identity::address`. `Router::set_refusal_observer(fn)` is told of every 401 and 403, for the
+//   log.
 // - A Response with `stream` set is sent with chunked transfer encoding, piece by piece: the
 //   producer runs on a worker and is called for the next piece only once the previous one has
 //   been written to the socket, so a slow reader slows the producer down instead of filling
@@ -131,7 +135,7 @@ public:
 
 private:
     std::optional<Response> refuse_by_policy(const Request& req, const Route* route) const;
-    Response route(const Request& req, Identity& who) const;
+    Response dispatch(const Request& req, Identity& who) const;
 
     std::vector<std::pair<std::string, Route>> routes_;
     Gate gate_;

@@ -129,7 +129,7 @@ Response Router::handle(const Request& req) const {
     } catch (const std::exception&) {
         who.address = req.peer;
     }
-    Response res = route(req, who);
+    Response res = dispatch(req, who);
     if ((res.status == 401 || res.status == 403) && refusal_observer_) {
         try {
             refusal_observer_(req, who, res);
@@ -140,7 +140,7 @@ Response Router::handle(const Request& req) const {
     return res;
 }
 
-Response Router::route(const Request& req, Identity& who) const {
+Response Router::dispatch(const Request& req, Identity& who) const {
     const Route* route = find(req.path);
     if (auto refused = refuse_by_policy(req, route))
         return std::move(*refused);
