@@ -43,6 +43,11 @@ void require_branch(const Identity* who, std::string_view branch) {
         throw Refusal("Usuário sem acesso à filial " + std::string(branch) + ".");
 }
 
+void require_branch_or_none(const Identity* who, std::string_view branch) {
+    if (!branch.empty())
+        require_branch(who, branch);
+}
+
 void require_write(const Identity* who) {
     if (who && who->role == Role::ReadOnly)
         throw Refusal(msg::no_write_right);

@@ -21,6 +21,10 @@ inline constexpr const char* no_write_right = "Usuário sem permissão para alte
 
 // The branch must be the caller's.
 void require_branch(const Identity* who, std::string_view branch);
+// The same for a read whose branch may be left empty: an empty code names no branch, and the
+// read finds nothing under it. The screens send one on purpose (the product check of a row
+// whose branch is filled in only when it is posted).
+void require_branch_or_none(const Identity* who, std::string_view branch);
 // The caller may write targets (planner or administrator).
 void require_write(const Identity* who);
 // Whether the caller may write targets of the branch (for the import's line by line check).

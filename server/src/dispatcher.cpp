@@ -114,6 +114,9 @@ std::optional<std::string> Dispatcher::handle(std::string_view body, const http:
             const auto now = std::chrono::steady_clock::now();
             const double ms = std::chrono::duration<double, std::milli>(now - start).count();
             start = now;
+            // A call that did not go through says who made it, when the server knows.
+            if (!out.succeeded && caller.signed_in)
+                out.log_text += " (usuário " + caller.user + " de " + caller.address + ")";
             logger_->log(out.level, "{} {:.2f} ms {}",
                          out.log_method.empty() ? "-" : out.log_method, ms, out.log_text);
         }

@@ -1,5 +1,6 @@
 #include "gatekeeper.hpp"
 
+#include "args.hpp"
 #include "passwords.hpp"
 #include "users.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +20,19 @@ namespace {
 
 HttpAnswer error_answer(int status, int code, std::string_view message) {
     return {status, wire::dump_wire(wire::make_error(nullptr, code, message))};
+}
+
+// A name as the caller typed it, safe for a log line: bounded, and with no control character
+// that could forge a line of its own.
+std::string loggable(std::string_view text) {
+    std::string out;
+    for (char ch : text.substr(0, max_user_name)) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c < 0x20 || c == 0x7F || ch == '"' || ch == '\\' ? '?' : ch;
+    }
+    if (text.size() > max_user_name)
+        out += "...";
+    return out;
 }
 
 HttpAnswer bad_credentials() {
@@ -66,27 +81,48 @@ std::string_view bearer_token(std::string_view authorization) {
     return token;
 }
 
-Gatekeeper::Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock)
-    : storage_(storage), clock_(clock), sessions_(idle, clock) {
+Gatekeeper::Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock,
+                       std::shared_ptr<spdlog::logger> logger)
+    : storage_(storage), clock_(clock), sessions_(idle, clock), logger_(std::move(logger)) {
     init_crypto();
 }
 
-HttpAnswer Gatekeeper::sign_in(std::string_view body, const std::string& peer) {
+HttpAnswer Gatekeeper::sign_in(std::string_view body, const std::string& client) {
+    const HttpAnswer too_long = error_answer(
+        400, wire::rpc_code::invalid_request,
+        fmt::format("Entrada inválida: o usuário tem até {} caracteres e a senha até {}.",
+                    max_user_name, max_password));
+    if (body.size() > max_body_bytes) {
+        if (logger_)
+            logger_->warn("entrada recusada de {}: pedido de {} bytes", client, body.size());
+        return too_long;
+    }
     const nlohmann::json request = nlohmann::json::parse(body, nullptr, false);
     if (!request.is_object())
         return error_answer(400, wire::rpc_code::invalid_request,
                             "Entrada inválida: esperado {\"usuario\": ..., \"senha\": ...}.");
     const std::string user = json_text(request, "usuario");
     const std::string password = json_text(request, "senha");
-    const std::string user_key = "u:" + user, peer_key = "a:" + peer;
+    if (utf8_length(user) > max_user_name || utf8_length(password) > max_password) {
+        if (logger_)
+            logger_->warn("entrada recusada: usuário \"{}\" de {}: usuário ou senha longos demais",
+                          loggable(user), client);
+        return too_long;
+    }
+    const FailureThrottle::Key user_key = FailureThrottle::key("u", user);
+    const FailureThrottle::Key client_key = FailureThrottle::key("a", client);
 
-    const auto now = clock_();
-    const auto wait = std::max(throttle_.wait(user_key, now), throttle_.wait(peer_key, now));
-    if (wait.count() > 0)
+    const FailureThrottle::Attempt attempt = throttle_.begin({user_key, client_key}, clock_());
+    if (attempt.wait.count() > 0) {
+        if (logger_)
+            logger_->warn(
+                "entrada adiada: usuário \"{}\" de {}: muitas tentativas (espera de {} s)",
+                loggable(user), client, attempt.wait.count());
         return error_answer(
             429, wire::rpc_code::refused,
             fmt::format("Muitas tentativas de entrada; tente de novo em {} segundos.",
-                        wait.count()));
+                        attempt.wait.count()));
+    }
 
     // The hash is checked with no database connection held: it takes tens of milliseconds.
     const std::optional<UserRecord> u =
@@ -98,12 +134,16 @@ HttpAnswer Gatekeeper::sign_in(std::string_view body, const std::string& peer) {
     else
         verify_nothing(password);
     if (!ok) {
-        throttle_.failed(user_key, clock_());
-        throttle_.failed(peer_key, clock_());
+        // Already counted when the attempt began.
+        if (logger_)
+            logger_->warn("entrada recusada: usuário \"{}\" de {}: {}", loggable(user), client,
+                          !u ? "usuário desconhecido"
+                             : (u->active ? "senha errada" : "usuário desativado"));
         return bad_credentials();
     }
-    throttle_.succeeded(user_key);
-    throttle_.succeeded(peer_key);
+    throttle_.succeeded(attempt, user_key);
+    if (logger_)
+        logger_->info("entrada: usuário {} de {}", u->name, client);
     return storage_.with_connection([&](Connection& c) -> HttpAnswer {
         const std::string token = sessions_.open(c, u->name);
         nlohmann::json reply = {{"token", token},

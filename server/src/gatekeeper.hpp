@@ -9,9 +9,14 @@
 #include "storage.hpp"
 #include "throttle.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace spdlog {
+class logger;
+}
 
 namespace objv::server {
 
@@ -23,10 +28,18 @@ struct HttpAnswer {
 
 class Gatekeeper {
 public:
-    Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock);
+    // A sign-in body holds a name and a password of bounded length (users.hpp); JSON escapes
+    // may take six bytes per character. Anything larger is refused unread.
+    static constexpr std::size_t max_body_bytes = 16 * 1024;
 
-    // POST login_path. `peer` is the client's address, for the throttle.
-    HttpAnswer sign_in(std::string_view body, const std::string& peer);
+    // `idle`: the idle limit of the sessions this server opens. `logger` (may be null) gets a
+    // line for every sign-in, refused or not.
+    Gatekeeper(Storage& storage, std::chrono::seconds idle, Clock clock,
+               std::shared_ptr<spdlog::logger> logger);
+
+    // POST login_path. `client` is the client's address (see client_address.hpp), for the
+    // throttle and the log.
+    HttpAnswer sign_in(std::string_view body, const std::string& client);
     // POST logout_path with the session's Authorization header.
     HttpAnswer sign_out(std::string_view authorization);
 
@@ -44,6 +57,7 @@ private:
     Clock clock_;
     Sessions sessions_;
     FailureThrottle throttle_;
+    std::shared_ptr<spdlog::logger> logger_;
 };
 
 // The token of "Bearer TOKEN" (the scheme in any case), or empty.

@@ -1,12 +1,14 @@
 #include "import_route.hpp"
 
 #include "errors.hpp"
+#include "file_log.hpp"
 #include "memory_given_back.hpp"
 #include "private_files.hpp"
 #include "target_import.hpp"
 
 #include "objv/wire/json.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -82,13 +84,15 @@ http::Response json_reply(const nlohmann::json& j) {
 
 } // namespace
 
-http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget) {
+http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget,
+                         std::shared_ptr<spdlog::logger> logger) {
     http::Route route;
     // The body is the file itself (CSV or XLSX), not JSON; still never a type a page of another
     // site could post without asking first.
     route.content_types = {"text/csv", "application/octet-stream", xlsx_content_type};
     route.file_work = true;
-    route.handler = [&storage, clock, budget](const http::Request& req, const http::Identity& id) {
+    route.handler = [&storage, clock, budget, logger](const http::Request& req,
+                                                      const http::Identity& id) {
         const MemoryGivenBack trim;
         const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
         CallContext context;
@@ -113,6 +117,11 @@ http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budge
             r.path = file.path();
             const ImportOutcome out =
                 import_daily_targets(storage, r, who, audit_stamp(context, "importar"));
+            log_file_job(logger, "importação", id,
+                         fmt::format("{}{} linhas, {} problemas, {} objetivos gravados{}",
+                                     r.dry_run ? "simulação, " : "", out.checked.lines,
+                                     out.checked.problem_count, out.written,
+                                     out.batch.empty() ? "" : ", lote " + out.batch));
             return json_reply(
                 {{"aceito", out.checked.accepted()},
                  {"linhas", out.checked.lines},
@@ -127,6 +136,7 @@ http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budge
         } catch (const Refusal& e) {
             return http::error_reply(403, wire::rpc_code::refused, e.what());
         } catch (const sheets::FileError& e) {
+            log_file_job(logger, "importação recusada", id, e.what());
             return http::error_reply(400, -32602, e.what());
         }
     };

@@ -9,9 +9,17 @@
 
 #include "objv/sheets/daily_import.hpp"
 
+#include <memory>
+
+namespace spdlog {
+class logger;
+}
+
 namespace objv::server {
 
 // Each file is read within `budget`; the memory it took is given back to the system after it.
-http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget);
+// `logger` (may be null) gets a line for every import: who, from where, and its outcome.
+http::Route import_route(Storage& storage, Clock clock, sheets::FileBudget budget,
+                         std::shared_ptr<spdlog::logger> logger);
 
 } // namespace objv::server

@@ -95,8 +95,12 @@ int main(int argc, char** argv) {
     app.add_flag("--sign-in", sign_in,
                  "exige entrada de usuário em cada chamada (usuários: objvenda-server user)");
     app.add_option("--session-idle", idle_minutes,
-                   "minutos sem uso que encerram uma sessão (padrão 480)")
+                   "minutos sem uso que encerram as sessões abertas por este servidor, em "
+                   "qualquer servidor do mesmo banco (padrão 480)")
         ->check(CLI::Range(1, 60 * 24 * 30));
+    app.add_option("--trusted-proxy", options.trusted_proxies,
+                   "endereço IP de um balanceador ou proxy reverso à frente do servidor; só de um "
+                   "deles o endereço do cliente é lido de X-Forwarded-For; repetível");
     std::string sqlite_sync = "normal";
     app.add_option("--sqlite-synchronous", sqlite_sync,
                    "SQLite: normal (padrão; uma queda de energia pode perder os últimos "

@@ -178,7 +178,7 @@ MethodResult get_rest_prod(Call& call) {
         .text("L", a.text(1, store_size))
         .text("P", a.text(2, product_size))
         .date("D", a.date(3));
-    require_branch(call.context.who, branch);
+    require_branch_or_none(call.context.who, branch);
     return call.storage.with_connection([&](Connection& c) {
         return c.fetch_packet("SELECT M.CDPRODUTO, P.CDARVPROD"
                               " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"

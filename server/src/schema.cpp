@@ -3,6 +3,8 @@
 #include "firebird_schema.hpp"
 #include "sql.hpp"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -60,12 +62,14 @@ constexpr const char* tables[] = {
     " PRIMARY KEY (CDUSUARIO, CDFILIAL))",
 
     // Sessions by the digest of their token (the token itself is never stored); times are
-    // seconds since 1970 UTC, so that every server reads them alike.
+    // seconds since 1970 UTC, so that every server reads them alike. NRLIMITEOCIO is the idle
+    // limit in seconds of the server that opened the session (null: opened before version 4).
     "CREATE TABLE IF NOT EXISTS SESSAOUSUARIO ("
     " CDSESSAO varchar(64) NOT NULL PRIMARY KEY,"
     " CDUSUARIO varchar(30) NOT NULL REFERENCES USUARIO (CDUSUARIO),"
     " NRCRIACAO bigint NOT NULL,"
-    " NRULTACESSO bigint NOT NULL)",
+    " NRULTACESSO bigint NOT NULL,"
+    " NRLIMITEOCIO bigint)",
 
     // A transfer as a batch: its origin and periods, the destination stores and the origin
     // days as written (shifted, with their values). The rows written are every store times
@@ -127,6 +131,23 @@ constexpr const char* tables[] = {
     " VRMETAVNDLOJ double precision,"
     " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTMETAVNDLOJ))",
 };
+
+// Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they
+// were). "ALTER TABLE T ADD C type" reads alike on every engine.
+constexpr AddedColumn added_columns[] = {
+    {"SESSAOUSUARIO", "NRLIMITEOCIO", "bigint"},
+};
+
+bool has_column(Connection& c, const AddedColumn& a) {
+    if (c.dialect() == Dialect::SQLite)
+        return c.fetch_count("SELECT COUNT(*) FROM pragma_table_info(:T) WHERE upper(name) = :C",
+                             Params().text("T", a.table).text("C", a.column)) > 0;
+    // Unquoted names are kept in lower case.
+    return c.fetch_count("SELECT COUNT(*) FROM information_schema.columns"
+                         " WHERE table_schema = current_schema() AND upper(table_name) = :T"
+                         " AND upper(column_name) = :C",
+                         Params().text("T", a.table).text("C", a.column)) > 0;
+}
 
 // The audit trail: one row per stored change, numbered in the order of the changes. A
 // transfer is one row naming its batch (origin branch and store, first origin day).
@@ -198,7 +219,7 @@ constexpr long long schema_lock_key = 6800;
 
 void create_schema(Connection& c) {
     if (c.dialect() == Dialect::InterBase) {
-        create_firebird_schema(c, tables, audit_columns, schema_version_current);
+        create_firebird_schema(c, tables, added_columns, audit_columns, schema_version_current);
         return;
     }
     soci::session& sql = c.sql();
@@ -216,6 +237,9 @@ void create_schema(Connection& c) {
     for (const char* text : tables)
         sql << (c.dialect() == Dialect::SQLite ? std::string(text) + " WITHOUT ROWID"
                                                : std::string(text));
+    for (const AddedColumn& a : added_columns)
+        if (!has_column(c, a))
+            sql << fmt::format("ALTER TABLE {} ADD {} {}", a.table, a.column, a.type);
     if (c.dialect() == Dialect::SQLite)
         for (const char* text : product_indexes_sqlite)
             sql << text;

@@ -5,8 +5,9 @@
 
 namespace objv::server {
 
-// 2: users, sessions, audit, transfer batches; 3: plan and import batches
-inline constexpr int schema_version_current = 3;
+// 2: users, sessions, audit, transfer batches; 3: plan and import batches; 4: each session's
+// idle limit
+inline constexpr int schema_version_current = 4;
 
 // Creates whatever is missing, in one transaction; safe to run again and from several
 // processes at once.

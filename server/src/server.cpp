@@ -3,8 +3,10 @@
 #include "objv/server/server.hpp"
 
 #include "access.hpp"
+#include "client_address.hpp"
 #include "dispatcher.hpp"
 #include "errors.hpp"
+#include "file_log.hpp"
 #include "gatekeeper.hpp"
 #include "http/http.hpp"
 #include "import_route.hpp"
@@ -20,6 +22,7 @@
 #include "objv/wire/json.hpp"
 #include "objv/wire/sign_in.hpp"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -65,10 +68,11 @@ http::Response answer(const HttpAnswer& a) {
 void add_sign_in(http::Router& router, Gatekeeper& gatekeeper) {
     router.add(std::string(wire::login_path),
                {.handler =
-                    [&gatekeeper](const http::Request& req, const http::Identity&) {
-                        return answer(gatekeeper.sign_in(req.body, req.peer));
+                    [&gatekeeper](const http::Request& req, const http::Identity& who) {
+                        return answer(gatekeeper.sign_in(req.body, who.address));
                     },
-                .gated = false});
+                .gated = false,
+                .max_body_bytes = Gatekeeper::max_body_bytes});
     router.add(std::string(wire::logout_path),
                {.handler =
                     [&gatekeeper](const http::Request& req, const http::Identity&) {
@@ -88,6 +92,34 @@ void add_sign_in(http::Router& router, Gatekeeper& gatekeeper) {
     });
 }
 
+// A line for every 401 and 403: who was refused, from where, on what path, and why. Sign-in
+// failures have lines of their own (see Gatekeeper::sign_in).
+void log_refusals(http::Router& router, std::shared_ptr<spdlog::logger> logger) {
+    if (!logger)
+        return;
+    router.set_refusal_observer([logger](const http::Request& req, const http::Identity& who,
+                                         const http::Response& refusal) {
+        if (req.path == wire::login_path)
+            return;
+        const wire::RpcResponse r = wire::parse_response_body(refusal.body);
+        const std::string why = r.error ? r.error->message : std::string("-");
+        if (who.user.empty())
+            logger->warn("recusada ({}): {} {} de {}: {}", refusal.status, req.method, req.path,
+                         who.address, why);
+        else
+            logger->warn("recusada ({}): {} {} de {}, usuário {}: {}", refusal.status, req.method,
+                         req.path, who.address, who.user, why);
+    });
+}
+
+std::string export_details(const ExportRequest& r) {
+    return fmt::format("{}{}{}, filiais {}, lojas {}, de {} a {}",
+                       r.format == FileFormat::Xlsx ? "xlsx" : "csv", r.daily ? ", diários" : "",
+                       r.products ? ", por produto" : "", r.branches.empty() ? "todas" : r.branches,
+                       r.stores.empty() ? "todas" : r.stores, wire::format_iso_date(r.first),
+                       wire::format_iso_date(r.last));
+}
+
 } // namespace
 
 struct Server::Impl {
@@ -95,6 +127,7 @@ struct Server::Impl {
     std::unique_ptr<Storage> storage;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<Gatekeeper> gatekeeper; // null without sign-in
+    std::unique_ptr<ClientAddress> client_address;
     std::unique_ptr<http::Listener> listener;
     int port = 0;
     std::atomic<bool> stopped{false};
@@ -114,6 +147,11 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
         m.options.logger->warn("{}", warning);
     if (!m.options.clock)
         m.options.clock = [] { return std::chrono::system_clock::now(); };
+    if (m.options.session_idle < std::chrono::seconds(1) ||
+        m.options.session_idle > Sessions::longest_idle)
+        throw std::invalid_argument(
+            "O limite de inatividade da sessão deve ser de 1 segundo a 30 dias");
+    m.client_address = std::make_unique<ClientAddress>(m.options.trusted_proxies);
 
     if (m.options.file_jobs < 1)
         throw std::invalid_argument("O número de importações e exportações simultâneas deve ser "
@@ -139,6 +177,10 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     auto router = std::make_shared<http::Router>();
     router->set_main_path(std::string(wire::rpc_path));
     router->set_policy(policy_of(m.options));
+    router->set_client_address([&address = *m.client_address](const http::Request& req) {
+        return address.of(req.peer, req.header("X-Forwarded-For"));
+    });
+    log_refusals(*router, m.options.logger);
     Dispatcher& dispatcher = *m.dispatcher;
     router->add(
         std::string(wire::rpc_path),
@@ -153,8 +195,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
              },
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
     if (m.options.sign_in) {
-        m.gatekeeper =
-            std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle, m.options.clock);
+        m.gatekeeper = std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle,
+                                                    m.options.clock, m.options.logger);
         add_sign_in(*router, *m.gatekeeper);
     }
     // The export streams page by page: a slow reader slows the database reads down instead of
@@ -163,7 +205,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     router->add(
         export_path,
         {.handler =
-             [&storage](const http::Request& req, const http::Identity& id) {
+             [&storage, logger = m.options.logger](const http::Request& req,
+                                                   const http::Identity& id) {
                  const MemoryGivenBack trim;
                  http::Response res;
                  try {
@@ -175,6 +218,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                      if (all)
                          r.branches.clear();
                      require_store_keys(who, r.stores);
+                     log_file_job(logger, "exportação", id, export_details(r));
                      if (r.format == FileFormat::Xlsx) {
                          ExportedFile file = xlsx_export_file(storage, r);
                          res.stream = std::move(file.stream);
@@ -200,7 +244,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                  return res;
              },
          .file_work = true});
-    router->add(import_path, import_route(storage, m.options.clock, m.options.import_budget));
+    router->add(import_path,
+                import_route(storage, m.options.clock, m.options.import_budget, m.options.logger));
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {

@@ -22,13 +22,19 @@ std::string Sessions::open(Connection& c, const std::string& user) {
     std::string token = new_token();
     const long long t = now();
     WriteTransaction tx(c);
-    // Sessions idle past their expiry go with each sign-in, so the table stays small.
-    c.execute("DELETE FROM SESSAOUSUARIO WHERE NRULTACESSO < :T",
-              Params().integer("T", t - idle_.count()));
+    // Sessions idle past their own limit go with each sign-in, so the table stays small.
+    c.execute("DELETE FROM SESSAOUSUARIO WHERE NRULTACESSO + NRLIMITEOCIO < :T"
+              " OR (NRLIMITEOCIO IS NULL AND NRULTACESSO < :T_ANTIGA)",
+              Params().integer("T", t).integer("T_ANTIGA", t - longest_idle.count()));
     c.execute(
-        "INSERT INTO SESSAOUSUARIO (CDSESSAO, CDUSUARIO, NRCRIACAO, NRULTACESSO)"
-        " VALUES (:H, :U, :T1, :T2)",
-        Params().text("H", token_digest(token)).text("U", user).integer("T1", t).integer("T2", t));
+        "INSERT INTO SESSAOUSUARIO (CDSESSAO, CDUSUARIO, NRCRIACAO, NRULTACESSO, NRLIMITEOCIO)"
+        " VALUES (:H, :U, :T1, :T2, :LIMITE)",
+        Params()
+            .text("H", token_digest(token))
+            .text("U", user)
+            .integer("T1", t)
+            .integer("T2", t)
+            .integer("LIMITE", idle_.count()));
     tx.commit();
     return token;
 }
@@ -38,7 +44,8 @@ std::optional<Identity> Sessions::find(Connection& c, std::string_view token) {
         return std::nullopt;
     const std::string digest = token_digest(token);
     const wire::DataPacket rows =
-        c.fetch_packet("SELECT S.NRULTACESSO, U.CDUSUARIO, U.CDPERFIL, U.IDATIVO, F.CDFILIAL"
+        c.fetch_packet("SELECT S.NRULTACESSO, U.CDUSUARIO, U.CDPERFIL, U.IDATIVO, F.CDFILIAL,"
+                       " S.NRLIMITEOCIO"
                        " FROM SESSAOUSUARIO S JOIN USUARIO U ON U.CDUSUARIO = S.CDUSUARIO"
                        " LEFT JOIN USUARIOFILIAL F ON F.CDUSUARIO = U.CDUSUARIO"
                        " WHERE S.CDSESSAO = :H ORDER BY F.CDFILIAL",
@@ -47,13 +54,16 @@ std::optional<Identity> Sessions::find(Connection& c, std::string_view token) {
                         {"CDUSUARIO", wire::FieldType::String, 30},
                         {"CDPERFIL", wire::FieldType::String, 13},
                         {"IDATIVO", wire::FieldType::String, 1},
-                        {"CDFILIAL", wire::FieldType::String, 4}});
+                        {"CDFILIAL", wire::FieldType::String, 4},
+                        {"NRLIMITEOCIO", wire::FieldType::Integer, 0}});
     if (rows.rows.empty())
         return std::nullopt;
     const wire::Row& first = rows.rows.front();
     const long long last = std::get<std::int64_t>(first[0]);
+    const long long limit =
+        wire::is_null(first[5]) ? idle_.count() : std::get<std::int64_t>(first[5]);
     const long long t = now();
-    if (t - last > idle_.count() || std::get<std::string>(first[3]) != "S") {
+    if (t - last > limit || std::get<std::string>(first[3]) != "S") {
         close(c, token);
         return std::nullopt;
     }

@@ -1,5 +1,10 @@
 // Sessions of signed-in users, kept in the database (SESSAOUSUARIO) so that every server on the
 // same database accepts them. Only a digest of each token is stored.
+//
+// Each session keeps the idle limit of the server that opened it: servers on one database may
+// be started with different limits, and none ends the sessions another one opened before
+// their own limit is reached. A session opened before sessions kept their limit has none, and
+// lives by the limit of the server that reads it.
 #pragma once
 
 #include "connection.hpp"
@@ -14,8 +19,12 @@ namespace objv::server {
 
 class Sessions {
 public:
-    // A session that was not used for `idle` ends.
+    // The sessions opened here end when not used for `idle`.
     Sessions(std::chrono::seconds idle, Clock clock);
+
+    // The longest idle limit a server may be given: a session without a limit of its own that
+    // was not used for this long is removed by any server.
+    static constexpr std::chrono::seconds longest_idle{std::chrono::hours(24 * 30)};
 
     // A new session for an existing, active user: returns its token.
     std::string open(Connection& c, const std::string& user);

@@ -1,5 +1,6 @@
 #include "users.hpp"
 
+#include "args.hpp"
 #include "errors.hpp"
 #include "passwords.hpp"
 
@@ -12,15 +13,18 @@ namespace objv::server {
 namespace {
 
 bool valid_name(const std::string& name) {
-    return !name.empty() && name.size() <= 30 && std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-               ch == '.' || ch == '_' || ch == '-';
-    });
+    return !name.empty() && name.size() <= max_user_name &&
+           std::all_of(name.begin(), name.end(), [](char ch) {
+               return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                      (ch >= '0' && ch <= '9') || ch == '.' || ch == '_' || ch == '-';
+           });
 }
 
 void require_password(const std::string& password) {
-    if (password.empty())
-        throw Refusal("A senha não pode ser vazia.");
+    const std::size_t n = utf8_length(password);
+    if (n < min_password || n > max_password)
+        throw Refusal(
+            fmt::format("A senha deve ter de {} a {} caracteres.", min_password, max_password));
 }
 
 void require_user(Connection& c, const std::string& name) {

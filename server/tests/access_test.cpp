@@ -275,3 +275,15 @@ TEST_P(Access, AChangeSetWithAnyForeignRowIsRefusedWhole) {
 }
 
 OBJV_ON_BOTH_BACKENDS(Access);
+
+TEST_P(Access, AReadWithAnEmptyBranchCodeIsNotRefused) {
+    // The product check of a new row sends the row's branch and the day's store before either
+    // is filled in (a month without daily targets): an empty code names no branch.
+    auto planner = signed_in("planejador");
+    const wire::RpcResponse r = planner->call("GetRestProd", json{"", "", "P111", "2026-04-01"});
+    EXPECT_EQ(error_of(r), "(ok)");
+    EXPECT_TRUE(packet_of(r).rows.empty());
+    // A code that names a branch is still checked.
+    EXPECT_EQ(error_of(planner->call("GetRestProd", json{"0002", "1", "P111", "2026-04-01"})),
+              foreign_branch);
+}

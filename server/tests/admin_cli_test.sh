@@ -34,9 +34,14 @@ rpc() { printf '{"jsonrpc":"2.0","id":1,"method":"%s","params":%s}' "$1" "$2"; }
 
 printf 'segredo-1\n' | "$server" user add ana --role planejador --branches '0001;0002' --db "$db" >/dev/null
 printf 'segredo-2\n' | "$server" user add rui --role leitura --branches 0001 --db "$db" >/dev/null
-if printf 'x\n' | "$server" user add ana --role leitura --db "$db" 2>"$dir/err"; then fail "added ana twice"; fi
+if printf 'segredo-x\n' | "$server" user add ana --role leitura --db "$db" 2>"$dir/err"; then fail "added ana twice"; fi
 grep -q "Usuário já cadastrado: ana." "$dir/err" || fail "no duplicate message: $(cat "$dir/err")"
-if printf 'x\n' | "$server" user add eva --role chefe --db "$db" 2>"$dir/err"; then fail "unknown role"; fi
+if printf 'segredo-x\n' | "$server" user add eva --role chefe --db "$db" 2>"$dir/err"; then fail "unknown role"; fi
+# Passwords of fewer than 8 characters are refused, on adding a user as on changing one.
+if printf '1234567\n' | "$server" user add eva --role leitura --db "$db" 2>"$dir/err"; then fail "short password"; fi
+grep -q "A senha deve ter de 8 a 256 caracteres." "$dir/err" || fail "no password message: $(cat "$dir/err")"
+if printf 'x\n' | "$server" user passwd rui --db "$db" 2>"$dir/err"; then fail "short new password"; fi
+grep -q "A senha deve ter de 8 a 256 caracteres." "$dir/err" || fail "no password message: $(cat "$dir/err")"
 list=$("$server" user list --db "$db")
 [ "$list" = $'ana\tplanejador\tativo\t0001;0002\nrui\tleitura\tativo\t0001' ] || fail "list: $list"
 # The password never reaches the command line or the database in clear.

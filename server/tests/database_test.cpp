@@ -2,6 +2,7 @@
 #include "support/test_database.hpp"
 
 #include "lists.hpp"
+#include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
 
@@ -258,7 +259,7 @@ TEST_P(Database, TheSchemaStepIsIdempotentAndVersioned) {
     init_database(db_->url(), "");
     auto sql = open_session(db_->url());
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM OBJV_SCHEMA_VERSION"), 1);
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), schema_version_current);
     for (const char* table :
          {"FILIAL", "LOJA", "PRODUTO", "METAVNDLOJA", "METAVNDPRODLOJA", "USUARIO", "USUARIOFILIAL",
           "SESSAOUSUARIO", "AUDITMETAVND", "LOTETRANSF", "LOTETRANSFLOJA", "LOTETRANSFDIA",
@@ -272,7 +273,7 @@ TEST_P(Database, TheSchemaStepIsIdempotentAndVersioned) {
     *sql << "DROP TABLE LOTEMETAMES";
     *sql << "DROP TABLE LOTEMETA";
     init_database(db_->url(), "");
-    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), 3);
+    EXPECT_EQ(count(*sql, "SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION"), schema_version_current);
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOTEMETAMES"), 0);
 }
 

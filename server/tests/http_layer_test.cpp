@@ -49,6 +49,14 @@ struct World {
                    res.body = who.user + ":" + req.body;
                    return res;
                }});
+        // The same, for bodies of at most 4 KiB.
+        r->add("/small", {.handler =
+                              [](const http::Request& req, const http::Identity& who) {
+                                  http::Response res;
+                                  res.body = who.user + ":" + req.body;
+                                  return res;
+                              },
+                          .max_body_bytes = 4096});
         r->add("/open", {.handler =
                              [](const http::Request&, const http::Identity& who) {
                                  http::Response res;
@@ -159,29 +167,42 @@ TEST(HttpLayer, BodiesPastTheLimitAreRefusedWhateverTheirEncoding) {
     struct Case {
         const char* what;
         bool chunked;
+        const char* path;
+        const char* limit; // as the refusal names it
+        int pieces;        // of 64 KiB
     };
-    for (const Case c : {Case{"a declared length past the limit", false},
-                         Case{"chunks adding up past the limit", true}}) {
+    for (const Case c :
+         {Case{"a declared length past the limit", false, "/echo", "1 MiB", 64},
+          Case{"chunks adding up past the limit", true, "/echo", "1 MiB", 64},
+          Case{"a length past a route's own limit", false, "/small", "4 KiB neste caminho", 1},
+          // A first chunk read together with the head may pass (the route is known only once the
+          // head is parsed): the next chunk header is refused.
+          Case{"chunks past a route's own limit", true, "/small", "4 KiB neste caminho", 2}}) {
         SCOPED_TRACE(c.what);
         RawSocket s(server.port());
-        std::string head =
-            "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + auth;
-        head += c.chunked ? "Transfer-Encoding: chunked\r\n\r\n"
-                          : "Content-Length: " + std::to_string(64 * piece.size()) + "\r\n\r\n";
+        std::string head = "POST " + std::string(c.path) +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                           auth;
+        head += c.chunked
+                    ? "Transfer-Encoding: chunked\r\n\r\n"
+                    : "Content-Length: " + std::to_string(c.pieces * piece.size()) + "\r\n\r\n";
         ASSERT_TRUE(s.send(head));
         // Send until the server has had enough; it answers before closing.
-        for (int i = 0; i < 64 && s.send(c.chunked ? chunk(piece) : piece); ++i) {
+        for (int i = 0; i < c.pieces && s.send(c.chunked ? chunk(piece) : piece); ++i) {
         }
         const std::string reply = s.read_all(10s);
         EXPECT_EQ(status_of(reply), 413) << reply.substr(0, 200);
         const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->code, wire::rpc_code::invalid_request);
-        EXPECT_NE(r.error->message.find("1 MiB"), std::string::npos) << r.error->message;
+        EXPECT_NE(r.error->message.find(c.limit), std::string::npos) << r.error->message;
     }
     auto res = server.client()->Post("/echo", "still here", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "ana:still here");
+    res = server.client()->Post("/small", std::string(4096, 'y'), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "ana:" + std::string(4096, 'y'));
 }
 
 // After a reply the worker that wrote it waits a moment for the connection's next request and

@@ -11,6 +11,10 @@
 //   every route with `gated = true`. It sees the whole request (headers included) and either
 //   returns a Response to refuse the call (a 401 with a JSON-RPC error body, say) or fills in
 //   the Identity that the handler then receives.
+// - `Router::set_client_address(fn)` says how the client's address is read from a request
+//   (behind named proxies, from X-Forwarded-For); every handler and the gate find it in
+//   `Identity::address`. `Router::set_refusal_observer(fn)` is told of every 401 and 403, for the
+//   log.
 // - A Response with `stream` set is sent with chunked transfer encoding, piece by piece: the
 //   producer runs on a worker and is called for the next piece only once the previous one has
 //   been written to the socket, so a slow reader slows the producer down instead of filling
@@ -40,6 +44,9 @@ namespace objv::server::http {
 // Who is calling, as the gate established it. Empty for a route without a gate, or when no
 // gate is installed.
 struct Identity {
+    // The client's address: the connection's peer, or the one the operator's proxies name
+    // (Router::set_client_address). Filled in before the gate, for every route.
+    std::string address;
     std::string user;
     // The signed-in user's role and branches (see ../identity.hpp).
     std::optional<objv::server::Identity> signed_in;
@@ -79,6 +86,9 @@ using Handler = std::function<Response(const Request&, const Identity&)>;
 // nullopt lets the call through (with `who` filled in as the gate sees fit); a Response refuses
 // it and is sent instead.
 using Gate = std::function<std::optional<Response>(const Request&, Identity& who)>;
+// Told of every 401 and 403 answer, with whoever the gate had established by then.
+using RefusalObserver =
+    std::function<void(const Request&, const Identity& who, const Response& refusal)>;
 
 struct Route {
     Handler handler;
@@ -93,6 +103,9 @@ struct Route {
     // ListenerOptions::file_workers run at once, each holding its place until its reply is
     // written; one more is answered 503 at once, before its body is read.
     bool file_work = false;
+    // A body larger than this is refused (413) before it is read; 0: Limits::max_body_bytes. Only
+    // lowers that limit, never raises it.
+    std::size_t max_body_bytes = 0;
     // The message of the 405 answer.
     std::string wrong_method_message = "Chamada inválida: método HTTP não aceito neste caminho.";
 };
@@ -113,6 +126,9 @@ public:
     void add(std::string path, Route route);
     void set_gate(Gate gate);
     void set_policy(Policy policy);
+    void set_refusal_observer(RefusalObserver observer);
+    // How the client's address is read from a request; without it, the connection's peer.
+    void set_client_address(std::function<std::string(const Request&)> address_of);
     // The path that unknown paths are told to use.
     void set_main_path(std::string path);
 
@@ -124,9 +140,12 @@ public:
 
 private:
     std::optional<Response> refuse_by_policy(const Request& req, const Route* route) const;
+    Response dispatch(const Request& req, Identity& who) const;
 
     std::vector<std::pair<std::string, Route>> routes_;
     Gate gate_;
+    RefusalObserver refusal_observer_;
+    std::function<std::string(const Request&)> address_of_;
     Policy policy_;
     std::string main_path_;
 };

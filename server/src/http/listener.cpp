@@ -230,6 +230,7 @@ private:
     void new_parser() {
         parser_.emplace();
         parser_->body_limit(limits().max_body_bytes);
+        body_limit_ = limits().max_body_bytes;
         parser_->header_limit(static_cast<std::uint32_t>(limits().max_header_bytes));
         parser_->eager(true);
     }
@@ -298,13 +299,22 @@ private:
             refuse(busy_reply());
             return false;
         }
+        const std::string target(head.target());
+        const Route* route = shared_.router->find(target.substr(0, target.find('?')));
         // A file while every place is taken is refused before its body is read: the bodies of
-        // files waiting for their turn would fill memory. (The route is looked up only then.)
-        if (!FileSlot::free(shared_)) {
-            const std::string target(head.target());
-            const Route* route = shared_.router->find(target.substr(0, target.find('?')));
-            if (route && route->file_work) {
-                refuse(files_busy_reply());
+        // files waiting for their turn would fill memory.
+        if (route && route->file_work && !FileSlot::free(shared_)) {
+            refuse(files_busy_reply());
+            return false;
+        }
+        // A route that takes only small bodies refuses a larger one before it is read.
+        if (route && route->max_body_bytes != 0 &&
+            route->max_body_bytes < limits().max_body_bytes) {
+            body_limit_ = route->max_body_bytes;
+            parser_->body_limit(body_limit_);
+            const auto length = parser_->content_length();
+            if (length && *length > body_limit_) {
+                refuse(body_too_large());
                 return false;
             }
         }
@@ -324,9 +334,7 @@ private:
 
     void on_read_error(beast::error_code ec) {
         if (ec == bhttp::error::body_limit)
-            return refuse(error_reply(413, invalid_request,
-                                      "Chamada recusada: o corpo passa de " +
-                                          mib(limits().max_body_bytes) + "."));
+            return refuse(body_too_large());
         if (ec == bhttp::error::header_limit)
             return refuse(error_reply(431, invalid_request,
                                       "Chamada recusada: cabeçalhos HTTP grandes demais."));
@@ -343,6 +351,15 @@ private:
                                  "andamento; tente de novo em instantes.");
         r.headers.emplace_back("Retry-After", "1");
         return r;
+    }
+
+    Response body_too_large() const {
+        // A route's own limit is in KiB and names the path: the server's is in MiB.
+        return error_reply(413, invalid_request,
+                           body_limit_ == limits().max_body_bytes
+                               ? "Chamada recusada: o corpo passa de " + mib(body_limit_) + "."
+                               : "Chamada recusada: o corpo passa de " +
+                                     std::to_string(body_limit_ / 1024) + " KiB neste caminho.");
     }
 
     static Response busy_reply() {
@@ -716,6 +733,7 @@ private:
 
     Stream stream_;
     std::string peer_;
+    std::size_t body_limit_ = 0; // of the request being read
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::optional<bhttp::response<bhttp::string_body>> reply_;

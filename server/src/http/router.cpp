@@ -82,6 +82,14 @@ void Router::set_gate(Gate gate) {
     gate_ = std::move(gate);
 }
 
+void Router::set_refusal_observer(RefusalObserver observer) {
+    refusal_observer_ = std::move(observer);
+}
+
+void Router::set_client_address(std::function<std::string(const Request&)> address_of) {
+    address_of_ = std::move(address_of);
+}
+
 void Router::set_policy(Policy policy) {
     policy_ = std::move(policy);
 }
@@ -127,6 +135,24 @@ std::optional<Response> Router::refuse_by_policy(const Request& req, const Route
 }
 
 Response Router::handle(const Request& req) const {
+    Identity who;
+    try {
+        who.address = address_of_ ? address_of_(req) : req.peer;
+    } catch (const std::exception&) {
+        who.address = req.peer;
+    }
+    Response res = dispatch(req, who);
+    if ((res.status == 401 || res.status == 403) && refusal_observer_) {
+        try {
+            refusal_observer_(req, who, res);
+        } catch (const std::exception&) {
+            // The log failing must not change the answer.
+        }
+    }
+    return res;
+}
+
+Response Router::dispatch(const Request& req, Identity& who) const {
     const Route* route = find(req.path);
     if (auto refused = refuse_by_policy(req, route))
         return std::move(*refused);
@@ -140,7 +166,6 @@ Response Router::handle(const Request& req) const {
         return r;
     }
     try {
-        Identity who;
         if (route->gated && gate_)
             if (auto refused = gate_(req, who))
                 return std::move(*refused);

@@ -28,9 +28,15 @@ wire::RpcResponse RpcClient::call(std::string_view method, nlohmann::json params
     return wire::parse_response_body(reply.body);
 }
 
+void RpcClient::set_header(std::string name, std::string value) {
+    std::erase_if(headers_, [&](const auto& h) { return h.first == name; });
+    if (!value.empty())
+        headers_.emplace_back(std::move(name), std::move(value));
+}
+
 HttpReply RpcClient::post(const std::string& path, const std::string& body,
                           const std::string& content_type) {
-    httplib::Headers headers;
+    httplib::Headers headers(headers_.begin(), headers_.end());
     if (!token_.empty())
         headers.emplace("Authorization", "Bearer " + token_);
     auto res = http_->Post(path, headers, body, content_type);

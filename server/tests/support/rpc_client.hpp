@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Client;
@@ -34,11 +36,14 @@ public:
     // Sends this token from now on (empty: none).
     void set_token(std::string token) { token_ = std::move(token); }
     const std::string& token() const { return token_; }
+    // Sends this header with every later request (an empty value: no longer).
+    void set_header(std::string name, std::string value);
 
 private:
     std::unique_ptr<httplib::Client> http_;
     int next_id_ = 1;
     std::string token_;
+    std::vector<std::pair<std::string, std::string>> headers_;
 };
 
 } // namespace objv::server::testing

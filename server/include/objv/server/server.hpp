@@ -68,8 +68,13 @@ struct ServerOptions {
     // Every JSON-RPC call needs a session (objv/wire/sign_in.hpp); users come from the database
     // (objv/server/admin.hpp). Off: every caller may read and write every branch.
     bool sign_in = false;
-    // A session not used for this long ends.
+    // A session opened here and not used for this long ends, on whichever server it is used
+    // (each session keeps the limit it was opened with). From 1 second to 30 days.
     std::chrono::seconds session_idle = std::chrono::hours(8);
+    // Addresses of the load balancers or reverse proxies in front of this server. Only a
+    // request from one of them has its client taken from X-Forwarded-For (for the sign-in
+    // throttle and the log); from anyone else the header is ignored.
+    std::vector<std::string> trusted_proxies;
     // Listen on a non-loopback address without sign-in and TLS; the server warns at every start.
     bool allow_insecure = false;
     // Server time for sessions, the sign-in throttle and the audit trail; tests move it.
