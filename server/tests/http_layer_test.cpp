@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -438,15 +439,70 @@ TEST(HttpLayer, StopLetsTheCallInProgressAnswerAndClosesIdleConnections) {
     stopping.get();
 }
 
+namespace {
+
+// A self-signed certificate for localhost and 127.0.0.1, in a folder of its own.
+struct TestCertificate {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("objv-tls-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    bool made = false;
+
+    TestCertificate() {
+        std::filesystem::create_directories(dir);
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+            " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " 2>/dev/null";
+        made = std::system(make.c_str()) == 0;
+    }
+    ~TestCertificate() { std::filesystem::remove_all(dir); }
+};
+
+// Whether a TLS 1.2 handshake in which the client offers only `ciphers` succeeds.
+bool tls12_handshake(int port, const char* ciphers) {
+    RawSocket s(port);
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()),
+                                                                &SSL_CTX_free);
+    SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx.get(), TLS1_2_VERSION);
+    if (SSL_CTX_set_cipher_list(ctx.get(), ciphers) != 1)
+        throw std::runtime_error(std::string("this OpenSSL does not know ") + ciphers);
+    const std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(ctx.get()), &SSL_free);
+    SSL_set_fd(ssl.get(), s.fd());
+    return SSL_connect(ssl.get()) == 1;
+}
+
+} // namespace
+
+// A recorded session must stay closed even to whoever later steals the server's key.
+TEST(HttpLayer, TlsTwelveTakesOnlyForwardSecretAuthenticatedSuites) {
+    const TestCertificate tls;
+    ASSERT_TRUE(tls.made);
+    Running server({}, 2, tls.cert, tls.key);
+    struct Case {
+        const char* offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"AES128-GCM-SHA256:AES256-GCM-SHA384", false},          // static RSA key exchange
+        {"AES128-SHA:AES256-SHA256", false},                     // static RSA, CBC
+        {"ECDHE-RSA-AES128-SHA:ECDHE-RSA-AES256-SHA384", false}, // forward secret, but CBC
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tls12_handshake(server.port(), c.offered), c.taken) << c.offered;
+}
+
 TEST(HttpLayer, TlsCarriesCallsWithACertificateTheClientTrusts) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("objv-tls-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
-                             " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
-                             key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const TestCertificate tls;
+    ASSERT_TRUE(tls.made);
+    const fs::path& dir = tls.dir;
+    const std::string &cert = tls.cert, &key = tls.key;
     {
         Running server({}, 2, cert, key);
         httplib::SSLClient tls("127.0.0.1", server.port());
@@ -463,5 +519,4 @@ TEST(HttpLayer, TlsCarriesCallsWithACertificateTheClientTrusts) {
         EXPECT_FALSE(plain && plain->status == 200);
     }
     EXPECT_THROW(Running({}, 2, (dir / "missing.pem").string(), key), std::runtime_error);
-    fs::remove_all(dir);
 }

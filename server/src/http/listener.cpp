@@ -745,6 +745,13 @@ Listener::Listener(ListenerOptions options, std::shared_ptr<const Router> router
             ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
                             ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+            // TLS 1.2 with forward secrecy and authenticated encryption only: no static-RSA key
+            // exchange (a stolen key would open every recorded session) and no CBC suites.
+            // TLS 1.3 has nothing else to offer.
+            if (SSL_CTX_set_cipher_list(ctx.native_handle(),
+                                        "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL") != 1)
+                throw std::runtime_error("Não foi possível escolher as cifras TLS.");
+            SSL_CTX_set_options(ctx.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE);
             ctx.use_certificate_chain_file(o.tls_cert);
             ctx.use_private_key_file(o.tls_key, ssl::context::pem);
             m.shared.tls.emplace(std::move(ctx));

@@ -24,6 +24,7 @@ public:
     std::string read_until(std::string_view end, std::chrono::milliseconds timeout);
     // Waits up to `timeout` for the peer to close; true when it did.
     bool closed_by_peer(std::chrono::milliseconds timeout);
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;
