@@ -243,6 +243,77 @@ TEST(HttpLayer, KeepAliveRequestsAreAnsweredInOrderHoweverTheyArrive) {
     }
 }
 
+// Only "chunked" alone or a length frames a body; a proxy in front could frame anything else
+// otherwise, and the rest of the body would pass for a second request.
+TEST(HttpLayer, ABodyFramedByAnythingButChunkedOrALengthIsRefused) {
+    Running server;
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "application/json\r\n" +
+                             auth;
+    const std::string chunked_body = chunk("{}") + "0\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked_body, 200},
+        {"chunked in capitals", head + "Transfer-Encoding: CHUNKED\r\n\r\n" + chunked_body, 200},
+        {"a length", head + "Content-Length: 2\r\n\r\n{}", 200},
+        {"chunked, identity", head + "Transfer-Encoding: chunked, identity\r\n\r\n" + chunked_body,
+         400},
+        {"gzip, chunked", head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunked_body, 400},
+        {"xchunked with a length",
+         head + "Transfer-Encoding: xchunked\r\nContent-Length: 2\r\n\r\n{}", 400},
+        {"chunked with a length",
+         head + "Transfer-Encoding: chunked\r\nContent-Length: 9\r\n\r\n" + chunked_body, 400},
+        {"chunked twice",
+         head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked_body,
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        ASSERT_TRUE(s.send(c.request));
+        const std::string reply = c.status == 200 ? s.read_until("ana:{}", 5s) : s.read_all(5s);
+        ASSERT_EQ(status_of(reply), c.status) << reply;
+        if (c.status == 400) {
+            const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error->code, wire::rpc_code::invalid_request);
+            EXPECT_NE(r.error->message.find("Chamada HTTP inválida"), std::string::npos)
+                << r.error->message;
+            EXPECT_EQ(reply.find("ana:"), std::string::npos) << "the call ran: " << reply;
+        }
+    }
+}
+
+// Whether the server guards itself as a loopback one (the Host check, listening without TLS)
+// follows the address a name stands for, not what the name looks like.
+TEST(HttpLayer, LoopbackIsTheAddressANameStandsFor) {
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},
+        {"127.3.2.1", true},
+        {"localhost", true},
+        {"::1", true},
+        {"0:0:0:0:0:0:0:1", true},
+        {"::ffff:127.0.0.1", true},
+        {"2130706433", true},
+        {"0x7f.0.0.1", true},
+        {"0.0.0.0", false},
+        {"10.1.2.3", false},
+        {"::", false},
+        {"::ffff:10.0.0.1", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(http::is_loopback(c.host), c.loopback) << c.host;
+}
+
 TEST(HttpLayer, HeadersPastTheirLimitsAreRefused) {
     Running server;
     struct Case {

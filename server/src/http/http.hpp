@@ -17,8 +17,9 @@
 //   memory.
 // - Listener serves a Router on a host and port, with TLS when given a certificate and key.
 //   Requests the layer refuses on its own (size limits, deadlines, too many connections, a
-//   foreign Origin or Host, a body that is not JSON) never reach a handler; every refusal with a
-//   body carries a JSON-RPC error the client can show.
+//   body framed otherwise than by chunks or a length, a foreign Origin or Host, a body that is
+//   not JSON) never reach a handler; every refusal with a body carries a JSON-RPC error the
+//   client can show.
 //
 // Only listener.cpp includes Boost.Beast (it compiles slowly): this header and router.cpp do not.
 #pragma once
@@ -174,7 +175,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Whether `host` names a loopback address ("127.x.x.x", "::1", "localhost").
+// Whether every address `host` stands for is a loopback one (127.0.0.0/8, ::1, or 127.x.x.x
+// mapped into IPv6): an address in any form, or a name, which is resolved. False when it does
+// not resolve.
 bool is_loopback(std::string_view host);
 
 } // namespace objv::server::http

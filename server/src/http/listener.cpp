@@ -263,11 +263,38 @@ private:
             refuse(error_reply(431, invalid_request, "Chamada recusada: cabeçalhos HTTP demais."));
             return false;
         }
+        if (!framed_plainly(head)) {
+            refuse(error_reply(400, invalid_request,
+                               "Chamada HTTP inválida: o corpo vai com Content-Length ou com "
+                               "Transfer-Encoding: chunked, sem outra codificação."));
+            return false;
+        }
         if (refusing_) {
             refuse(busy_reply());
             return false;
         }
         return true;
+    }
+
+    // A body framed by "Transfer-Encoding: chunked" alone or by a length. Anything else (a list
+    // of codings, an unknown one, both headers) a proxy in front may frame otherwise than this
+    // parser does, and a second request could hide inside the first.
+    template <class Head> static bool framed_plainly(const Head& head) {
+        std::size_t codings = 0;
+        bool chunked = false;
+        for (const auto& field : head) {
+            if (field.name() != bhttp::field::transfer_encoding)
+                continue;
+            ++codings;
+            beast::string_view value = field.value();
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.remove_suffix(1);
+            chunked = beast::iequals(value, "chunked");
+        }
+        return codings == 0 ||
+               (codings == 1 && chunked && head.find(bhttp::field::content_length) == head.end());
     }
 
     void read_body() {

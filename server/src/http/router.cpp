@@ -3,8 +3,12 @@
 
 #include "objv/wire/json.hpp"
 
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace objv::server::http {
 
@@ -60,7 +64,32 @@ Response error_reply(int status, int code, std::string_view message) {
 }
 
 bool is_loopback(std::string_view host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host.empty())
+        return false;
+    // The addresses the name stands for, as the listener resolves it to bind: a name is
+    // loopback only when every one of them is, whatever the name looks like.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            if ((ntohl(v4->sin_addr.s_addr) >> 24) != 127)
+                return false;
+        } else if (a->ai_family == AF_INET6) {
+            const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+            const bool mapped_loopback = IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+            if (!IN6_IS_ADDR_LOOPBACK(&v6) && !mapped_loopback)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Router::add(std::string path, Route route) {
