@@ -51,12 +51,13 @@ private:
     std::vector<const char*> names_;
 };
 
-// The years of the dates the server takes from callers. No plan reaches further, and outside
-// them the engines differ: PostgreSQL fails on a year 0, others read another date.
-inline constexpr int first_date_year = 1900;
+// The years of the dates the server takes from callers: from the first the sales-target screen
+// takes as a month to far beyond any plan. Outside them the engines differ: PostgreSQL fails on
+// a year 0, others read another date.
+inline constexpr int first_date_year = 1899;
 inline constexpr int last_date_year = 2199;
 bool in_date_range(wire::Date d);
-// What a date outside them is told: "data fora dos anos aceitos (1900 a 2199)".
+// What a date outside them is told: "data fora dos anos aceitos (1899 a 2199)".
 std::string date_range_message();
 
 // Characters of a UTF-8 text (the unit of varchar sizes).

@@ -81,7 +81,10 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
         {"a date in year 0", path,
          request("getObjVenda", {"0001", "12", "0000-03-01", "2026-03-31"}).dump(), 200,
          wire::rpc_code::invalid_params,
-         "getObjVenda: argumento 3 (primeiro dia): data fora dos anos aceitos (1900 a 2199)"},
+         "getObjVenda: argumento 3 (primeiro dia): data fora dos anos aceitos (1899 a 2199)"},
+        {"a date before 1899", path,
+         request("getObjVenda", {"0001", "12", "1898-12-01", "1898-12-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getObjVenda: argumento 3 (primeiro dia): data fora"},
         {"a date past 2199", path, request("getConfereDia", {"0001", "12", "2200-01-01"}).dump(),
          200, wire::rpc_code::invalid_params,
          "getConfereDia: argumento 3 (data): data fora dos anos aceitos"},
@@ -175,7 +178,7 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
 
 // The first and last days of the years taken are stored and read back on every engine.
 TEST_P(MalformedCalls, DatesAtTheEdgesOfTheYearsTakenAreStored) {
-    for (const char* day : {"1900-01-01", "2199-12-31"}) {
+    for (const char* day : {"1899-01-01", "2199-12-31"}) {
         SCOPED_TRACE(day);
         const wire::RpcResponse r = client().call(
             "SetObjVenda",
