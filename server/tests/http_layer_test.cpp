@@ -1,6 +1,6 @@
 // The HTTP layer against hostile and unlucky clients: size limits on every transfer encoding,
-// deadlines, idle and slow connections, the connection limit, the gate, streamed replies, a
-// clean stop and TLS. Real sockets on loopback, no database.
+// deadlines, idle and slow connections, the gate, streamed replies, a clean stop and TLS (the
+// connection limit: connection_slots_test.cpp). Real sockets on loopback, no database.
 #include "support/raw_socket.hpp"
 
 #include "http/http.hpp"
@@ -393,37 +393,6 @@ TEST(HttpLayer, EachPhaseOfARequestHasADeadline) {
         }
         EXPECT_TRUE(cut) << "the whole head got through at one byte per 50 ms";
     }
-}
-
-TEST(HttpLayer, ConnectionsPastTheLimitGetA503) {
-    http::Limits limits;
-    limits.max_connections = 3;
-    Running server(limits);
-    std::vector<std::unique_ptr<RawSocket>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<RawSocket>(server.port()));
-        // Each is served: the limit counts connections the server has taken.
-        held.back()->send(http_post("/echo", "x", "application/json", auth + ""));
-        EXPECT_EQ(status_of(held.back()->read_until("ana:x", 5s)), 200);
-    }
-    {
-        RawSocket extra(server.port());
-        extra.send(http_post("/echo", "x", "application/json", auth));
-        const std::string reply = extra.read_all(5s);
-        EXPECT_EQ(status_of(reply), 503);
-        const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
-        ASSERT_FALSE(r.ok());
-        EXPECT_NE(r.error->message.find("ocupado"), std::string::npos) << r.error->message;
-    }
-    held.pop_back();
-    // The server notices the closed connection on its own; until then a new one may be refused.
-    int status = 0;
-    for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
-        RawSocket again(server.port());
-        again.send(http_post("/echo", "y", "application/json", auth));
-        status = status_of(again.read_until("ana:y", 2s));
-    }
-    EXPECT_EQ(status, 200);
 }
 
 TEST(HttpLayer, TheGateRefusesOrNamesTheCaller) {

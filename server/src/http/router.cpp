@@ -144,6 +144,11 @@ std::optional<Response> Router::refuse_by_policy(const Request& req, const Route
 }
 
 Response Router::handle(const Request& req) const {
+    Caller anyone;
+    return handle(req, anyone);
+}
+
+Response Router::handle(const Request& req, Caller& caller) const {
     const Route* route = find(req.path);
     if (auto refused = refuse_by_policy(req, route))
         return std::move(*refused);
@@ -158,9 +163,22 @@ Response Router::handle(const Request& req) const {
     }
     try {
         Identity who;
-        if (route->gated && gate_)
-            if (auto refused = gate_(req, who))
+        if (gate_ && (route->gated || caller.session_required)) {
+            caller.gate_ran = true;
+            std::optional<Response> refused = gate_(req, who);
+            caller.signed_in = !refused;
+            if (refused && caller.session_required) {
+                caller.turned_away = true;
+                return {};
+            }
+            if (refused)
                 return std::move(*refused);
+            if (!route->gated)
+                who = Identity{}; // the route's handler sees no caller, on any slot
+        } else if (caller.session_required) {
+            caller.turned_away = true;
+            return {};
+        }
         return route->handler(req, who);
     } catch (const std::exception&) {
         return error_reply(500, wire::rpc_code::internal_error,
