@@ -349,9 +349,9 @@ private:
 
     bool refusing() const { return kind() == SlotKind::Refusing; }
 
-    static Response busy_reply(Refusal why) {
+    static Response busy_reply(SlotRefusal why) {
         Response r = error_reply(503, invalid_request,
-                                 why == Refusal::Address
+                                 why == SlotRefusal::Address
                                      ? "Servidor ocupado: conexões abertas demais deste "
                                        "endereço; tente de novo em instantes."
                                      : "Servidor ocupado: conexões abertas demais; tente de novo "
@@ -379,7 +379,7 @@ private:
             return res;
         if (!placed) {
             keep_alive_ = false;
-            return busy_reply(Refusal::Full);
+            return busy_reply(SlotRefusal::Full);
         }
         Caller anyone;
         return router.handle(req, anyone);

@@ -36,7 +36,7 @@ Occupant* SlotTable::enter(Occupant& o, const std::string& address) {
     } else if (!address_full && reserved_ < limits_.reserved) {
         take(o, SlotKind::Reserved);
     } else {
-        o.refusal_ = address_full ? Refusal::Address : Refusal::Full;
+        o.refusal_ = address_full ? SlotRefusal::Address : SlotRefusal::Full;
         PerAddress& mine = addresses_[address];
         if (refusing_ < limits_.refusing && mine.refusing < limits_.refusing_per_address) {
             o.kind_ = SlotKind::Refusing;

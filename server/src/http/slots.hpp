@@ -41,7 +41,7 @@ enum class SlotKind : unsigned char {
     Refusing, // answers 503 and closes
 };
 
-enum class Refusal : unsigned char { None, Full, Address };
+enum class SlotRefusal : unsigned char { None, Full, Address };
 
 // A connection as the table sees it; the listener's sessions derive from it.
 class Occupant {
@@ -61,7 +61,7 @@ public:
 
     // Lock-free, for the connection's own threads.
     SlotKind kind() const { return kind_.load(std::memory_order_relaxed); }
-    Refusal refusal() const { return refusal_; }
+    SlotRefusal refusal() const { return refusal_; }
     bool signed_in() const { return signed_in_.load(std::memory_order_relaxed); }
 
     // Lets the connection go from any thread: closed at once while it waits, or after the reply
@@ -77,7 +77,7 @@ private:
 
     std::string address_;
     std::atomic<SlotKind> kind_{SlotKind::None};
-    Refusal refusal_ = Refusal::None;
+    SlotRefusal refusal_ = SlotRefusal::None;
     std::atomic<bool> signed_in_{false};
     std::atomic<std::int64_t> waiting_since_{now_ticks()};
 };
