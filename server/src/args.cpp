@@ -52,6 +52,8 @@ wire::Date Args::date(std::size_t i) const {
     auto d = wire::parse_iso_date(j.get_ref<const std::string&>());
     if (!d)
         fail(i, "data inválida (esperado \"AAAA-MM-DD\")");
+    if (!in_date_range(*d))
+        fail(i, date_range_message());
     return *d;
 }
 
@@ -77,11 +79,27 @@ long long Args::integer(std::size_t i) const {
 }
 
 wire::ChangeSet Args::change_set(std::size_t i) const {
+    wire::ChangeSet set;
     try {
-        return wire::change_set_from_json(params_[i]);
+        set = wire::change_set_from_json(params_[i]);
     } catch (const wire::WireError& e) {
         fail(i, e.what());
     }
+    for (const wire::Change& change : set.changes)
+        for (const wire::Row* row : {&change.old_values, &change.new_values})
+            for (std::size_t f = 0; f < row->size() && f < set.fields.size(); ++f)
+                if (const auto* d = std::get_if<wire::Date>(&(*row)[f]); d && !in_date_range(*d))
+                    fail(i, fmt::format("{}: {}", set.fields[f].name, date_range_message()));
+    return set;
+}
+
+bool in_date_range(wire::Date d) {
+    const int y = static_cast<int>(d.year());
+    return y >= first_date_year && y <= last_date_year;
+}
+
+std::string date_range_message() {
+    return fmt::format("data fora dos anos aceitos ({} a {})", first_date_year, last_date_year);
 }
 
 std::size_t utf8_length(std::string_view s) {

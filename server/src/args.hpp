@@ -29,7 +29,7 @@ public:
     // A JSON string of at most `max_chars` characters (0: any length) and without control
     // characters.
     std::string text(std::size_t i, std::size_t max_chars) const;
-    // A "YYYY-MM-DD" string holding a valid date.
+    // A "YYYY-MM-DD" string holding a valid date of the years the server takes (in_date_range).
     wire::Date date(std::size_t i) const;
     // A JSON Boolean.
     bool boolean(std::size_t i) const;
@@ -37,6 +37,7 @@ public:
     double number(std::size_t i) const;
     // A JSON number without a fraction.
     long long integer(std::size_t i) const;
+    // A change set whose dates are all in_date_range.
     wire::ChangeSet change_set(std::size_t i) const;
 
     // Throws InvalidCall: "Chamada inválida de M: argumento N (name): why."
@@ -49,6 +50,15 @@ private:
     const nlohmann::json& params_;
     std::vector<const char*> names_;
 };
+
+// The years of the dates the server takes from callers: from the first the sales-target screen
+// takes as a month to far beyond any plan. Outside them the engines differ: PostgreSQL fails on
+// a year 0, others read another date.
+inline constexpr int first_date_year = 1899;
+inline constexpr int last_date_year = 2199;
+bool in_date_range(wire::Date d);
+// What a date outside them is told: "data fora dos anos aceitos (1899 a 2199)".
+std::string date_range_message();
 
 // Characters of a UTF-8 text (the unit of varchar sizes).
 std::size_t utf8_length(std::string_view s);

@@ -80,8 +80,16 @@ int main(int argc, char** argv) {
                    "threads que leem e escrevem as conexões (padrão: metade dos núcleos, de 2 a 8)")
         ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", options.max_connections,
-                   "conexões atendidas ao mesmo tempo; as demais recebem 503 (padrão 512)")
+                   "conexões atendidas ao mesmo tempo; cheias, a que espera há mais tempo pelo "
+                   "cliente dá lugar à nova, ou a nova recebe 503 (padrão 512)")
         ->check(CLI::Range(1, 100000));
+    app.add_option("--max-connections-per-address", options.max_connections_per_address,
+                   "conexões de um mesmo endereço de cliente; 0: sem limite (padrão 64)")
+        ->check(CLI::Range(0, 100000));
+    app.add_option("--reserved-connections", options.reserved_connections,
+                   "conexões guardadas para chamadas com sessão (com --sign-in; no máximo "
+                   "metade de --max-connections; padrão 64)")
+        ->check(CLI::Range(0, 100000));
     app.add_option("--tls-cert", options.tls_cert,
                    "certificado (PEM) para atender só por HTTPS; exige --tls-key");
     app.add_option("--tls-key", options.tls_key, "chave privada (PEM) do certificado");

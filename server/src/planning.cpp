@@ -43,6 +43,11 @@ inline constexpr const char* month_full =
 inline constexpr const char* nothing_to_write = "Nenhum objetivo a gravar para o mês escolhido.";
 inline constexpr const char* years_range = "Anos de histórico devem estar entre 1 e 10.";
 inline constexpr const char* total_negative = "Total da loja não pode ser negativo.";
+inline constexpr const char* total_too_large =
+    "Total da loja não pode passar de 10.000.000.000.000,00.";
+inline constexpr const char* typed_cover_total =
+    "Os objetivos já digitados no mês somam o total da loja ou mais: não sobra valor para os "
+    "dias sem objetivo.";
 inline constexpr const char* weights =
     "Pesos devem ser sete números não negativos, de segunda a domingo.";
 } // namespace plan_msg
@@ -393,8 +398,10 @@ MethodResult set_plan_distribui(Call& call) {
     const WeekdayWeights given = own_weights ? parse_weights(a, 6) : WeekdayWeights{};
     const std::set<wire::Date> closed = closed_days(a, 7, m);
     const bool replace = a.boolean(8), simulate = a.boolean(9);
-    if (!(total >= 0.0) || total > 1e13)
+    if (!(total >= 0.0))
         throw Refusal(plan_msg::total_negative);
+    if (total > 1e13)
+        throw Refusal(plan_msg::total_too_large);
     const long long total_cents = to_cents(total);
 
     const Dialect d = call.storage.dialect();
@@ -424,6 +431,9 @@ MethodResult set_plan_distribui(Call& call) {
             delete_month(c, cte, dest, m);
 
         Totals t;
+        // Whether some store has days without a target, and whether the days typed already take
+        // up the whole total of one that has.
+        bool any_open = false, typed_cover = false;
         std::vector<StoreKey> keys;
         keys.reserve(stores.rows.size());
         for (const auto& r : stores.rows)
@@ -457,6 +467,8 @@ MethodResult set_plan_distribui(Call& call) {
                 weights.push_back(w[monday_first(date)]);
             }
             const long long left = total_cents - already;
+            any_open = any_open || !open.empty();
+            typed_cover = typed_cover || (!open.empty() && left <= 0 && already > 0);
             if (open.empty() || left <= 0)
                 continue;
             const std::vector<long long> shares = distribute_cents(left, weights);
@@ -470,7 +482,9 @@ MethodResult set_plan_distribui(Call& call) {
             t.stores += planned;
         }
         if (rows.empty())
-            throw Refusal(replace ? plan_msg::nothing_to_write : plan_msg::month_full);
+            throw Refusal(typed_cover           ? plan_msg::typed_cover_total
+                          : replace || any_open ? plan_msg::nothing_to_write
+                                                : plan_msg::month_full);
         insert_targets(c, rows);
         t.written = static_cast<long long>(rows.size());
         if (batch)

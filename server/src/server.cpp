@@ -266,6 +266,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     lo.workers = m.options.threads;
     lo.file_workers = m.options.file_jobs;
     lo.limits.max_connections = m.options.max_connections;
+    lo.limits.max_connections_per_address = m.options.max_connections_per_address;
+    lo.limits.reserved_for_signed_in = m.options.reserved_connections;
     lo.tls_cert = m.options.tls_cert;
     lo.tls_key = m.options.tls_key;
     m.listener = std::make_unique<http::Listener>(lo, std::move(router));

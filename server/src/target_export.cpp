@@ -211,6 +211,8 @@ ExportRequest export_request_from_json(const std::string& body) {
     if (!first || !last)
         throw std::invalid_argument(
             "Exportação inválida: \"from\" e \"to\" são datas \"AAAA-MM-DD\".");
+    if (!in_date_range(*first) || !in_date_range(*last))
+        throw std::invalid_argument("Exportação inválida: " + date_range_message() + ".");
     r.first = *first;
     r.last = *last;
     r.branches = text("branches", false);

@@ -1,6 +1,6 @@
 // The HTTP layer against hostile and unlucky clients: size limits on every transfer encoding,
-// deadlines, idle and slow connections, the connection limit, the gate, streamed replies, a
-// clean stop and TLS. Real sockets on loopback, no database.
+// deadlines, idle and slow connections, the gate, streamed replies, a clean stop and TLS (the
+// connection limit: connection_slots_test.cpp). Real sockets on loopback, no database.
 #include "support/raw_socket.hpp"
 
 #include "http/http.hpp"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -263,6 +264,77 @@ TEST(HttpLayer, KeepAliveRequestsAreAnsweredInOrderHoweverTheyArrive) {
     }
 }
 
+// Only "chunked" alone or a length frames a body; a proxy in front could frame anything else
+// otherwise, and the rest of the body would pass for a second request.
+TEST(HttpLayer, ABodyFramedByAnythingButChunkedOrALengthIsRefused) {
+    Running server;
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "application/json\r\n" +
+                             auth;
+    const std::string chunked_body = chunk("{}") + "0\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked_body, 200},
+        {"chunked in capitals", head + "Transfer-Encoding: CHUNKED\r\n\r\n" + chunked_body, 200},
+        {"a length", head + "Content-Length: 2\r\n\r\n{}", 200},
+        {"chunked, identity", head + "Transfer-Encoding: chunked, identity\r\n\r\n" + chunked_body,
+         400},
+        {"gzip, chunked", head + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunked_body, 400},
+        {"xchunked with a length",
+         head + "Transfer-Encoding: xchunked\r\nContent-Length: 2\r\n\r\n{}", 400},
+        {"chunked with a length",
+         head + "Transfer-Encoding: chunked\r\nContent-Length: 9\r\n\r\n" + chunked_body, 400},
+        {"chunked twice",
+         head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked_body,
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSocket s(server.port());
+        ASSERT_TRUE(s.send(c.request));
+        const std::string reply = c.status == 200 ? s.read_until("ana:{}", 5s) : s.read_all(5s);
+        ASSERT_EQ(status_of(reply), c.status) << reply;
+        if (c.status == 400) {
+            const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error->code, wire::rpc_code::invalid_request);
+            EXPECT_NE(r.error->message.find("Chamada HTTP inválida"), std::string::npos)
+                << r.error->message;
+            EXPECT_EQ(reply.find("ana:"), std::string::npos) << "the call ran: " << reply;
+        }
+    }
+}
+
+// Whether the server guards itself as a loopback one (the Host check, listening without TLS)
+// follows the address a name stands for, not what the name looks like.
+TEST(HttpLayer, LoopbackIsTheAddressANameStandsFor) {
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},
+        {"127.3.2.1", true},
+        {"localhost", true},
+        {"::1", true},
+        {"0:0:0:0:0:0:0:1", true},
+        {"::ffff:127.0.0.1", true},
+        {"2130706433", true},
+        {"0x7f.0.0.1", true},
+        {"0.0.0.0", false},
+        {"10.1.2.3", false},
+        {"::", false},
+        {"::ffff:10.0.0.1", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(http::is_loopback(c.host), c.loopback) << c.host;
+}
+
 TEST(HttpLayer, HeadersPastTheirLimitsAreRefused) {
     Running server;
     struct Case {
@@ -342,37 +414,6 @@ TEST(HttpLayer, EachPhaseOfARequestHasADeadline) {
         }
         EXPECT_TRUE(cut) << "the whole head got through at one byte per 50 ms";
     }
-}
-
-TEST(HttpLayer, ConnectionsPastTheLimitGetA503) {
-    http::Limits limits;
-    limits.max_connections = 3;
-    Running server(limits);
-    std::vector<std::unique_ptr<RawSocket>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<RawSocket>(server.port()));
-        // Each is served: the limit counts connections the server has taken.
-        held.back()->send(http_post("/echo", "x", "application/json", auth + ""));
-        EXPECT_EQ(status_of(held.back()->read_until("ana:x", 5s)), 200);
-    }
-    {
-        RawSocket extra(server.port());
-        extra.send(http_post("/echo", "x", "application/json", auth));
-        const std::string reply = extra.read_all(5s);
-        EXPECT_EQ(status_of(reply), 503);
-        const wire::RpcResponse r = wire::parse_response_body(body_of(reply));
-        ASSERT_FALSE(r.ok());
-        EXPECT_NE(r.error->message.find("ocupado"), std::string::npos) << r.error->message;
-    }
-    held.pop_back();
-    // The server notices the closed connection on its own; until then a new one may be refused.
-    int status = 0;
-    for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
-        RawSocket again(server.port());
-        again.send(http_post("/echo", "y", "application/json", auth));
-        status = status_of(again.read_until("ana:y", 2s));
-    }
-    EXPECT_EQ(status, 200);
 }
 
 TEST(HttpLayer, TheGateRefusesOrNamesTheCaller) {
@@ -459,15 +500,70 @@ TEST(HttpLayer, StopLetsTheCallInProgressAnswerAndClosesIdleConnections) {
     stopping.get();
 }
 
+namespace {
+
+// A self-signed certificate for localhost and 127.0.0.1, in a folder of its own.
+struct TestCertificate {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("objv-tls-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    bool made = false;
+
+    TestCertificate() {
+        std::filesystem::create_directories(dir);
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+            " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " 2>/dev/null";
+        made = std::system(make.c_str()) == 0;
+    }
+    ~TestCertificate() { std::filesystem::remove_all(dir); }
+};
+
+// Whether a TLS 1.2 handshake in which the client offers only `ciphers` succeeds.
+bool tls12_handshake(int port, const char* ciphers) {
+    RawSocket s(port);
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()),
+                                                                &SSL_CTX_free);
+    SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx.get(), TLS1_2_VERSION);
+    if (SSL_CTX_set_cipher_list(ctx.get(), ciphers) != 1)
+        throw std::runtime_error(std::string("this OpenSSL does not know ") + ciphers);
+    const std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(ctx.get()), &SSL_free);
+    SSL_set_fd(ssl.get(), s.fd());
+    return SSL_connect(ssl.get()) == 1;
+}
+
+} // namespace
+
+// A recorded session must stay closed even to whoever later steals the server's key.
+TEST(HttpLayer, TlsTwelveTakesOnlyForwardSecretAuthenticatedSuites) {
+    const TestCertificate tls;
+    ASSERT_TRUE(tls.made);
+    Running server({}, 2, tls.cert, tls.key);
+    struct Case {
+        const char* offered;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"AES128-GCM-SHA256:AES256-GCM-SHA384", false},          // static RSA key exchange
+        {"AES128-SHA:AES256-SHA256", false},                     // static RSA, CBC
+        {"ECDHE-RSA-AES128-SHA:ECDHE-RSA-AES256-SHA384", false}, // forward secret, but CBC
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tls12_handshake(server.port(), c.offered), c.taken) << c.offered;
+}
+
 TEST(HttpLayer, TlsCarriesCallsWithACertificateTheClientTrusts) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("objv-tls-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
-                             " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
-                             key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const TestCertificate tls;
+    ASSERT_TRUE(tls.made);
+    const fs::path& dir = tls.dir;
+    const std::string &cert = tls.cert, &key = tls.key;
     {
         Running server({}, 2, cert, key);
         httplib::SSLClient tls("127.0.0.1", server.port());
@@ -484,5 +580,4 @@ TEST(HttpLayer, TlsCarriesCallsWithACertificateTheClientTrusts) {
         EXPECT_FALSE(plain && plain->status == 200);
     }
     EXPECT_THROW(Running({}, 2, (dir / "missing.pem").string(), key), std::runtime_error);
-    fs::remove_all(dir);
 }

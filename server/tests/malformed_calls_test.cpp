@@ -81,6 +81,28 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
         {"date that does not exist", path,
          request("getConfereDia", {"0001", "12", "2026-02-30"}).dump(), 200,
          wire::rpc_code::invalid_params, "getConfereDia: argumento 3 (data): data inválida"},
+        {"a date in year 0", path,
+         request("getObjVenda", {"0001", "12", "0000-03-01", "2026-03-31"}).dump(), 200,
+         wire::rpc_code::invalid_params,
+         "getObjVenda: argumento 3 (primeiro dia): data fora dos anos aceitos (1899 a 2199)"},
+        {"a date before 1899", path,
+         request("getObjVenda", {"0001", "12", "1898-12-01", "1898-12-31"}).dump(), 200,
+         wire::rpc_code::invalid_params, "getObjVenda: argumento 3 (primeiro dia): data fora"},
+        {"a date past 2199", path, request("getConfereDia", {"0001", "12", "2200-01-01"}).dump(),
+         200, wire::rpc_code::invalid_params,
+         "getConfereDia: argumento 3 (data): data fora dos anos aceitos"},
+        {"a plan for a month in year 1", path,
+         request("setPlanDistribui",
+                 {"0001", "", "00011", "", "0001-03-01", 100, "", "", false, false})
+             .dump(),
+         200, wire::rpc_code::invalid_params,
+         "setPlanDistribui: argumento 5 (mês): data fora dos anos aceitos"},
+        {"a change set with a date in year 1", path,
+         request("SetObjVenda",
+                 daily_set_with([](json& cs) { cs["changes"][0]["new"][2] = "0001-03-09"; }))
+             .dump(),
+         200, wire::rpc_code::invalid_params,
+         "SetObjVenda: argumento 1 (alterações): DTMETAVNDLOJ: data fora dos anos aceitos"},
         {"branch longer than its column", path,
          request("getObjVenda", {"00001", "12", "2026-03-01", "2026-03-31"}).dump(), 200,
          wire::rpc_code::invalid_params, "argumento 1 (filial): texto com mais de 4 caracteres"},
@@ -170,6 +192,23 @@ TEST_P(MalformedCalls, AreRefusedWithAClearErrorAndWriteNothing) {
         EXPECT_NE(r.error->message.find(c.message_part), std::string::npos) << r.error->message;
         EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 1);
         expect_still_serving();
+    }
+}
+
+// The first and last days of the years taken are stored and read back on every engine.
+TEST_P(MalformedCalls, DatesAtTheEdgesOfTheYearsTakenAreStored) {
+    for (const char* day : {"1899-01-01", "2199-12-31"}) {
+        SCOPED_TRACE(day);
+        const wire::RpcResponse r = client().call(
+            "SetObjVenda",
+            {wire::to_json(daily_changes(
+                {{wire::Change::Op::Insert, {}, daily_row("0001", "12", day, 7.0)}}))});
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        EXPECT_EQ(daily("0001", "12", day), 7.0);
+        const wire::DataPacket p =
+            packet_of(client().call("getObjVenda", {"0001", "12", day, day}));
+        ASSERT_EQ(p.rows.size(), 1u);
+        EXPECT_EQ(p.rows[0][2], wire::Value{date(day)});
     }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# objvenda-server as a process: flags, a call over plain HTTP, the log line, a clean stop on SIGTERM.
+# objvenda-server as a process: flags, a call over plain HTTP, the per-address connection limit,
+# the log line, a clean stop on SIGTERM.
 set -euo pipefail
 server=${1:?path to objvenda-server}
 dir=$(mktemp -d)
@@ -14,7 +15,7 @@ grep -q 'use normal ou full' "$dir/refused" || { echo "unclear refusal:"; cat "$
 [ ! -e "$dir/objvenda.db" ] || { echo "the database was opened despite the refusal"; exit 1; }
 
 "$server" --listen 127.0.0.1:0 --db "sqlite:$dir/objvenda.db" --init --seed demo --threads 2 \
-  --sqlite-synchronous full 2>"$dir/log" &
+  --sqlite-synchronous full --max-connections-per-address 1 2>"$dir/log" &
 pid=$!
 port=
 for _ in $(seq 1 100); do
@@ -32,6 +33,23 @@ reply=$(cat <&3)
 exec 3<&-
 grep -q '"rows":\[\["2026-03-01"\],\["2026-03-02"\],\["2026-03-03"\],\["2026-03-04"\],\["2026-03-05"\]\]' <<<"$reply" \
   || { echo "unexpected reply: $reply"; exit 1; }
+
+# One connection of this address at a time: while one is sending a body, a second is told why.
+# (Until the server has let the call above go, the first of them may be the one refused.)
+refused=
+for _ in $(seq 1 50); do
+  exec 4<>"/dev/tcp/127.0.0.1/$port"
+  printf 'POST /Vnd06800.rdmObjtVenda HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{' >&4
+  sleep 0.05
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'POST /Vnd06800.rdmObjtVenda HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "${#body}" "$body" >&3
+  refused=$(timeout 5 cat <&3 || true)
+  exec 3<&- 4<&-
+  grep -q '^HTTP/1.1 503' <<<"$refused" && break
+done
+grep -q 'conexões abertas demais deste endereço' <<<"$refused" \
+  || { echo "a second connection of the address was not refused: $refused"; exit 1; }
 
 kill -TERM "$pid"
 status=0

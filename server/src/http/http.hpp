@@ -21,8 +21,9 @@
 //   memory.
 // - Listener serves a Router on a host and port, with TLS when given a certificate and key.
 //   Requests the layer refuses on its own (size limits, deadlines, too many connections, a
-//   foreign Origin or Host, a body that is not JSON) never reach a handler; every refusal with a
-//   body carries a JSON-RPC error the client can show.
+//   body framed otherwise than by chunks or a length, a foreign Origin or Host, a body that is
+//   not JSON) never reach a handler; every refusal with a body carries a JSON-RPC error the
+//   client can show. How connections share the slots of the limit: slots.hpp.
 //
 // Only listener.cpp includes Boost.Beast (it compiles slowly): this header and router.cpp do not.
 #pragma once
@@ -121,6 +122,18 @@ struct Policy {
     std::vector<std::string> host_names;
 };
 
+// What the listener tells the router of the connection a request came on, and learns back.
+struct Caller {
+    // In: the connection holds a slot kept for signed-in callers. Then the gate runs whatever
+    // the route, and a request it does not let through is turned away before any handler.
+    bool session_required = false;
+    // Out: whether the gate ran, and whether it named the caller.
+    bool gate_ran = false;
+    bool signed_in = false;
+    // Out: the request was not handled; the listener answers it.
+    bool turned_away = false;
+};
+
 class Router {
 public:
     void add(std::string path, Route route);
@@ -137,10 +150,14 @@ public:
     // The policy, the route, the gate and the handler, in that order. Never throws: a handler
     // that throws gets a 500.
     Response handle(const Request& req) const;
+    // The same, for a request on a connection the listener tells about, which learns back what
+    // the gate said.
+    Response handle(const Request& req, Caller& caller) const;
+    bool has_gate() const { return static_cast<bool>(gate_); }
 
 private:
     std::optional<Response> refuse_by_policy(const Request& req, const Route* route) const;
-    Response dispatch(const Request& req, Identity& who) const;
+    Response dispatch(const Request& req, Identity& who, Caller& caller) const;
 
     std::vector<std::pair<std::string, Route>> routes_;
     Gate gate_;
@@ -151,7 +168,14 @@ private:
 };
 
 struct Limits {
-    std::size_t max_connections = 512; // beyond it: 503
+    // Connections served at once; beyond, the one waiting longest for its client is let go, or
+    // the new one answered 503 (see slots.hpp).
+    std::size_t max_connections = 512;
+    // Of one client address; 0: no limit.
+    std::size_t max_connections_per_address = 64;
+    // Of max_connections (at most half), kept for requests that carry a live session; only
+    // with a gate.
+    std::size_t reserved_for_signed_in = 64;
     std::size_t max_body_bytes = 16u * 1024 * 1024;
     std::size_t max_header_bytes = 16u * 1024;
     std::size_t max_header_fields = 100;
@@ -200,7 +224,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Whether `host` names a loopback address ("127.x.x.x", "::1", "localhost").
+// Whether every address `host` stands for is a loopback one (127.0.0.0/8, ::1, or 127.x.x.x
+// mapped into IPv6): an address in any form, or a name, which is resolved. False when it does
+// not resolve.
 bool is_loopback(std::string_view host);
 
 } // namespace objv::server::http

@@ -6,6 +6,7 @@
 // that worker itself, any other on the connection's thread. The only file that includes Beast: it
 // costs ~0.8 GB and most of a minute to compile.
 #include "http/http.hpp"
+#include "http/slots.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -40,20 +41,31 @@ using tcp = boost::asio::ip::tcp;
 
 using wire::rpc_code::invalid_request;
 
-// Connections past the limit still get their 503 read and written, up to this many at once;
-// beyond that they are closed unanswered.
+// Connections past the limit still get their 503 read and written, up to this many at once
+// (and of one address); beyond that they are closed unanswered.
 constexpr std::size_t max_refusing = 64;
+constexpr std::size_t max_refusing_per_address = 4;
 // A refused request's body is read and dropped for this long (up to the body limit), so that
 // the client is not reset before it reads the refusal.
 constexpr auto linger_time = std::chrono::seconds(2);
 
 class SessionBase;
 
+SlotLimits slot_limits(const Limits& l, bool gated) {
+    return {.total = l.max_connections,
+            .per_address = l.max_connections_per_address,
+            // Without a gate no request carries a session.
+            .reserved = gated ? l.reserved_for_signed_in : 0,
+            .refusing = max_refusing,
+            .refusing_per_address = max_refusing_per_address};
+}
+
 // What the listener and its connections share.
 struct Shared {
     Shared(ListenerOptions o, std::shared_ptr<const Router> r)
         : options(std::move(o)), router(std::move(r)), workers(std::max(1, options.workers)),
-          file_workers(std::max(1, options.file_workers)) {
+          file_workers(std::max(1, options.file_workers)),
+          slots(slot_limits(options.limits, router->has_gate())) {
         for (int i = 0; i < std::max(1, options.io_threads); ++i)
             contexts.push_back(std::make_unique<net::io_context>(1));
     }
@@ -92,9 +104,7 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable all_closed;
     std::unordered_map<const SessionBase*, std::weak_ptr<SessionBase>> live;
-    std::size_t refusing = 0; // sessions of `live` that only answer 503
-
-    std::size_t serving() const { return live.size() - refusing; }
+    SlotTable slots; // of the sessions in `live`
 };
 
 // One of the places of the file routes, from the request until its reply is written (or the
@@ -124,14 +134,13 @@ private:
     Shared& shared_;
 };
 
-class SessionBase : public std::enable_shared_from_this<SessionBase> {
+class SessionBase : public Occupant, public std::enable_shared_from_this<SessionBase> {
 public:
-    SessionBase(Shared& shared, bool refusing) : shared_(shared), refusing_(refusing) {}
-    virtual ~SessionBase() {
+    explicit SessionBase(Shared& shared) : shared_(shared) {}
+    ~SessionBase() override {
         std::lock_guard lock(shared_.mutex);
         shared_.live.erase(this);
-        if (refusing_)
-            --shared_.refusing;
+        shared_.slots.leave(*this);
         if (shared_.live.empty())
             shared_.all_closed.notify_all();
     }
@@ -141,9 +150,11 @@ public:
     // From any thread: closes the connection unless a call is being answered on it.
     virtual void on_stop() = 0;
 
+    // Registers the session (the caller holds the shared mutex) and starts it on its I/O thread.
+    virtual void start() = 0;
+
 protected:
     Shared& shared_;
-    const bool refusing_;
 };
 
 std::string mib(std::size_t bytes) {
@@ -154,19 +165,16 @@ template <class Stream> class Session : public SessionBase {
 public:
     static constexpr bool is_tls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    Session(Shared& shared, tcp::socket socket, bool refusing)
-        : SessionBase(shared, refusing), stream_(make_stream(shared, std::move(socket))) {
+    Session(Shared& shared, tcp::socket socket)
+        : SessionBase(shared), stream_(make_stream(shared, std::move(socket))) {
         beast::error_code ec;
         const auto remote = lowest().socket().remote_endpoint(ec);
         if (!ec)
             peer_ = remote.address().to_string();
     }
 
-    // Registers the session (the caller holds the shared mutex) and starts it on its I/O thread.
-    void start() {
+    void start() override {
         shared_.live.emplace(this, weak_from_this());
-        if (refusing_)
-            ++shared_.refusing;
         net::dispatch(stream_.get_executor(), [self = self()] {
             if constexpr (is_tls) {
                 self->lowest().expires_after(self->limits().head_timeout);
@@ -193,6 +201,17 @@ public:
         });
     }
 
+    void shed() override {
+        net::post(stream_.get_executor(), [self = self()] {
+            std::lock_guard lock(self->drive_);
+            self->shed_ = true;
+            // A request that arrived meanwhile is answered, on a connection that then closes.
+            self->keep_alive_ = false;
+            if (self->phase_ == Phase::Idle || self->phase_ == Phase::Head)
+                self->close();
+        });
+    }
+
 private:
     enum class Phase { Idle, Head, Body, Busy, Writing, Closed };
 
@@ -211,13 +230,17 @@ private:
 
     // The idle deadline runs until the first byte of a request, the head deadline from there.
     void wait_for_request() {
-        if (shared_.stopping)
+        if (shared_.stopping || shed_)
             return close();
         new_parser();
+        waiting();
         if (buffer_.size() > 0)
             return parse_buffered();
         phase_ = Phase::Idle;
-        lowest().expires_after(limits().idle_timeout);
+        // A connection that is only told to come back later has no use for a long wait.
+        lowest().expires_after(
+            refusing() ? std::min<std::chrono::milliseconds>(limits().idle_timeout, linger_time)
+                       : limits().idle_timeout);
         stream_.async_read_some(buffer_.prepare(4096),
                                 [self = self()](beast::error_code ec, std::size_t n) {
                                     self->buffer_.commit(n);
@@ -295,8 +318,14 @@ private:
             refuse(error_reply(431, invalid_request, "Chamada recusada: cabeçalhos HTTP demais."));
             return false;
         }
-        if (refusing_) {
-            refuse(busy_reply());
+        if (!framed_plainly(head)) {
+            refuse(error_reply(400, invalid_request,
+                               "Chamada HTTP inválida: o corpo vai com Content-Length ou com "
+                               "Transfer-Encoding: chunked, sem outra codificação."));
+            return false;
+        }
+        if (refusing()) {
+            refuse(busy_reply(refusal()));
             return false;
         }
         const std::string target(head.target());
@@ -321,8 +350,30 @@ private:
         return true;
     }
 
+    // A body framed by "Transfer-Encoding: chunked" alone or by a length. Anything else (a list
+    // of codings, an unknown one, both headers) a proxy in front may frame otherwise than this
+    // parser does, and a second request could hide inside the first.
+    template <class Head> static bool framed_plainly(const Head& head) {
+        std::size_t codings = 0;
+        bool chunked = false;
+        for (const auto& field : head) {
+            if (field.name() != bhttp::field::transfer_encoding)
+                continue;
+            ++codings;
+            beast::string_view value = field.value();
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.remove_suffix(1);
+            chunked = beast::iequals(value, "chunked");
+        }
+        return codings == 0 ||
+               (codings == 1 && chunked && head.find(bhttp::field::content_length) == head.end());
+    }
+
     void read_body() {
         phase_ = Phase::Body;
+        working();
         lowest().expires_after(limits().body_timeout);
         bhttp::async_read(stream_, buffer_, *parser_,
                           [self = self()](beast::error_code ec, std::size_t) {
@@ -362,18 +413,49 @@ private:
                                      std::to_string(body_limit_ / 1024) + " KiB neste caminho.");
     }
 
-    static Response busy_reply() {
+    bool refusing() const { return kind() == SlotKind::Refusing; }
+
+    static Response busy_reply(SlotRefusal why) {
         Response r = error_reply(503, invalid_request,
-                                 "Servidor ocupado: conexões abertas demais; tente de novo em "
-                                 "instantes.");
+                                 why == SlotRefusal::Address
+                                     ? "Servidor ocupado: conexões abertas demais deste "
+                                       "endereço; tente de novo em instantes."
+                                     : "Servidor ocupado: conexões abertas demais; tente de novo "
+                                       "em instantes.");
         r.headers.emplace_back("Retry-After", "1");
         return r;
     }
 
+    // The call of a request, on the thread that runs it. A slot kept for signed-in callers
+    // serves only requests with a live session: any other moves the connection to an ordinary
+    // slot, or, with none free, is answered 503 on a connection that then closes.
+    Response answer_call(const Request& req) {
+        const Router& router = *shared_.router;
+        Caller caller;
+        caller.session_required = kind() == SlotKind::Reserved;
+        Response res = router.handle(req, caller);
+        if (!caller.turned_away && (!caller.gate_ran || caller.signed_in == signed_in()))
+            return res;
+        bool placed = false;
+        {
+            std::lock_guard lock(shared_.mutex);
+            placed = shared_.slots.requested(*this, caller.signed_in);
+        }
+        if (!caller.turned_away)
+            return res;
+        if (!placed) {
+            keep_alive_ = false;
+            return busy_reply(SlotRefusal::Full);
+        }
+        Caller anyone;
+        return router.handle(req, anyone);
+    }
+
     void dispatch_request() {
         phase_ = Phase::Busy;
+        working();
         auto message = parser_->release();
-        keep_alive_ = message.keep_alive();
+        keep_alive_ = message.keep_alive() && !shed_;
         Request req;
         req.method = std::string(message.method_string());
         req.target = std::string(message.target());
@@ -388,7 +470,8 @@ private:
         const Route* route = router.find(req.path);
         if (route && route->file_work)
             return dispatch_file_work(std::move(req));
-        if (route && route->on_io_thread) {
+        // The gate of a reserved slot may wait on the database: not on the I/O thread.
+        if (route && route->on_io_thread && kind() != SlotKind::Reserved) {
             Response res = router.handle(req);
             if constexpr (!is_tls) {
                 const Answer answer = answer_from_worker(res);
@@ -436,7 +519,7 @@ private:
     // waiting has a free worker, the calls that follow on the same connection.
     void run_calls(Request req) {
         for (;;) {
-            Response res = shared_.router->handle(req);
+            Response res = answer_call(req);
             if constexpr (!is_tls) {
                 std::unique_lock lock(drive_);
                 const Answer answer = answer_from_worker(res);
@@ -526,6 +609,7 @@ private:
         }
         new_parser();
         phase_ = Phase::Head;
+        waiting();
         const int fd = lowest().socket().native_handle();
         const auto until = std::chrono::steady_clock::now() + linger;
         bool arrived = buffer_.size() > 0;
@@ -744,7 +828,9 @@ private:
     std::unique_ptr<FileSlot> file_slot_;
     std::string piece_;
     std::size_t drained_ = 0;
-    bool keep_alive_ = true;
+    // Written by the stop's and the shedding's handlers while a worker may be answering.
+    std::atomic<bool> keep_alive_ = true;
+    std::atomic<bool> shed_ = false; // let go to make room: closes once its call is answered
     // Read by the stop on the I/O thread while a worker may be answering.
     std::atomic<Phase> phase_ = Phase::Idle;
     // Held by a worker answering on the socket and by the stop (see answer_from_worker).
@@ -800,27 +886,30 @@ void Listener::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
     beast::error_code ignored;
     // Without it a keep-alive client waits for delayed ACKs: about 16 calls a second.
     socket.set_option(tcp::no_delay(true), ignored);
-    // Created and registered under the lock, dropped by this function after it.
+    const auto remote = socket.remote_endpoint(ignored);
+    const std::string address = ignored ? std::string() : remote.address().to_string();
     std::shared_ptr<SessionBase> session;
+    if (shared.tls)
+        session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+            shared, std::move(socket));
+    else
+        session = std::make_shared<Session<beast::tcp_stream>>(shared, std::move(socket));
+    // Placed and registered under the lock; both dropped by this function after it (dropping the
+    // last reference to a session takes the lock). A session without a slot closes unanswered.
+    std::shared_ptr<SessionBase> shed;
     {
         std::lock_guard lock(shared.mutex);
-        const bool over = shared.serving() >= shared.options.limits.max_connections;
-        if (!over || shared.refusing < max_refusing) {
-            if (shared.tls) {
-                auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-                    shared, std::move(socket), over);
-                s->start();
-                session = std::move(s);
-            } else {
-                auto s =
-                    std::make_shared<Session<beast::tcp_stream>>(shared, std::move(socket), over);
-                s->start();
-                session = std::move(s);
-            }
-        } else {
-            socket.close(ignored);
+        if (Occupant* victim = shared.slots.enter(*session, address)) {
+            const auto at = shared.live.find(static_cast<SessionBase*>(victim));
+            if (at != shared.live.end())
+                shed = at->second.lock();
         }
+        if (session->kind() != SlotKind::None)
+            session->start();
     }
+    if (shed)
+        shed->shed();
+    shed.reset();
     session.reset();
     accept();
 }
@@ -838,6 +927,13 @@ Listener::Listener(ListenerOptions options, std::shared_ptr<const Router> router
             ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
                             ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+            // TLS 1.2 with forward secrecy and authenticated encryption only: no static-RSA key
+            // exchange (a stolen key would open every recorded session) and no CBC suites.
+            // TLS 1.3 has nothing else to offer.
+            if (SSL_CTX_set_cipher_list(ctx.native_handle(),
+                                        "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL") != 1)
+                throw std::runtime_error("Não foi possível escolher as cifras TLS.");
+            SSL_CTX_set_options(ctx.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE);
             ctx.use_certificate_chain_file(o.tls_cert);
             ctx.use_private_key_file(o.tls_key, ssl::context::pem);
             m.shared.tls.emplace(std::move(ctx));

@@ -3,8 +3,12 @@
 
 #include "objv/wire/json.hpp"
 
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace objv::server::http {
 
@@ -71,7 +75,32 @@ Response error_reply(int status, int code, std::string_view message) {
 }
 
 bool is_loopback(std::string_view host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host.empty())
+        return false;
+    // The addresses the name stands for, as the listener resolves it to bind: a name is
+    // loopback only when every one of them is, whatever the name looks like.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            if ((ntohl(v4->sin_addr.s_addr) >> 24) != 127)
+                return false;
+        } else if (a->ai_family == AF_INET6) {
+            const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+            const bool mapped_loopback = IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+            if (!IN6_IS_ADDR_LOOPBACK(&v6) && !mapped_loopback)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Router::add(std::string path, Route route) {
@@ -135,13 +164,18 @@ std::optional<Response> Router::refuse_by_policy(const Request& req, const Route
 }
 
 Response Router::handle(const Request& req) const {
+    Caller anyone;
+    return handle(req, anyone);
+}
+
+Response Router::handle(const Request& req, Caller& caller) const {
     Identity who;
     try {
         who.address = address_of_ ? address_of_(req) : req.peer;
     } catch (const std::exception&) {
         who.address = req.peer;
     }
-    Response res = dispatch(req, who);
+    Response res = dispatch(req, who, caller);
     if ((res.status == 401 || res.status == 403) && refusal_observer_) {
         try {
             refusal_observer_(req, who, res);
@@ -152,7 +186,7 @@ Response Router::handle(const Request& req) const {
     return res;
 }
 
-Response Router::dispatch(const Request& req, Identity& who) const {
+Response Router::dispatch(const Request& req, Identity& who, Caller& caller) const {
     const Route* route = find(req.path);
     if (auto refused = refuse_by_policy(req, route))
         return std::move(*refused);
@@ -166,9 +200,24 @@ Response Router::dispatch(const Request& req, Identity& who) const {
         return r;
     }
     try {
-        if (route->gated && gate_)
-            if (auto refused = gate_(req, who))
+        if (gate_ && (route->gated || caller.session_required)) {
+            caller.gate_ran = true;
+            std::optional<Response> refused = gate_(req, who);
+            caller.signed_in = !refused;
+            if (refused && caller.session_required) {
+                caller.turned_away = true;
+                return {};
+            }
+            if (refused)
                 return std::move(*refused);
+            if (!route->gated) { // the route's handler sees no caller, on any slot
+                who.user.clear();
+                who.signed_in.reset();
+            }
+        } else if (caller.session_required) {
+            caller.turned_away = true;
+            return {};
+        }
         return route->handler(req, who);
     } catch (const std::exception&) {
         return error_reply(500, wire::rpc_code::internal_error,

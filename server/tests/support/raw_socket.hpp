@@ -10,8 +10,9 @@ namespace objv::server::testing {
 
 class RawSocket {
 public:
-    // Connects to 127.0.0.1:port; throws std::runtime_error when it cannot.
-    explicit RawSocket(int port);
+    // Connects to 127.0.0.1:port, from `from` when given (any 127.x.x.x address stands for a
+    // client of its own); throws std::runtime_error when it cannot.
+    explicit RawSocket(int port, const char* from = nullptr);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
@@ -24,6 +25,7 @@ public:
     std::string read_until(std::string_view end, std::chrono::milliseconds timeout);
     // Waits up to `timeout` for the peer to close; true when it did.
     bool closed_by_peer(std::chrono::milliseconds timeout);
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -36,8 +36,15 @@ struct ServerOptions {
     // Threads that read and write the sockets of every connection; 0: half the machine's cores,
     // from 2 to 8.
     int io_threads = 0;
-    // Open connections served at once; more are answered 503.
+    // Open connections served at once. When all are taken, the one that has waited longest for
+    // its client makes room for a new one; with none waiting, the new one is answered 503.
     std::size_t max_connections = 512;
+    // Of those, from one client address (0: no limit; behind a proxy every client has the
+    // proxy's address).
+    std::size_t max_connections_per_address = 64;
+    // Of those (at most half), kept for calls with a live session: with sign-in, a signed-in
+    // user gets in while anonymous connections hold the rest.
+    std::size_t reserved_connections = 64;
     // Imports and exports over HTTP run at most this many at once, on workers and database
     // connections of their own besides `threads`; one more is answered 503.
     int file_jobs = 2;
