@@ -66,6 +66,16 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections", options.max_connections,
                    "conexões atendidas ao mesmo tempo; as demais recebem 503 (padrão 512)")
         ->check(CLI::Range(1, 100000));
+    std::size_t reply_limit_mib = options.reply_limit_bytes >> 20;
+    std::size_t reply_memory_mib = options.reply_memory_bytes >> 20;
+    app.add_option("--reply-limit", reply_limit_mib,
+                   "MiB de memória que uma resposta (ou as de um lote juntas) pode ocupar; "
+                   "além disso a chamada é recusada com uma mensagem (padrão 48)")
+        ->check(CLI::Range(1, 1 << 20));
+    app.add_option("--reply-memory", reply_memory_mib,
+                   "MiB de memória que as respostas em andamento ocupam juntas, até a última "
+                   "ser escrita; além disso as chamadas grandes são recusadas (padrão 128)")
+        ->check(CLI::Range(1, 1 << 20));
     app.add_option("--tls-cert", options.tls_cert,
                    "certificado (PEM) para atender só por HTTPS; exige --tls-key");
     app.add_option("--tls-key", options.tls_key, "chave privada (PEM) do certificado");
@@ -119,6 +129,8 @@ int main(int argc, char** argv) {
         return objv::server::run_import(files);
 
     options.sign_in = sign_in;
+    options.reply_limit_bytes = reply_limit_mib << 20;
+    options.reply_memory_bytes = reply_memory_mib << 20;
     options.sqlite_synchronous = objv::server::parse_sqlite_sync(sqlite_sync);
     options.session_idle = std::chrono::minutes(idle_minutes);
 

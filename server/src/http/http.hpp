@@ -69,6 +69,9 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     Producer stream; // when set, `body` is ignored and the body is sent chunked
+    // Kept until the body has been written (or the connection is closed): what the body holds
+    // of a memory budget, given back when this goes.
+    std::shared_ptr<void> hold;
 };
 
 // A reply whose body is a JSON-RPC error object with a null id: what every refusal of the HTTP
