@@ -11,10 +11,12 @@
 
 namespace objv::server::testing {
 
-RawSocket::RawSocket(int port) {
+RawSocket::RawSocket(int port, int receive_buffer) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
         throw std::runtime_error("socket failed");
+    if (receive_buffer > 0)
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -67,6 +69,22 @@ std::string RawSocket::read_all(std::chrono::milliseconds timeout) {
     pending_.clear();
     while (read_some(fd_, out, deadline)) {
     }
+    return out;
+}
+
+std::string RawSocket::read_up_to(std::size_t max, std::chrono::milliseconds timeout) {
+    std::string out;
+    if (!pending_.empty()) {
+        out = pending_.substr(0, max);
+        pending_.erase(0, out.size());
+        return out;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+        return out;
+    out.resize(max);
+    const ssize_t n = ::recv(fd_, out.data(), max, 0);
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
 }
 

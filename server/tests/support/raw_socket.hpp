@@ -10,8 +10,10 @@ namespace objv::server::testing {
 
 class RawSocket {
 public:
-    // Connects to 127.0.0.1:port; throws std::runtime_error when it cannot.
-    explicit RawSocket(int port);
+    // Connects to 127.0.0.1:port; throws std::runtime_error when it cannot. A `receive_buffer`
+    // (bytes) fixes the socket's receive buffer instead of letting the kernel grow it, so that
+    // a reader that does not read soon holds the sender back.
+    explicit RawSocket(int port, int receive_buffer = 0);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
@@ -20,6 +22,9 @@ public:
     bool send(std::string_view bytes);
     // What arrives until the peer closes or `timeout` passes.
     std::string read_all(std::chrono::milliseconds timeout);
+    // Up to `max` bytes of what is there, waiting up to `timeout` for the first; empty when the
+    // peer is gone or nothing came.
+    std::string read_up_to(std::size_t max, std::chrono::milliseconds timeout);
     // What arrives until `end` has been seen (included), the peer closes or `timeout` passes.
     std::string read_until(std::string_view end, std::chrono::milliseconds timeout);
     // Waits up to `timeout` for the peer to close; true when it did.
