@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
@@ -41,6 +42,10 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Large blocks (a reply of more than a few rows) straight from the system, given back to it
+    // when they are freed. With glibc's moving threshold the arena of each worker thread kept
+    // the memory of the largest replies it had built, long after they were written.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
     std::string listen = "127.0.0.1:8211";
     objv::server::ServerOptions options;
