@@ -3,6 +3,7 @@
 // calls after it are not run), and the calls of ordinary size are answered as before.
 //
 // The limits are lowered so that a few thousand rows pass them.
+#include "support/raw_socket.hpp"
 #include "support/server_fixture.hpp"
 
 #include "sql.hpp"
@@ -10,10 +11,13 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using namespace objv;
 using namespace objv::server;
 using namespace objv::server::testing;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -184,3 +188,65 @@ TEST_P(ReplyMemoryTest, ABatchStopsAtTheLimitOfOneReplyAndRunsNoCallAfterIt) {
 }
 
 OBJV_ON_BOTH_BACKENDS(ReplyMemoryTest);
+
+namespace {
+
+// Replies of about 7 MB each (200,000 targets, 8 MiB of storage), more than the sockets of a
+// client that reads
+// nothing take in; the replies together may hold two of them and a little more.
+class HeldReplies : public ServerTest {
+protected:
+    void before_server(ServerOptions& options) override {
+        options.reply_limit_bytes = 32u << 20;
+        options.reply_memory_bytes = 22u << 20;
+        sql() << "CREATE TABLE DIGITOS (N integer NOT NULL)";
+        for (int i = 0; i < 10; ++i)
+            sql() << "INSERT INTO DIGITOS (N) VALUES (:N)", soci::use(i);
+        for (const char* store : {"'0001', '1'", "'0001', '12'"})
+            sql() << fmt::format(
+                "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
+                " SELECT {}, {}, 1725.5 FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D, DIGITOS E",
+                store,
+                shifted_date(GetParam(), "'2000-01-01'",
+                             "(A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N)"));
+    }
+};
+
+const json both_stores = {"0001", "", "00011;000112", "", first_day, "9999-12-31"};
+
+} // namespace
+
+TEST_P(HeldReplies, RepliesWaitingForTheirReadersCountUntilWrittenAndOthersAreRefusedMeanwhile) {
+    const std::string request = http_post(
+        wire::rpc_path, wire::dump_wire(wire::make_request(1, "getTestaObj", both_stores)));
+    {
+        // Two clients that read nothing past the head of their reply.
+        std::vector<std::unique_ptr<RawSocket>> mute;
+        for (int i = 0; i < 2; ++i) {
+            mute.push_back(std::make_unique<RawSocket>(server_->port(), 64 * 1024));
+            mute.back()->send(request);
+            ASSERT_EQ(status_of(mute.back()->read_until("\r\n\r\n", 30s)), 200);
+        }
+        EXPECT_EQ(error_of(client().call("getTestaObj", both_stores)),
+                  "Servidor ocupado: respostas grandes demais em andamento; tente de novo em "
+                  "instantes.");
+        // An ordinary call is answered all the same.
+        const wire::RpcResponse month =
+            client().call("getObjVenda", {"0001", "1", "2000-03-01", "2000-03-31"});
+        ASSERT_TRUE(month.ok()) << error_of(month);
+        EXPECT_EQ(packet_of(month).rows.size(), 31u);
+    }
+    // The two hang up: their replies are given back, and the call goes through.
+    wire::RpcResponse r;
+    for (int i = 0; i < 100; ++i) {
+        r = client().call("getTestaObj", both_stores);
+        if (r.ok())
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    EXPECT_EQ(packet_of(r).rows.size(), 200000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, HeldReplies, ::testing::Values(Dialect::SQLite),
+                         backend_test_name);
