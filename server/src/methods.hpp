@@ -2,8 +2,10 @@
 // reports' summary.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
-// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
-// null) for the two methods whose result the screens drop.
+// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet of the few rows its
+// arguments bound (one row, a month of one store, the stores of one branch), nothing (JSON
+// null) for the two methods whose result the screens drop, or nothing after writing its reply
+// itself (Call::reply), as every method whose rows only the database bounds does.
 #pragma once
 
 #include "identity.hpp"
