@@ -185,7 +185,7 @@ std::optional<Dispatcher::Reply> Dispatcher::handle(std::string_view body,
         else if (!one.is_object() || one.contains("id"))
             logged(failed(replies, wire::readable_id(one), wire::rpc_code::refused,
                           replies.message_when_full(),
-                          "recusada: limite de memória das respostas do lote",
+                          "recusada sem executar: " + replies.message_when_full(),
                           spdlog::level::info));
         if (replies.size() == mark)
             replies.cut(before);
