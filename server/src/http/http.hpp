@@ -140,7 +140,8 @@ struct Limits {
     std::chrono::milliseconds body_timeout{60'000};
     // A keep-alive connection waiting for its next request (or a new one for its first).
     std::chrono::milliseconds idle_timeout{30'000};
-    // Writing one reply, or one piece of a streamed reply.
+    // Writing a reply without progress: each write of a part of it has this deadline, so a
+    // reader that keeps taking bytes gets a reply of any size and one that stops is cut off.
     std::chrono::milliseconds write_timeout{30'000};
 };
 
