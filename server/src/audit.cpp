@@ -89,13 +89,32 @@ long long audit_target_batch(Connection& c, const AuditStamp& stamp, const char*
     return c.fetch_count(std::string(insert_text) + " RETURNING NRAUDIT", p);
 }
 
+const std::vector<wire::FieldDef>& audit_fields() {
+    static const std::vector<wire::FieldDef> fields{
+        {"NRAUDIT", wire::FieldType::Integer, 0},   {"DTAUDIT", wire::FieldType::String, 19},
+        {"CDUSUARIO", wire::FieldType::String, 30}, {"NMMETODO", wire::FieldType::String, 40},
+        {"CDOPERACAO", wire::FieldType::String, 1}, {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
+        {"CDPRODUTO", wire::FieldType::String, 10}, {"VRANTERIOR", wire::FieldType::Float, 0},
+        {"VRNOVO", wire::FieldType::Float, 0},      {"NRLOTE", wire::FieldType::String, 32}};
+    return fields;
+}
+
 wire::DataPacket read_audit(Connection& c, const std::string& branch, const std::string& store,
                             wire::Date first, wire::Date last) {
+    wire::DataPacket packet{audit_fields(), {}};
+    read_audit(c, branch, store, first, last,
+               [&](const wire::Row& row) { packet.rows.push_back(row); });
+    return packet;
+}
+
+void read_audit(Connection& c, const std::string& branch, const std::string& store,
+                wire::Date first, wire::Date last,
+                const std::function<void(const wire::Row&)>& fn) {
     Params p;
     p.text("F", branch).text("L", store).date("D1", first).date("D2", last);
     // A batch row stands for every day it wrote to every one of its stores: its values come
     // from the batch's day list (new for the transfer, old for its undoing).
-    return c.fetch_packet(
+    c.for_each_row(
         "SELECT NRAUDIT, DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO, DTMETAVNDLOJ, CDPRODUTO,"
         " VRANTERIOR, VRNOVO, NRLOTE FROM AUDITMETAVND"
         " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ BETWEEN :D1 AND :D2"
@@ -114,17 +133,7 @@ wire::DataPacket read_audit(Connection& c, const std::string& branch, const std:
         " WHERE R.CDFILIAL = :F AND R.CDLOJA = :L AND R.DTINICIO <= :D2 AND R.DTFIM >= :D1"
         // By position: Firebird orders a UNION by its columns' numbers only.
         " ORDER BY 1, 6, 7",
-        p,
-        {{"NRAUDIT", wire::FieldType::Integer, 0},
-         {"DTAUDIT", wire::FieldType::String, 19},
-         {"CDUSUARIO", wire::FieldType::String, 30},
-         {"NMMETODO", wire::FieldType::String, 40},
-         {"CDOPERACAO", wire::FieldType::String, 1},
-         {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
-         {"CDPRODUTO", wire::FieldType::String, 10},
-         {"VRANTERIOR", wire::FieldType::Float, 0},
-         {"VRNOVO", wire::FieldType::Float, 0},
-         {"NRLOTE", wire::FieldType::String, 32}});
+        p, audit_fields(), fn);
 }
 
 } // namespace objv::server

@@ -11,6 +11,7 @@
 
 #include "objv/wire/packet.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,5 +66,9 @@ long long audit_target_batch(Connection& c, const AuditStamp& stamp, const char*
 // VRANTERIOR, VRNOVO, NRLOTE.
 wire::DataPacket read_audit(Connection& c, const std::string& branch, const std::string& store,
                             wire::Date first, wire::Date last);
+// The same rows handed to `fn` one by one as they are read, of these fields.
+void read_audit(Connection& c, const std::string& branch, const std::string& store,
+                wire::Date first, wire::Date last, const std::function<void(const wire::Row&)>& fn);
+const std::vector<wire::FieldDef>& audit_fields();
 
 } // namespace objv::server

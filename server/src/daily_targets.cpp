@@ -64,7 +64,7 @@ MethodResult get_obj_venda(Call& call) {
     const StoreRange r = read_store_range(call);
     // Written as read: the rows of a month are the whole reply, and making values of them
     // first cost more than reading them.
-    wire::PacketReplyWriter out(call.id, shown, 31);
+    wire::PacketReplyWriter out = reply_writer(call, shown, 31);
     const auto day_and_value = [&](const RowView& row, std::size_t at) {
         if (row.null(at)) {
             out.null();
@@ -99,7 +99,7 @@ MethodResult get_obj_venda(Call& call) {
             day_and_value(row, 2);
         });
     });
-    call.reply = out.finish();
+    out.end();
     return std::nullopt;
 }
 
@@ -114,12 +114,15 @@ MethodResult set_obj_venda(Call& call) {
 MethodResult get_sugere_dia(Call& call) {
     const StoreRange r = read_store_range(call);
     // Ascending: the screen suggests the day after the last date it reads.
-    return call.storage.with_connection([&](Connection& c) {
-        return c.fetch_packet("SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
-                              " WHERE CDFILIAL = :F AND CDLOJA = :L"
-                              " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-                              range_params(r), {field::date});
+    static const std::vector<wire::FieldDef> fields{field::date};
+    call.storage.with_connection([&](Connection& c) {
+        reply_rows(call, c,
+                   "SELECT DTMETAVNDLOJ FROM METAVNDLOJA"
+                   " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                   " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                   range_params(r), fields);
     });
+    return std::nullopt;
 }
 
 MethodResult get_confere_dia(Call& call) {

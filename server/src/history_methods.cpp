@@ -15,8 +15,17 @@ MethodResult get_hist_obj_venda(Call& call) {
     const std::string branch = a.text(0, branch_size), store = a.text(1, store_size);
     const wire::Date first = a.date(2), last = a.date(3);
     require_branch(call.context.who, branch);
-    return call.storage.with_connection(
-        [&](Connection& c) { return read_audit(c, branch, store, first, last); });
+    // Every change ever made to the store's targets in the period: written as read.
+    call.storage.with_connection([&](Connection& c) {
+        wire::PacketReplyWriter out = reply_writer(call, audit_fields());
+        read_audit(c, branch, store, first, last, [&](const wire::Row& row) {
+            out.begin_row();
+            for (const wire::Value& v : row)
+                out.value(v);
+        });
+        out.end();
+    });
+    return std::nullopt;
 }
 
 MethodResult set_desfaz_transferencia(Call& call) {

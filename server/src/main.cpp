@@ -44,10 +44,11 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Blocks from 1 MiB up (request bodies, the tables of a file being read) are mapped apart
-    // and handed back to the system as soon as they are freed. Left to itself glibc raises that
-    // threshold after the first such block is freed, and the next ones stay in its arenas.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Blocks from 256 KiB up (a reply of more than a few rows, request bodies, the tables of a
+    // file being read) are mapped apart and handed back to the system as soon as they are freed.
+    // Left to itself glibc raises that threshold after the first such block is freed, and the
+    // arena of each worker thread keeps the memory of the largest ones long after.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     CLI::App app{"objvenda-server: servidor de aplicação das metas de venda (JSON-RPC sobre HTTP)"};
     std::string listen = "127.0.0.1:8211";
     objv::server::ServerOptions options;
@@ -90,6 +91,16 @@ int main(int argc, char** argv) {
                    "conexões guardadas para chamadas com sessão (com --sign-in; no máximo "
                    "metade de --max-connections; padrão 64)")
         ->check(CLI::Range(0, 100000));
+    std::size_t reply_limit_mib = options.reply_limit_bytes >> 20;
+    std::size_t reply_memory_mib = options.reply_memory_bytes >> 20;
+    app.add_option("--reply-limit", reply_limit_mib,
+                   "MiB de memória que uma resposta (ou as de um lote juntas) pode ocupar; "
+                   "além disso a chamada é recusada com uma mensagem (padrão 48)")
+        ->check(CLI::Range(1, 1 << 20));
+    app.add_option("--reply-memory", reply_memory_mib,
+                   "MiB de memória que as respostas em andamento ocupam juntas, até a última "
+                   "ser escrita; além disso as chamadas grandes são recusadas (padrão 128)")
+        ->check(CLI::Range(1, 1 << 20));
     app.add_option("--tls-cert", options.tls_cert,
                    "certificado (PEM) para atender só por HTTPS; exige --tls-key");
     app.add_option("--tls-key", options.tls_key, "chave privada (PEM) do certificado");
@@ -164,6 +175,8 @@ int main(int argc, char** argv) {
         return objv::server::run_import(files);
 
     options.sign_in = sign_in;
+    options.reply_limit_bytes = reply_limit_mib << 20;
+    options.reply_memory_bytes = reply_memory_mib << 20;
     options.sqlite_synchronous = objv::server::parse_sqlite_sync(sqlite_sync);
     options.session_idle = std::chrono::minutes(idle_minutes);
 

@@ -2,11 +2,15 @@
 // reports' summary.
 //
 // Each method reads its positional arguments (throwing InvalidCall), refuses what the rules
-// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet, or nothing (JSON
-// null) for the two methods whose result the screens drop.
+// forbid (throwing Refusal) and returns its JSON-RPC result: a data packet of the few rows its
+// arguments bound (one row, a month of one store, the stores of one branch), nothing (JSON
+// null) for the two methods whose result the screens drop, or nothing after writing its reply
+// itself (Call::reply), as every method whose rows only the database bounds does.
 #pragma once
 
 #include "identity.hpp"
+#include "paged_rows.hpp"
+#include "reply_text.hpp"
 #include "storage.hpp"
 
 #include "objv/wire/packet.hpp"
@@ -27,10 +31,34 @@ struct Call {
     std::string note; // extra words for the call's log line; never argument values from the user
     const CallContext& context; // the caller (as the HTTP layer's gate established it), the clock
     const nlohmann::json& id;   // the request's
-    // Set by a method that writes its whole reply itself, row by row as it reads them
-    // (wire::PacketReplyWriter with `id`); it then returns nothing.
-    std::string reply;
+    // Where a method that writes its whole reply itself, row by row as it reads them, writes it
+    // (reply_writer); it then returns nothing. A method whose rows have no bound of their own
+    // writes them so, so that its reply stops at the limit of the server's reply memory.
+    ReplyText& reply;
 };
+
+// A writer of the call's reply onto its reply text, each growth counted against the limits of
+// the reply memory (a refusal then ends the call).
+inline wire::PacketReplyWriter reply_writer(Call& call, const std::vector<wire::FieldDef>& fields,
+                                            std::size_t rows_hint = 0) {
+    return wire::PacketReplyWriter(call.reply.text(), call.reply.watch(), call.id, fields,
+                                   rows_hint);
+}
+inline wire::PacketReplyWriter reply_writer(Call& call, const wire::PacketFields& fields,
+                                            std::size_t rows_hint = 0) {
+    return wire::PacketReplyWriter(call.reply.text(), call.reply.watch(), call.id, fields,
+                                   rows_hint);
+}
+
+// The rows of `query` written as the call's reply while they are read (see reply_writer): no
+// packet of them is ever held, and the reply stops at the limits of the reply memory.
+void reply_rows(Call& call, Connection& c, const std::string& query, const Params& params,
+                const std::vector<wire::FieldDef>& fields);
+// The same for the rows of `pages`, a page read at a time: PostgreSQL's client library holds a
+// whole result before its first row is read, so a query whose rows only the database bounds
+// goes page by page.
+void reply_pages(Call& call, Connection& c, PagedRows& pages,
+                 const std::vector<wire::FieldDef>& fields);
 
 using MethodResult = std::optional<wire::DataPacket>;
 using MethodFn = MethodResult (*)(Call&);

@@ -93,17 +93,19 @@ MethodResult get_meta_vnd_prod_loja(Call& call) {
         .text("L", a.text(2, store_size))
         .date("D2", a.date(3));
     require_branch(call.context.who, branch);
-    return call.storage.with_connection([&](Connection& c) {
-        return c.fetch_packet(
-            "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA,"
-            " P.CDARVPROD, P.NMPRODUTO"
-            " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"
-            " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-            " ORDER BY M.DTMETAVNDLOJ, P.CDARVPROD, M.CDPRODUTO",
-            std::move(p),
-            {field::branch, field::store, field::date, field::product, field::quantity, field::tree,
-             field::product_name});
+    static const std::vector<wire::FieldDef> fields{
+        field::branch,   field::store, field::date,        field::product,
+        field::quantity, field::tree,  field::product_name};
+    call.storage.with_connection([&](Connection& c) {
+        reply_rows(call, c,
+                   "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.CDPRODUTO, M.QTOBJPRODVENDA,"
+                   " P.CDARVPROD, P.NMPRODUTO"
+                   " FROM METAVNDPRODLOJA M JOIN PRODUTO P ON P.CDPRODUTO = M.CDPRODUTO"
+                   " WHERE M.CDFILIAL = :F AND M.CDLOJA = :L AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+                   " ORDER BY M.DTMETAVNDLOJ, P.CDARVPROD, M.CDPRODUTO",
+                   p, fields);
     });
+    return std::nullopt;
 }
 
 MethodResult set_meta_vnd_prod_loja(Call& call) {
@@ -158,7 +160,7 @@ MethodResult get_produto(Call& call) {
     // values of them first cost about as much as reading them.
     static const std::vector<wire::FieldDef> fields{field::tree, field::product,
                                                     field::product_name};
-    wire::PacketReplyWriter out(call.id, fields);
+    wire::PacketReplyWriter out = reply_writer(call, fields);
     call.storage.with_connection([&](Connection& c) {
         c.scan(query, p, fields, [&](const RowView& row) {
             out.begin_row();
@@ -166,7 +168,7 @@ MethodResult get_produto(Call& call) {
                 row.null(k) ? out.null() : out.text(row.text(k));
         });
     });
-    call.reply = out.finish();
+    out.end();
     return std::nullopt;
 }
 

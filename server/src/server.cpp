@@ -171,8 +171,9 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     CallContext context;
     context.clock = m.options.clock;
     context.keep_transfer_batches = m.options.keep_transfer_batches;
-    m.dispatcher = std::make_unique<Dispatcher>(*m.storage, m.options.logger,
-                                                m.options.log_ok_calls, std::move(context));
+    m.dispatcher = std::make_unique<Dispatcher>(
+        *m.storage, m.options.logger, m.options.log_ok_calls, std::move(context),
+        ReplyLimits{m.options.reply_limit_bytes, m.options.reply_memory_bytes});
 
     auto router = std::make_shared<http::Router>();
     router->set_main_path(std::string(wire::rpc_path));
@@ -187,10 +188,15 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
         {.handler =
              [&dispatcher](const http::Request& req, const http::Identity& who) {
                  http::Response res;
-                 if (auto reply = dispatcher.handle(req.body, who))
-                     res.body = std::move(*reply);
-                 else
+                 if (auto reply = dispatcher.handle(req.body, who)) {
+                     res.body = std::move(reply->text);
+                     // What the reply takes of the server's reply memory stays taken until
+                     // the reply has been written: a client that does not read still counts.
+                     if (reply->memory.held() > ReplyMemory::free_bytes)
+                         res.hold = std::make_shared<ReplyMemory::Lease>(std::move(reply->memory));
+                 } else {
                      res.status = 204; // notifications only
+                 }
                  return res;
              },
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});

@@ -27,6 +27,9 @@ const std::vector<wire::FieldDef>& target_fields() {
     return fields;
 }
 
+// Below every stored day: where the pages of a destination's targets start.
+const wire::Date before_any_day{std::chrono::year(1), std::chrono::January, std::chrono::day(1)};
+
 long long days_between(wire::Date a, wire::Date b) {
     return (std::chrono::sys_days(b) - std::chrono::sys_days(a)).count();
 }
@@ -44,15 +47,17 @@ MethodResult get_testa_obj(Call& call) {
     Params p;
     bind_destination(p, dest, d);
     p.date("D1", a.date(4)).date("D2", a.date(5));
-    return call.storage.with_connection([&](Connection& c) {
-        return c.fetch_packet(destination_cte(d, dest) +
-                                  "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
-                                  " FROM DEST D JOIN METAVNDLOJA M"
-                                  " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                                  " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-                                  " ORDER BY M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
-                              std::move(p), target_fields());
-    });
+    // Every store and every day may be asked for at once: page by page, in key order.
+    PagedRows pages(destination_cte(d, dest) +
+                        "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
+                        " FROM DEST D JOIN METAVNDLOJA M"
+                        " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                        " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
+                    "M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ",
+                    {std::string(), std::string(), before_any_day}, std::move(p), target_fields());
+    call.storage.with_connection(
+        [&](Connection& c) { reply_pages(call, c, pages, target_fields()); });
+    return std::nullopt;
 }
 
 MethodResult get_meta_vnd_loja(Call& call) {
@@ -65,12 +70,14 @@ MethodResult get_meta_vnd_loja(Call& call) {
         .text("L", a.text(1, store_size))
         .date("D1", a.date(2))
         .date("D2", a.date(3));
-    return call.storage.with_connection([&](Connection& c) {
-        return c.fetch_packet("SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
-                              " WHERE CDFILIAL = :F AND CDLOJA = :L"
-                              " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
-                              std::move(p), target_fields());
+    call.storage.with_connection([&](Connection& c) {
+        reply_rows(call, c,
+                   "SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ FROM METAVNDLOJA"
+                   " WHERE CDFILIAL = :F AND CDLOJA = :L"
+                   " AND DTMETAVNDLOJ BETWEEN :D1 AND :D2 ORDER BY DTMETAVNDLOJ",
+                   p, target_fields());
     });
+    return std::nullopt;
 }
 
 MethodResult get_conf_meta_vnd_loja(Call& call) {

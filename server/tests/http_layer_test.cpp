@@ -34,6 +34,14 @@ std::string piece_text(int i) {
     return std::string(64 * 1024, static_cast<char>('a' + i % 26));
 }
 
+// The body of /large: 16 MiB of a pattern that shows a lost or repeated part.
+std::string large_body() {
+    std::string body(16u << 20, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + (i / 4096 + i) % 26);
+    return body;
+}
+
 struct World {
     // The handler of /block waits for `release`.
     std::mutex mutex;
@@ -41,6 +49,15 @@ struct World {
     bool blocked = false;
     bool release = false;
     std::atomic<int> pieces_made{0};
+    // The replies of /large whose hold has not been let go.
+    std::atomic<int> holds{0};
+    struct Hold {
+        explicit Hold(World& w) : world(w) { ++world.holds; }
+        ~Hold() { --world.holds; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        World& world;
+    };
 
     std::shared_ptr<http::Router> router() {
         auto r = std::make_shared<http::Router>();
@@ -86,6 +103,17 @@ struct World {
                        ++pieces_made;
                        return ++i < 256;
                    };
+                   return res;
+               }});
+        // A large plain reply, which the worker starts writing itself; with "framed" in the
+        // query a header of its own sends it the other way, through the I/O thread.
+        r->add("/large", {.handler = [this](const http::Request& req, const http::Identity&) {
+                   http::Response res;
+                   res.content_type = "text/plain";
+                   res.body = large_body();
+                   res.hold = std::make_shared<Hold>(*this);
+                   if (req.target.find("framed") != std::string::npos)
+                       res.headers.emplace_back("X-Framed", "1");
                    return res;
                }});
         // The gate of the signed-in world: a bearer token names the caller.
@@ -469,6 +497,55 @@ TEST(HttpLayer, AStreamedReplyIsProducedAsTheReaderReadsIt) {
     // The connection stays usable after a streamed reply.
     s.send(http_post("/echo", "after", "application/json", auth));
     EXPECT_EQ(body_of(s.read_until("ana:after", 5s)), "ana:after");
+}
+
+TEST(HttpLayer, ALargeReplyGoesWholeToASlowReaderAndIsCutForOneThatStalls) {
+    // The reader below takes the reply in about two seconds: more than the write timeout, and
+    // several times the wait of one write (until the kernel's send buffer has room again).
+    http::Limits limits;
+    limits.write_timeout = 800ms;
+    Running server(limits);
+    const std::string body = large_body();
+    // A small receive buffer: what the client has not read holds the server's writes back.
+    constexpr int receive_buffer = 64 * 1024;
+    const auto wait_for_holds = [&](int n) {
+        for (int i = 0; i < 200 && server.world.holds != n; ++i)
+            std::this_thread::sleep_for(25ms);
+        return server.world.holds.load();
+    };
+    for (const char* path : {"/large", "/large?framed"}) {
+        SCOPED_TRACE(path);
+        {
+            SCOPED_TRACE("a reader that takes up to 128 KiB every 16 ms");
+            RawSocket s(server.port(), receive_buffer);
+            s.send(http_post(path, "", "application/json", auth));
+            const std::string head = s.read_until("\r\n\r\n", 5s);
+            ASSERT_EQ(status_of(head), 200) << head;
+            std::string got;
+            while (got.size() < body.size()) {
+                const std::string part = s.read_up_to(128 * 1024, 2s);
+                if (part.empty())
+                    break;
+                if (got.size() < body.size() / 2 && got.size() + part.size() >= body.size() / 2) {
+                    EXPECT_EQ(server.world.holds, 1) << "let go before the reply was written";
+                }
+                got += part;
+                std::this_thread::sleep_for(16ms);
+            }
+            EXPECT_EQ(got.size(), body.size());
+            EXPECT_TRUE(got == body) << "the body arrived altered";
+            EXPECT_EQ(wait_for_holds(0), 0) << "kept after the reply was written";
+        }
+        {
+            SCOPED_TRACE("a reader that takes nothing");
+            RawSocket s(server.port(), receive_buffer);
+            s.send(http_post(path, "", "application/json", auth));
+            ASSERT_EQ(wait_for_holds(1), 1);
+            // Cut after the write timeout without progress; its hold goes with it.
+            EXPECT_EQ(wait_for_holds(0), 0);
+            EXPECT_LT(body_of(s.read_all(5s)).size(), body.size());
+        }
+    }
 }
 
 TEST(HttpLayer, AStreamWhoseSourceFailsIsCutShort) {

@@ -177,14 +177,29 @@ void append_fields(std::string& out, const std::vector<FieldDef>& fields) {
 
 } // namespace
 
-std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet) {
-    PacketReplyWriter out(id, packet.fields, packet.rows.size());
+namespace {
+
+void write_rows(PacketReplyWriter& out, const DataPacket& packet) {
     for (const Row& row : packet.rows) {
         out.begin_row();
         for (const Value& v : row)
             out.value(v);
     }
+}
+
+} // namespace
+
+std::string dump_packet_result(const nlohmann::json& id, const DataPacket& packet) {
+    PacketReplyWriter out(id, packet.fields, packet.rows.size());
+    write_rows(out, packet);
     return out.finish();
+}
+
+void append_packet_result(std::string& into, PacketReplyWriter::Memory memory,
+                          const nlohmann::json& id, const DataPacket& packet) {
+    PacketReplyWriter out(into, std::move(memory), id, packet.fields, packet.rows.size());
+    write_rows(out, packet);
+    out.end();
 }
 
 QuotedText::QuotedText(std::string_view s) {
@@ -196,21 +211,49 @@ PacketFields::PacketFields(std::vector<FieldDef> fields) : fields_(std::move(fie
 }
 
 PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
-                                     std::size_t rows_hint) {
-    begin(id, fields.size(), rows_hint);
+                                     std::size_t rows_hint)
+    : out_(own_) {
+    begin(id, fields, rows_hint);
+}
+
+PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const PacketFields& fields,
+                                     std::size_t rows_hint)
+    : out_(own_) {
+    begin(id, fields, rows_hint);
+}
+
+PacketReplyWriter::PacketReplyWriter(std::string& into, Memory memory, const nlohmann::json& id,
+                                     const std::vector<FieldDef>& fields, std::size_t rows_hint)
+    : out_(into) {
+    set_memory(std::move(memory));
+    begin(id, fields, rows_hint);
+}
+
+PacketReplyWriter::PacketReplyWriter(std::string& into, Memory memory, const nlohmann::json& id,
+                                     const PacketFields& fields, std::size_t rows_hint)
+    : out_(into) {
+    set_memory(std::move(memory));
+    begin(id, fields, rows_hint);
+}
+
+void PacketReplyWriter::begin(const nlohmann::json& id, const std::vector<FieldDef>& fields,
+                              std::size_t rows_hint) {
+    begin_id(id, fields.size(), rows_hint);
     append_fields(out_, fields);
     out_ += "],\"rows\":[";
 }
 
-PacketReplyWriter::PacketReplyWriter(const nlohmann::json& id, const PacketFields& fields,
-                                     std::size_t rows_hint) {
-    begin(id, fields.fields().size(), rows_hint);
+void PacketReplyWriter::begin(const nlohmann::json& id, const PacketFields& fields,
+                              std::size_t rows_hint) {
+    begin_id(id, fields.fields().size(), rows_hint);
+    reserve_more(fields.text().size());
     out_ += fields.text();
     out_ += "],\"rows\":[";
 }
 
-void PacketReplyWriter::begin(const nlohmann::json& id, std::size_t fields, std::size_t rows_hint) {
-    out_.reserve(128 + fields * 48 + rows_hint * fields * 12);
+void PacketReplyWriter::begin_id(const nlohmann::json& id, std::size_t fields,
+                                 std::size_t rows_hint) {
+    reserve_more(128 + fields * 48 + rows_hint * fields * 12);
     out_ += "{\"id\":";
     // Whole numbers as the JSON library writes them, without its serializer.
     char buf[24];
@@ -218,12 +261,31 @@ void PacketReplyWriter::begin(const nlohmann::json& id, std::size_t fields, std:
         out_.append(buf, std::to_chars(buf, buf + sizeof buf, id.get<std::uint64_t>()).ptr);
     else if (id.is_number_integer())
         out_.append(buf, std::to_chars(buf, buf + sizeof buf, id.get<std::int64_t>()).ptr);
-    else
-        out_ += dump_wire(id);
+    else {
+        const std::string text = dump_wire(id);
+        reserve_more(text.size() + 64);
+        out_ += text;
+    }
     out_ += ",\"jsonrpc\":\"2.0\",\"result\":{\"fields\":[";
 }
 
+void PacketReplyWriter::set_memory(Memory memory) {
+    memory_ = std::move(memory);
+    if (memory_)
+        memory_(out_.capacity());
+}
+
+void PacketReplyWriter::grow(std::size_t n) {
+    const std::size_t wanted = std::max(out_.size() + n, 2 * out_.capacity());
+    if (memory_)
+        memory_(out_.capacity() + wanted);
+    out_.reserve(wanted);
+    if (memory_)
+        memory_(out_.capacity());
+}
+
 void PacketReplyWriter::flush() {
+    reserve_more(row_len_);
     out_.append(row_, row_len_);
     row_len_ = 0;
 }
@@ -237,11 +299,14 @@ void PacketReplyWriter::boolean(bool b) {
 
 void PacketReplyWriter::escaped_text(std::string_view s) {
     flush();
+    // The most an escaped text takes: six bytes for each byte, and the quotes.
+    reserve_more(6 * s.size() + 2);
     append_string(out_, s);
 }
 
 void PacketReplyWriter::odd_date(Date d) {
     flush();
+    reserve_more(max_number);
     out_ += '"';
     out_ += format_iso_date(d);
     out_ += '"';
@@ -284,10 +349,15 @@ void PacketReplyWriter::value(const Value& v) {
     std::visit(Visitor{*this}, v);
 }
 
-std::string PacketReplyWriter::finish() {
+void PacketReplyWriter::end() {
     flush();
+    reserve_more(4);
     out_ += rows_ ? "]]}}" : "]}}";
-    return std::move(out_);
+}
+
+std::string PacketReplyWriter::finish() {
+    end();
+    return std::move(own_);
 }
 
 } // namespace objv::wire

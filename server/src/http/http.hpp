@@ -77,6 +77,9 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     Producer stream; // when set, `body` is ignored and the body is sent chunked
+    // Kept until the body has been written (or the connection is closed): what the body holds
+    // of a memory budget, given back when this goes.
+    std::shared_ptr<void> hold;
 };
 
 // A reply whose body is a JSON-RPC error object with a null id: what every refusal of the HTTP
@@ -185,7 +188,8 @@ struct Limits {
     std::chrono::milliseconds body_timeout{60'000};
     // A keep-alive connection waiting for its next request (or a new one for its first).
     std::chrono::milliseconds idle_timeout{30'000};
-    // Writing one reply, or one piece of a streamed reply.
+    // Writing a reply without progress: each write of a part of it has this deadline, so a
+    // reader that keeps taking bytes gets a reply of any size and one that stops is cut off.
     std::chrono::milliseconds write_timeout{30'000};
 };
 

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -578,19 +579,21 @@ private:
             close();
             return Answer::Handed;
         }
+        // The body moves, uncopied, with what it holds of the reply memory.
         const std::size_t done = sent < 0 ? 0 : static_cast<std::size_t>(sent);
-        if (done < head_.size())
-            rest_ = head_.substr(done) + res.body;
-        else
-            rest_ = res.body.substr(done - head_.size());
-        net::post(stream_.get_executor(), [self = self(), keep] {
+        rest_head_ = done < head_.size() ? head_.substr(done) : std::string();
+        rest_ = std::move(res.body);
+        const std::size_t body_done = done < head_.size() ? 0 : done - head_.size();
+        net::post(stream_.get_executor(), [self = self(), keep, body_done,
+                                           hold = std::move(res.hold)]() mutable {
             self->phase_ = Phase::Writing;
-            self->lowest().expires_after(self->limits().write_timeout);
-            net::async_write(self->stream_, net::buffer(self->rest_),
-                             [self, keep](beast::error_code ec, std::size_t) {
-                                 self->rest_.clear();
-                                 self->after_reply(ec, keep);
-                             });
+            const std::array<net::const_buffer, 2> parts{net::buffer(self->rest_head_),
+                                                         net::buffer(self->rest_) + body_done};
+            self->write_all(parts, [self, keep, hold = std::move(hold)](beast::error_code ec) {
+                self->rest_head_ = std::string();
+                self->rest_ = std::string();
+                self->after_reply(ec, keep);
+            });
         });
         return Answer::Handed;
     }
@@ -675,13 +678,50 @@ private:
         reply_->body() = std::move(res.body);
         reply_->prepare_payload();
         phase_ = Phase::Writing;
-        lowest().expires_after(limits().write_timeout);
-        bhttp::async_write(stream_, *reply_, [self = self()](beast::error_code ec, std::size_t) {
+        write_reply([self = self(), hold = std::move(res.hold)](beast::error_code ec) {
             self->after_reply(ec, self->reply_->keep_alive());
         });
     }
 
+    // The writes of a reply have a deadline each, from the last byte the client took: a reader
+    // that keeps taking bytes, however slowly, gets the whole reply, and one that takes none for
+    // the write timeout is cut off, whatever the size of the reply.
+
+    // `reply_`, then `done(ec)`.
+    template <class Done> void write_reply(Done done) {
+        reply_writer_.emplace(*reply_);
+        write_reply_rest(std::move(done));
+    }
+    template <class Done> void write_reply_rest(Done done) {
+        lowest().expires_after(limits().write_timeout);
+        bhttp::async_write_some(
+            stream_, *reply_writer_,
+            [self = self(), done = std::move(done)](beast::error_code ec, std::size_t) mutable {
+                if (ec || self->reply_writer_->is_done())
+                    return done(ec);
+                self->write_reply_rest(std::move(done));
+            });
+    }
+
+    // Every byte of `buffers` (which must stay valid until then), then `done(ec)`.
+    template <class Buffers, class Done> void write_all(const Buffers& buffers, Done done) {
+        write_rest(std::make_shared<beast::buffers_suffix<Buffers>>(buffers), std::move(done));
+    }
+    template <class Rest, class Done> void write_rest(std::shared_ptr<Rest> rest, Done done) {
+        if (net::buffer_size(*rest) == 0)
+            return done(beast::error_code());
+        lowest().expires_after(limits().write_timeout);
+        stream_.async_write_some(*rest, [self = self(), rest, done = std::move(done)](
+                                            beast::error_code ec, std::size_t n) mutable {
+            if (ec)
+                return done(ec);
+            rest->consume(n);
+            self->write_rest(std::move(rest), std::move(done));
+        });
+    }
+
     void after_reply(beast::error_code ec, bool keep_alive) {
+        reply_writer_.reset();
         reply_.reset();
         file_slot_.reset();
         if (ec)
@@ -753,10 +793,10 @@ private:
                                  self->after_reply(ec, keep);
                              });
         };
-        lowest().expires_after(limits().write_timeout);
         if (piece_.empty())
             return next({}, 0);
-        net::async_write(stream_, bhttp::make_chunk(net::buffer(piece_)), std::move(next));
+        write_all(bhttp::make_chunk(net::buffer(piece_)),
+                  [next = std::move(next)](beast::error_code ec) mutable { next(ec, 0); });
     }
 
     // Answers, then reads and drops what the client still sends for a moment before closing:
@@ -769,8 +809,8 @@ private:
         reply_->body() = std::move(res.body);
         reply_->prepare_payload();
         phase_ = Phase::Writing;
-        lowest().expires_after(limits().write_timeout);
-        bhttp::async_write(stream_, *reply_, [self = self()](beast::error_code ec, std::size_t) {
+        write_reply([self = self()](beast::error_code ec) {
+            self->reply_writer_.reset();
             self->reply_.reset();
             if (ec)
                 return self->close();
@@ -821,6 +861,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::optional<bhttp::response<bhttp::string_body>> reply_;
+    std::optional<bhttp::response_serializer<bhttp::string_body>> reply_writer_;
     std::optional<bhttp::response<bhttp::empty_body>> stream_head_;
     std::optional<bhttp::response_serializer<bhttp::empty_body>> serializer_;
     Producer producer_;
@@ -835,8 +876,8 @@ private:
     std::atomic<Phase> phase_ = Phase::Idle;
     // Held by a worker answering on the socket and by the stop (see answer_from_worker).
     std::mutex drive_;
-    std::string head_; // the head of a reply the worker writes
-    std::string rest_; // what the socket did not take of it at once
+    std::string head_;             // the head of a reply the worker writes
+    std::string rest_head_, rest_; // what the socket did not take of it at once
     // The worker parsing what it read itself: a whole request it finds then goes to it.
     std::atomic<std::thread::id> inline_thread_{};
     std::optional<Request> inline_request_;

@@ -12,9 +12,19 @@
 namespace objv::server::testing {
 
 RawSocket::RawSocket(int port, const char* from) {
+    open(port, from, 0);
+}
+
+RawSocket::RawSocket(int port, int receive_buffer) {
+    open(port, nullptr, receive_buffer);
+}
+
+void RawSocket::open(int port, const char* from, int receive_buffer) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
         throw std::runtime_error("socket failed");
+    if (receive_buffer > 0)
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     if (from) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -76,6 +86,22 @@ std::string RawSocket::read_all(std::chrono::milliseconds timeout) {
     pending_.clear();
     while (read_some(fd_, out, deadline)) {
     }
+    return out;
+}
+
+std::string RawSocket::read_up_to(std::size_t max, std::chrono::milliseconds timeout) {
+    std::string out;
+    if (!pending_.empty()) {
+        out = pending_.substr(0, max);
+        pending_.erase(0, out.size());
+        return out;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+        return out;
+    out.resize(max);
+    const ssize_t n = ::recv(fd_, out.data(), max, 0);
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
 }
 

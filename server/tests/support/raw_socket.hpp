@@ -13,6 +13,9 @@ public:
     // Connects to 127.0.0.1:port, from `from` when given (any 127.x.x.x address stands for a
     // client of its own); throws std::runtime_error when it cannot.
     explicit RawSocket(int port, const char* from = nullptr);
+    // The same with the socket's receive buffer fixed at `receive_buffer` bytes instead of
+    // letting the kernel grow it, so that a reader that does not read soon holds the sender back.
+    RawSocket(int port, int receive_buffer);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
@@ -21,6 +24,9 @@ public:
     bool send(std::string_view bytes);
     // What arrives until the peer closes or `timeout` passes.
     std::string read_all(std::chrono::milliseconds timeout);
+    // Up to `max` bytes of what is there, waiting up to `timeout` for the first; empty when the
+    // peer is gone or nothing came.
+    std::string read_up_to(std::size_t max, std::chrono::milliseconds timeout);
     // What arrives until `end` has been seen (included), the peer closes or `timeout` passes.
     std::string read_until(std::string_view end, std::chrono::milliseconds timeout);
     // Waits up to `timeout` for the peer to close; true when it did.
@@ -28,6 +34,8 @@ public:
     int fd() const { return fd_; }
 
 private:
+    void open(int port, const char* from, int receive_buffer);
+
     int fd_ = -1;
     std::string pending_;
 };

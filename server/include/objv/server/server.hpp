@@ -50,6 +50,11 @@ struct ServerOptions {
     int file_jobs = 2;
     // What reading one imported file may cost (see FileBudget).
     sheets::FileBudget import_budget;
+    // The memory one reply (or a batch's replies together) may take, and all the replies held
+    // at once, from their first row until their last byte is written (see reply_memory.hpp in
+    // the server's sources): a call past either gets a JSON-RPC error with a message instead.
+    std::size_t reply_limit_bytes = 48u * 1024 * 1024;
+    std::size_t reply_memory_bytes = 128u * 1024 * 1024;
     // PEM files of the certificate chain and of its private key: both or neither. With them
     // the server speaks HTTPS only.
     std::string tls_cert;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -170,12 +171,29 @@ private:
 // per field, in the fields' order; finish() closes the reply and hands it over. The pieces of a
 // row are written in the header: a call into the library for each comma and quote cost as much
 // as the piece.
+//
+// A reply may also be written onto the end of a text the caller owns (the replies of a batch so
+// far), which end() then closes: the replies of a batch are one text, never copied into it. The
+// text's storage can be watched (set_memory): a caller that budgets reply memory learns of every
+// growth before it happens and may stop the reply by throwing.
 class PacketReplyWriter {
 public:
+    // Called with the bytes the text's storage is about to take while it grows (the old and the
+    // new storage together, both live during the move), then with what it takes after; it may
+    // throw from the first call, and the text is then left as it was.
+    using Memory = std::function<void(std::size_t bytes)>;
+
     PacketReplyWriter(const nlohmann::json& id, const std::vector<FieldDef>& fields,
                       std::size_t rows_hint = 0);
     PacketReplyWriter(const nlohmann::json& id, const PacketFields& fields,
                       std::size_t rows_hint = 0);
+    // Onto the end of `into`, which must outlive the writer, watched by `memory` from the start.
+    PacketReplyWriter(std::string& into, Memory memory, const nlohmann::json& id,
+                      const std::vector<FieldDef>& fields, std::size_t rows_hint = 0);
+    PacketReplyWriter(std::string& into, Memory memory, const nlohmann::json& id,
+                      const PacketFields& fields, std::size_t rows_hint = 0);
+    PacketReplyWriter(const PacketReplyWriter&) = delete;
+    PacketReplyWriter& operator=(const PacketReplyWriter&) = delete;
 
     void begin_row() {
         char* p = room(3);
@@ -208,6 +226,7 @@ public:
         const std::string_view j = q.json();
         if (j.size() > short_text + 2) {
             flush();
+            reserve_more(j.size());
             out_ += j;
             return;
         }
@@ -242,7 +261,15 @@ public:
     }
     void integer(std::int64_t i);
     void value(const Value& v);
+    // Closes the reply and hands its text over (for a writer of its own text).
     std::string finish();
+    // Closes the reply (for a writer onto a caller's text).
+    void end();
+
+    // Watches the storage from here on, starting with what it holds now.
+    void set_memory(Memory memory);
+    // The bytes of the text's storage.
+    std::size_t capacity() const { return out_.capacity(); }
 
 private:
     // Texts up to this long, of printable ASCII without quotes or backslashes, go in as they are.
@@ -286,14 +313,25 @@ private:
         return row_ + row_len_;
     }
     void flush();
-    void begin(const nlohmann::json& id, std::size_t fields, std::size_t rows_hint);
+    // Room for `n` more bytes at the end of `out_`, the storage growing as a string's does.
+    void reserve_more(std::size_t n) {
+        if (out_.capacity() - out_.size() < n) [[unlikely]]
+            grow(n);
+    }
+    void grow(std::size_t n);
+    void begin(const nlohmann::json& id, const std::vector<FieldDef>& fields,
+               std::size_t rows_hint);
+    void begin(const nlohmann::json& id, const PacketFields& fields, std::size_t rows_hint);
+    void begin_id(const nlohmann::json& id, std::size_t fields, std::size_t rows_hint);
     void escaped_text(std::string_view s);
     void odd_date(Date d);
     // Writes a finite number as JSON does (null otherwise) at `p`; returns the length.
     static std::size_t number_text(char* p, double d);
     void boolean(bool b);
 
-    std::string out_;
+    std::string own_;
+    std::string& out_; // own_, or the caller's text
+    Memory memory_;
     // Short pieces gather here and go to `out_` in one append: appending each comma, quote and
     // number to the string was a call into the library every time.
     char row_[512];
@@ -301,6 +339,10 @@ private:
     std::size_t rows_ = 0;
     bool row_empty_ = true;
 };
+
+// The text of dump_packet_result written onto the end of `into`, watched by `memory`.
+void append_packet_result(std::string& into, PacketReplyWriter::Memory memory,
+                          const nlohmann::json& id, const DataPacket& packet);
 
 // Serialises for the wire. Invalid UTF-8 in a text is replaced rather than thrown, so a bad
 // byte in stored data cannot take a reply down.
