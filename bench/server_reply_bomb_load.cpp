@@ -56,7 +56,7 @@ void reset_peak(pid_t pid) {
     std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
-const json whole_range = {"", "T", "", "T", "0001-01-01", "9999-12-31"};
+const json whole_range = {"", "T", "", "T", "1899-01-01", "2199-12-31"};
 
 std::string request_text(int id, const char* method, const json& params) {
     return objv::wire::dump_wire(objv::wire::make_request(id, method, params));

@@ -207,12 +207,13 @@ protected:
                 "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
                 " SELECT {}, {}, 1725.5 FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D, DIGITOS E",
                 store,
-                shifted_date(GetParam(), "'2000-01-01'",
+                shifted_date(GetParam(), "'1900-01-01'",
                              "(A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N)"));
     }
 };
 
-const json both_stores = {"0001", "", "00011;000112", "", first_day, "2199-12-31"};
+// 100,000 days from 1900 end in 2173, inside the years the server takes.
+const json both_stores = {"0001", "", "00011;000112", "", "1900-01-01", "2199-12-31"};
 
 } // namespace
 
