@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -403,6 +404,34 @@ void MainWindow::show_help() {
 void MainWindow::show_about() {
     QMessageBox::about(this, QStringLiteral("Sobre o objvenda"),
                        about_text_.isEmpty() ? QStringLiteral("objvenda") : about_text_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The area watches every key for its window switching once it is shown; the last filter
+    // installed sees the keys first.
+    qApp->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    const auto* e = static_cast<QKeyEvent*>(event);
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (mods == Qt::ControlModifier && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown))
+        step = 1;
+    else if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+              (e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Tab)) ||
+             (mods == Qt::ControlModifier && e->key() == Qt::Key_PageUp))
+        step = -1;
+    if (step == 0 || QApplication::activeModalWidget() || PersonActions::running())
+        return QMainWindow::eventFilter(watched, event);
+    const Child* c = child_of(tk::app().active_form());
+    auto* w = static_cast<QWidget*>(watched);
+    if (!c || !c->view || !(w == c->view || c->view->isAncestorOf(w)))
+        return QMainWindow::eventFilter(watched, event);
+    return c->view->switch_page(step) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "objv/shell/qt/target_file_dialogs.hpp"
 
+#include "objv/shell/qt/file_dialogs.hpp"
+
 #include "objv/sheets/daily_import.hpp"
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,11 +42,11 @@ QLineEdit* path_row(QDialog& dialog, QFormLayout& form, bool saving) {
     auto* browse = new QPushButton(QStringLiteral("…"), &dialog);
     browse->setObjectName("browse");
     QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, edit, saving] {
-        const QString chosen =
-            saving ? QFileDialog::getSaveFileName(&dialog, QStringLiteral("Exportar para"),
-                                                  edit->text(), file_filter)
-                   : QFileDialog::getOpenFileName(&dialog, QStringLiteral("Importar de"),
-                                                  edit->text(), file_filter);
+        const QString chosen = saving
+                                   ? choose_file_to_save(&dialog, QStringLiteral("Exportar para"),
+                                                         edit->text(), file_filter)
+                                   : choose_file_to_open(&dialog, QStringLiteral("Importar de"),
+                                                         edit->text(), file_filter);
         if (!chosen.isEmpty())
             edit->setText(chosen);
     });
@@ -130,7 +131,7 @@ void TargetFileCommands::export_targets() {
     }
 
     ExportChoice choice;
-    choice.path = path->text().trimmed().toStdString();
+    choice.path = in_documents(path->text().trimmed()).toStdString();
     choice.daily = kind->currentIndex() != 1;
     choice.products = kind->currentIndex() != 0;
     choice.first = to_date(first->date());
@@ -163,7 +164,7 @@ void TargetFileCommands::import_targets() {
         return;
 
     ImportChoice choice;
-    choice.path = path->text().trimmed().toStdString();
+    choice.path = in_documents(path->text().trimmed()).toStdString();
     choice.replace = replace->isChecked();
     choice.dry_run = dry_run->isChecked();
     const FileActionResult result =

@@ -53,6 +53,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Ctrl+Tab and Ctrl+PgDn switch the active screen's tabs before the MDI area takes Ctrl+Tab
+    // to switch windows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Child {
