@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -200,6 +201,11 @@ void MainWindow::add_form(tk::Form& form) {
         return;
     auto* window = new FormWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Ctrl+F4 is "Janela → Fechar": the window's own menu keeps its items without the keys,
+    // which would make every key it shares with the menu bar do nothing.
+    if (QMenu* system = window->systemMenu())
+        for (QAction* a : system->actions())
+            a->setShortcut(QKeySequence());
     auto* view = new FormView(form);
     view->set_enter_moves_focus(enter_moves_focus_);
     window->setWidget(view);
@@ -286,6 +292,7 @@ void MainWindow::form_released(tk::Form* form) {
     children_.erase(it);
     if (gone.view)
         gone.view->detach();
+    const bool was_maximised = gone.window && gone.window->isMaximized();
     if (gone.window) {
         static_cast<FormWindow*>(gone.window.data())->released();
         MirrorGuard guard;
@@ -297,19 +304,39 @@ void MainWindow::form_released(tk::Form* form) {
     merge_menus();
     // The window that comes forward in its place becomes the active screen, as any window
     // brought forward: its activate rule runs and its menus join the menu bar.
-    QTimer::singleShot(0, this, [this] { activate_remaining(); });
+    QTimer::singleShot(0, this, [this, was_maximised] { activate_remaining(was_maximised); });
 }
 
-void MainWindow::activate_remaining() {
-    if (tk::app().active_form() || PersonActions::running() || children_.empty())
+void MainWindow::activate_remaining(bool maximised) {
+    if (children_.empty())
         return;
     const Child* c = child_of(mdi_->activeSubWindow());
     if (!c)
         c = &children_.back();
     if (!c->form || !c->window || !c->window->isVisible())
         return;
+    if (maximised && !c->window->isMaximized()) {
+        // The area restores the others when the maximised window goes: the person had them all
+        // maximised.
+        MirrorGuard guard;
+        c->window->showMaximized();
+    }
+    if (tk::app().active_form() || PersonActions::running())
+        return;
     tk::Form* form = c->form;
-    PersonActions::run([form] { tk::app().activate(*form); });
+    // The person goes on where they were in the window that comes forward: its activate rule
+    // runs, then the focus moves back to the control that had it (its exit rules decide, as for
+    // any move of the person).
+    const std::string before = form->active_control() ? form->active_control()->name() : "";
+    PersonActions::run([form, &before] {
+        tk::app().activate(*form);
+        tk::Control* back = before.empty() ? nullptr : form->find(before);
+        if (back && form->active_control() != back && back->effectively_enabled() &&
+            back->effectively_visible())
+            form->user_focus(*back);
+    });
+    if (FormView* v = view_of(form))
+        v->sync_focus();
 }
 
 void MainWindow::sync_active() {

@@ -1,6 +1,7 @@
 // The screens' windows as a planner handles them: a closed screen opened again from the shell's
 // menu, window management that runs no screen rule, and the menu and status bars following the
-// active window.
+// active window, the focus back where it was after a child closed, and maximised windows that
+// stay maximised.
 #include "desktop_fixture.hpp"
 
 #include "objv/host/person.hpp"
@@ -143,6 +144,35 @@ TEST_F(ScreenWindows, MenuBarAndStatusBarFollowTheActiveWindow) {
     host::person().show_message(host::MsgKind::Information, "Transferência terminada.");
     EXPECT_EQ(desktop.window().status_text().toStdString(),
               "Filial 0001 Filial São Paulo — servidor 127.0.0.1:1");
+}
+
+TEST_F(ScreenWindows, AfterAChildClosesTheFocusIsBackWhereItWas) {
+    Desktop::type("1");
+    Desktop::key(Qt::Key_Tab);
+    ASSERT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    open_transfer();
+    ASSERT_NE(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    Desktop::key(Qt::Key_F4, Qt::ControlModifier);
+    Desktop::settle();
+    ASSERT_EQ(desktop.form(kTransfer), nullptr);
+    EXPECT_EQ(tk::app().active_form(), desktop.form(kScreen));
+    EXPECT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    // Typing goes on where it was.
+    Desktop::type("12");
+    EXPECT_EQ(desktop.line(kScreen, "medLoja")->text(), "12");
+}
+
+TEST_F(ScreenWindows, ClosingAMaximisedChildLeavesTheOthersMaximised) {
+    window_of(kScreen)->showMaximized();
+    Desktop::settle();
+    const QSize full = window_of(kScreen)->size();
+    open_transfer();
+    ASSERT_TRUE(window_of(kTransfer)->isMaximized());
+    Desktop::key(Qt::Key_F4, Qt::ControlModifier);
+    Desktop::settle();
+    ASSERT_EQ(desktop.form(kTransfer), nullptr);
+    EXPECT_TRUE(window_of(kScreen)->isMaximized());
+    EXPECT_EQ(window_of(kScreen)->size(), full);
 }
 
 } // namespace

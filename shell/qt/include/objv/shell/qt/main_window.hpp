@@ -71,7 +71,8 @@ private:
     void form_released(tk::Form* form);
     void sync_active();
     void place_inside(QMdiSubWindow& window, QRect at) const;
-    void activate_remaining();
+    // The window that comes forward after one closed; `maximised`: the closed one was.
+    void activate_remaining(bool maximised);
     void focus_first_control();
     void merge_menus();
     void fill_window_menu();
