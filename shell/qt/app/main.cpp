@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
     QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
                      [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
+    // So are the sizes the person gave the screens' windows.
+    window.set_layout(prefs.value(QStringLiteral("layout")).toByteArray());
     host::ProcessScope scope;
     scope.set_person(person);
 
@@ -119,7 +121,9 @@ int main(int argc, char** argv) {
     // may give the branch), and again whenever a session expires.
     if (!session->embedded()) {
         auto& sign_in = host::server_sign_in();
-        sign_in.ask = [&person](const std::string& reason) { return person.ask_credentials(reason); };
+        sign_in.ask = [&person](const std::string& reason) {
+            return person.ask_credentials(reason);
+        };
         if (sign_in.required() && !sign_in.sign_in_interactively(""))
             return 1;
     }
@@ -154,5 +158,6 @@ int main(int argc, char** argv) {
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.
     session.reset();
+    prefs.setValue(QStringLiteral("layout"), window.layout());
     return code;
 }

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -32,8 +35,15 @@ class FormWindow : public QMdiSubWindow {
 public:
     explicit FormWindow(tk::Form& form) : form_(&form) {}
     void released() { form_ = nullptr; }
+    // The size of the window when it is neither maximised nor minimised.
+    QSize normal_size() const { return normal_size_; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMdiSubWindow::resizeEvent(event);
+        if (!isMaximized() && !isMinimized())
+            normal_size_ = size();
+    }
     void closeEvent(QCloseEvent* event) override {
         if (!form_) {
             QMdiSubWindow::closeEvent(event);
@@ -48,6 +58,7 @@ protected:
 
 private:
     tk::Form* form_;
+    QSize normal_size_;
 };
 
 } // namespace
@@ -212,9 +223,15 @@ void MainWindow::add_form(tk::Form& form) {
     window->setWindowTitle(qstr(form.caption()));
     mdi_->addSubWindow(window);
     const auto& b = form.bounds();
-    // The form's bounds are its window's, frame included.
-    place_inside(*window, QRect(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
-                                b.height > 0 ? b.height : view->sizeHint().height() + 30));
+    // The form's bounds are its window's, frame included; a size the person gave the screen's
+    // window before takes their place.
+    QRect at(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
+             b.height > 0 ? b.height : view->sizeHint().height() + 30);
+    const auto place = places_.find(form.class_name());
+    if (place != places_.end() && place->second.size.isValid())
+        at.setSize(place->second.size);
+    place_inside(*window, at);
+    const bool maximised = place != places_.end() && place->second.maximised;
     view->on_form_changed = [this, window, f = &form](tk::Prop p) {
         if (p == tk::Prop::Caption) {
             window->setWindowTitle(qstr(f->caption()));
@@ -233,7 +250,55 @@ void MainWindow::add_form(tk::Form& form) {
             merge_menus();
     };
     auto watch = std::make_shared<DestroyWatch>(form, [this, f = &form] { form_released(f); });
-    children_.push_back({&form, window, view, std::move(watch)});
+    children_.push_back({&form, window, view, std::move(watch), false, form.class_name(),
+                         QRect(b.left, b.top, b.width, b.height), maximised});
+}
+
+void MainWindow::remember_place(const Child& gone) {
+    // `gone.form` may be on its way out: its class is read from the record kept at add_form.
+    if (gone.class_name.empty())
+        return;
+    Place p;
+    p.maximised = gone.window->isMaximized();
+    const QSize size = static_cast<FormWindow*>(gone.window.data())->normal_size();
+    const QSize design(gone.design.width(), gone.design.height());
+    if (size.isValid() && size != design)
+        p.size = size;
+    if (p.maximised || p.size.isValid())
+        places_[gone.class_name] = p;
+    else
+        places_.erase(gone.class_name);
+}
+
+QByteArray MainWindow::layout() const {
+    QJsonObject all;
+    for (const auto& [name, p] : places_) {
+        QJsonObject o;
+        if (p.size.isValid()) {
+            o[QStringLiteral("width")] = p.size.width();
+            o[QStringLiteral("height")] = p.size.height();
+        }
+        o[QStringLiteral("maximised")] = p.maximised;
+        all[QString::fromStdString(name)] = o;
+    }
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
+void MainWindow::set_layout(const QByteArray& text) {
+    places_.clear();
+    const QJsonObject all = QJsonDocument::fromJson(text).object();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject o = it->toObject();
+        Place p;
+        const int w = o.value(QStringLiteral("width")).toInt(),
+                  h = o.value(QStringLiteral("height")).toInt();
+        // A size from another screen or a damaged file: only what could be a window is kept.
+        if (w >= 50 && h >= 50 && w <= 20000 && h <= 20000)
+            p.size = QSize(w, h);
+        p.maximised = o.value(QStringLiteral("maximised")).toBool();
+        if (p.size.isValid() || p.maximised)
+            places_[it.key().toStdString()] = p;
+    }
 }
 
 void MainWindow::place_inside(QMdiSubWindow& window, QRect at) const {
@@ -255,7 +320,7 @@ void MainWindow::form_activated(tk::Form& form) {
         MirrorGuard guard;
         if (!c->window->isVisible()) {
             c->window->show();
-            if (form.window_state() == tk::WindowState::Maximized)
+            if (form.window_state() == tk::WindowState::Maximized || c->open_maximised)
                 c->window->showMaximized();
         }
         if (mdi_->activeSubWindow() != c->window)
@@ -293,6 +358,8 @@ void MainWindow::form_released(tk::Form* form) {
     if (gone.view)
         gone.view->detach();
     const bool was_maximised = gone.window && gone.window->isMaximized();
+    if (gone.window)
+        remember_place(gone);
     if (gone.window) {
         static_cast<FormWindow*>(gone.window.data())->released();
         MirrorGuard guard;

@@ -175,5 +175,53 @@ TEST_F(ScreenWindows, ClosingAMaximisedChildLeavesTheOthersMaximised) {
     EXPECT_EQ(window_of(kScreen)->size(), full);
 }
 
+TEST(ScreenWindowPlaces, AScreenOpensAgainAtTheSizeThePersonGaveItAndTheLayoutOutlivesTheSession) {
+    QByteArray layout;
+    QSize enlarged;
+    tk::Bounds design;
+    {
+        Desktop desktop;
+        desktop.open();
+        tk::Form* form = desktop.form(kScreen);
+        ASSERT_NE(form, nullptr);
+        design = form->bounds();
+        QMdiSubWindow* window = desktop.window().window_of(form);
+        // Larger, to show the whole month, but still inside the area.
+        enlarged = window->size() + QSize(40, 60);
+        window->resize(enlarged);
+        Desktop::settle();
+        window->close();
+        Desktop::settle();
+        ASSERT_EQ(desktop.form(kScreen), nullptr);
+        desktop.window().screens_menu()->actions().at(0)->trigger();
+        Desktop::settle();
+        ASSERT_NE(desktop.form(kScreen), nullptr);
+        EXPECT_EQ(desktop.window().window_of(desktop.form(kScreen))->size(), enlarged);
+        // The form's design stays the model's.
+        EXPECT_EQ(desktop.form(kScreen)->bounds(), design);
+
+        // Closed maximised, it opens maximised.
+        desktop.window().window_of(desktop.form(kScreen))->showMaximized();
+        Desktop::settle();
+        desktop.window().window_of(desktop.form(kScreen))->close();
+        Desktop::settle();
+        layout = desktop.window().layout();
+    }
+    Desktop next;
+    next.window().set_layout(layout);
+    next.open();
+    ASSERT_NE(next.form(kScreen), nullptr);
+    QMdiSubWindow* window = next.window().window_of(next.form(kScreen));
+    EXPECT_TRUE(window->isMaximized());
+    window->showNormal();
+    Desktop::settle();
+    EXPECT_EQ(window->size(), enlarged);
+    EXPECT_EQ(next.form(kScreen)->bounds(), design);
+
+    // A damaged text is no layout.
+    next.window().set_layout("{\"TfrmObjtVenda\": {\"width\": -5, \"height\": 1e9}}");
+    EXPECT_EQ(next.window().layout(), "{}");
+}
+
 } // namespace
 } // namespace objv::shell::qt::testing
