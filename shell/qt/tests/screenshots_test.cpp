@@ -104,7 +104,7 @@ TEST(Screenshots, RoutineScreensMaximised) {
         {"TfrmPlanObjtVenda", Qt::Key_L, "planning-maximised.png"},
         {"TfrmRelObjtVenda", Qt::Key_P, "report-maximised.png"},
     };
-    desktop.window().resize(1280, 760);
+    desktop.window().resize(1000, 600);
     for (const auto& s : screens) {
         SCOPED_TRACE(s.form);
         desktop.window().mdi_area()->setActiveSubWindow(

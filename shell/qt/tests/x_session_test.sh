@@ -133,5 +133,17 @@ await_db "$(value_of 2026-03-17)" 1800.0 "the target of day 17 on the reopened s
 await_db "$days" 17 "after the reopened screen's target"
 shot x-session-reopened.png
 
+# Ctrl+Tab goes to the product tab (not to another window); Tab enters its grid, where a
+# product target is typed and posted.
+x key ctrl+Tab
+x key Tab Insert
+x type --delay 40 "0101002"
+x key Tab
+x type --delay 40 "25"
+x key Return
+await_db "SELECT QTOBJPRODVENDA FROM METAVNDPRODLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12' \
+AND CDPRODUTO = '0101002'" 25.0 "the product target typed after Ctrl+Tab"
+shot x-session-product-tab.png
+
 kill -0 "$app_pid" 2>/dev/null || fail "objvenda is no longer running"
-echo "x_session_test: the planner's session held (targets of days 16 and 17 stored, nothing deleted)"
+echo "x_session_test: the planner's session held (targets of days 16 and 17 stored, nothing deleted, a product target typed after Ctrl+Tab)"
