@@ -1,5 +1,6 @@
 #include "objv/shell/qt/target_file_dialogs.hpp"
 
+#include "objv/host/planner_filter.hpp"
 #include "objv/shell/qt/file_dialogs.hpp"
 
 #include "objv/sheets/daily_import.hpp"
@@ -99,10 +100,16 @@ void TargetFileCommands::export_targets() {
     kind->addItems({QStringLiteral("Objetivos diários"), QStringLiteral("Objetivos por produto"),
                     QStringLiteral("Os dois (só XLSX)")});
     form->addRow(QStringLiteral("Objetivos:"), kind);
-    const QDate today = QDate::currentDate();
-    auto* first = new QDateEdit(QDate(today.year(), today.month(), 1), &dialog);
+    // The period and branch start from what the sales-target screen shows, else this month and
+    // the shell's branch.
+    const host::PlannerFilter filter = host::planner_filter();
+    QDate month = QDate::currentDate();
+    if (filter.month)
+        month = QDate(static_cast<int>(filter.month->year()),
+                      static_cast<int>(static_cast<unsigned>(filter.month->month())), 1);
+    auto* first = new QDateEdit(QDate(month.year(), month.month(), 1), &dialog);
     first->setObjectName("first");
-    auto* last = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), &dialog);
+    auto* last = new QDateEdit(QDate(month.year(), month.month(), month.daysInMonth()), &dialog);
     last->setObjectName("last");
     for (QDateEdit* e : {first, last}) {
         e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -110,7 +117,9 @@ void TargetFileCommands::export_targets() {
     }
     form->addRow(QStringLiteral("De:"), first);
     form->addRow(QStringLiteral("Até:"), last);
-    auto* branches = new QLineEdit(actions_.current_branch, &dialog);
+    auto* branches = new QLineEdit(filter.branch.empty() ? actions_.current_branch
+                                                         : QString::fromStdString(filter.branch),
+                                   &dialog);
     branches->setObjectName("branches");
     branches->setPlaceholderText(QStringLiteral("todas; ou códigos separados por ;"));
     form->addRow(QStringLiteral("Filiais:"), branches);

@@ -117,6 +117,31 @@ TEST(TargetFileDialogs, TheFileDialogStartsInTheDocumentsFolderInPortuguese) {
     EXPECT_EQ(in_documents("/tmp/metas.xlsx"), "/tmp/metas.xlsx");
 }
 
+TEST(TargetFileDialogs, TheExportStartsFromTheSalesTargetFilter) {
+    Desktop desk;
+    desk.open();
+    for (const char* typed : {"3", "7", "042026"}) {
+        Desktop::type(typed);
+        Desktop::key(Qt::Key_Tab);
+    }
+    ASSERT_EQ(desk.dialogs().messages(), std::vector<std::string>{});
+    TargetFileCommands files(&desk.window(), {{}, {}, QStringLiteral("0001")});
+    ModalSteps steps;
+    QDate first, last;
+    QString branches;
+    steps.then("exportDialog", [&](QDialog& d) {
+        first = d.findChild<QDateEdit*>("first")->date();
+        last = d.findChild<QDateEdit*>("last")->date();
+        branches = d.findChild<QLineEdit*>("branches")->text();
+        d.reject();
+    });
+    files.export_targets();
+    EXPECT_TRUE(steps.all_done());
+    EXPECT_EQ(first, QDate(2026, 4, 1));
+    EXPECT_EQ(last, QDate(2026, 4, 30));
+    EXPECT_EQ(branches, "0003");
+}
+
 TEST(TargetFileDialogs, ExportThenImportShowTheirOutcome) {
     Desktop desk;
     QTemporaryDir dir;
