@@ -358,9 +358,8 @@ void MainWindow::form_released(tk::Form* form) {
     if (gone.view)
         gone.view->detach();
     const bool was_maximised = gone.window && gone.window->isMaximized();
-    if (gone.window)
-        remember_place(gone);
     if (gone.window) {
+        remember_place(gone);
         static_cast<FormWindow*>(gone.window.data())->released();
         MirrorGuard guard;
         // The window may be the one whose button is still being clicked: delete it later.
