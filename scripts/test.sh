@@ -49,7 +49,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 # and unload the report module leave those libraries' allocations with no module to name, so
 # suppressions cannot match them: those tests run with every address and undefined-behaviour
 # check but without the leak check.
-unloads_fonts='report_session|CtrlPDoesWhatThePrintButtonDoes|ReportPreviewWindow|LayoutAtScaleFactor'
+unloads_fonts='report_session|context_from_the_filter|CtrlPDoesWhatThePrintButtonDoes|ReportPreviewWindow|LayoutAtScaleFactor'
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
   run_tests build-asan -E "$unloads_fonts"
 ASAN_OPTIONS=detect_leaks=0 run_tests build-asan -R "$unloads_fonts"

@@ -46,4 +46,29 @@ TfrmRotiGeral::TfrmRotiGeral(std::string name, std::string class_name)
     sbtFechar->on_click = [this](tk::Button&) { close(); };
 }
 
+void TfrmRotiGeral::FormCreate() {
+    TfrmBase::FormCreate();
+    constexpr unsigned kStretch = tk::AnchorLeft | tk::AnchorTop | tk::AnchorRight;
+    std::vector<tk::Control*> open{grbDadosRel};
+    while (!open.empty()) {
+        tk::Control* c = open.back();
+        open.pop_back();
+        for (tk::Control* child : c->children()) {
+            if (child->align() != tk::Align::None)
+                continue;
+            if (child->kind() != tk::ControlKind::GroupBox)
+                continue;
+            // Groups side by side inside another keep their width: only one could grow.
+            int beside = 0;
+            for (tk::Control* other : c->children())
+                beside += other != child && other->kind() == tk::ControlKind::GroupBox &&
+                          other->bounds().top == child->bounds().top;
+            if (beside > 0)
+                continue;
+            child->set_anchors(kStretch);
+            open.push_back(child);
+        }
+    }
+}
+
 } // namespace objv::host

@@ -27,6 +27,8 @@ tk::Edit& add_name_box(tk::Form& f, const char* name, tk::Control* parent, tk::B
     e.set_bounds(b);
     e.set_enabled(false);
     e.set_color(tk::Color::BtnFace);
+    // A wider window shows more of the name.
+    e.set_anchors(tk::AnchorLeft | tk::AnchorTop | tk::AnchorRight);
     if (tab_order)
         e.set_tab_order(*tab_order);
     return e;

@@ -2,6 +2,8 @@
 // choice shared with the transfer screen, and what happens on create, activate and close.
 #include "Cli_vnd06803.hpp"
 
+#include "objv/host/planner_filter.hpp"
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 using objv::wire::FieldType;
@@ -78,6 +80,11 @@ void TfrmPlanObjtVenda::abort_with(const char* key) const {
 void TfrmPlanObjtVenda::FormCreate() {
     TfrmRotiGeral::FormCreate();
     LimpaTela();
+    // The month the planner is looking at on the sales-target screen, unless they choose another.
+    if (const auto month = host::planner_filter().month) {
+        depMes->SetDate(*month);
+        PreencheFeriados();
+    }
 }
 
 void TfrmPlanObjtVenda::FormActivate() {

@@ -55,9 +55,10 @@ void TfrmPlanObjtVenda::build_entries() {
     rdbDistribuir->set_checked(true);
 
     grbModo = &add_group(*this, "grbModo", grbDadosRel, {8, 342, 415, 44}, "Gravação", 3);
-    rdbPreencher = &add_radio(*this, "rdbPreencher", grbModo, {10, 20, 190, 17},
+    // The two choices share the group's width, each as wide as its caption needs.
+    rdbPreencher = &add_radio(*this, "rdbPreencher", grbModo, {6, 20, 196, 17},
                               "Preencher dias sem objetivo", 0);
-    rdbSubstituir = &add_radio(*this, "rdbSubstituir", grbModo, {210, 20, 190, 17},
+    rdbSubstituir = &add_radio(*this, "rdbSubstituir", grbModo, {204, 20, 209, 17},
                                "Substituir os objetivos do mês", 1);
     rdbPreencher->set_checked(true);
 }

@@ -3,6 +3,7 @@
 #include "Cli_vnd06800.hpp"
 
 #include "objv/host/module_loader.hpp"
+#include "objv/host/planner_filter.hpp"
 
 extern "C" {
 OBJV_MODULE_EXPORT TfrmObjtVenda* frmObjtVenda = nullptr;
@@ -28,9 +29,22 @@ void CriaObjtVenda() {
 
 void Cli_vnd06800_Initialization() {
     boIdCriado = false;
+    // The filter of the open screen, for the screens that start from it.
+    objv::host::set_planner_filter_source([] {
+        objv::host::PlannerFilter f;
+        if (!boIdCriado || !frmObjtVenda)
+            return f;
+        f.branch = frmObjtVenda->medFilial->text();
+        f.branch_name = frmObjtVenda->edtFilial->text();
+        f.store = frmObjtVenda->medLoja->text();
+        f.store_name = frmObjtVenda->edtLoja->text();
+        f.month = frmObjtVenda->depData->GetPrimDia();
+        return f;
+    });
 }
 
 void Cli_vnd06800_Finalization() {
+    objv::host::set_planner_filter_source({});
     stCDFILISUBGR.clear();
     stCDFILISUBGR.shrink_to_fit();
 }

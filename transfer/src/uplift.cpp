@@ -8,10 +8,11 @@ namespace tk = objv::tk;
 
 void TfrmObjtVndAutomatico::build_uplift() {
     auto& label = add<tk::Label>("lblReajuste", grbPerDestino);
-    label.set_bounds({274, 23, 60, 13});
+    // Room for the whole caption at the left of its field.
+    label.set_bounds({262, 23, 74, 13});
     label.set_caption("Reajuste (%)");
     edtReajuste = &add<tk::Edit>("edtReajuste", grbPerDestino);
-    edtReajuste->set_bounds({338, 20, 52, 21});
+    edtReajuste->set_bounds({340, 20, 50, 21});
     edtReajuste->set_tab_order(2);
     edtReajuste->set_max_length(8);
     edtReajuste->set_hint("Vazio: os valores são copiados como estão");

@@ -104,6 +104,9 @@ private:
     // (generate.cpp).
     objv::report::Report MontaRelatorio();
     void apply_branch_lock();
+    // The first activation starts from the sales-target screen's filter.
+    void start_from_planner_filter();
+    bool started_from_filter_ = false;
     // Shows the text stored under the key as an error and ends the operation (frame.cpp).
     [[noreturn]] void abort_with(const char* key) const;
     objv::wire::DataPacket call_server(const std::string& method,

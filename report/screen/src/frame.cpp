@@ -2,6 +2,8 @@
 // connection to the application server, and what happens on create, activate and close.
 #include "Cli_vnd06801.hpp"
 
+#include "objv/host/planner_filter.hpp"
+
 namespace tk = objv::tk;
 namespace host = objv::host;
 
@@ -89,12 +91,34 @@ void TfrmRelObjtVenda::FormActivate() {
     medFilial->set_text(host::FiliProc());
     edtFilial->set_text(host::NomeFiliProc());
     apply_branch_lock();
+    if (!started_from_filter_) {
+        started_from_filter_ = true;
+        start_from_planner_filter();
+    }
     if (medFilial->enabled())
         set_focus(*medFilial);
     else if (rdbLojaUma->checked())
         set_focus(*medLoja);
     else
         set_focus(*rdbLojaTodas);
+}
+
+void TfrmRelObjtVenda::start_from_planner_filter() {
+    // What the planner is looking at on the sales-target screen: its branch (where the branch
+    // is not locked), its store, its month as the whole period.
+    const host::PlannerFilter f = host::planner_filter();
+    if (!f.branch.empty() && medFilial->enabled() && f.branch != medFilial->text()) {
+        medFilial->set_text(f.branch);
+        edtFilial->set_text(f.branch_name);
+    }
+    if (!f.store.empty() && f.branch == medFilial->text() && rdbLojaUma->checked()) {
+        medLoja->set_text(f.store);
+        edtLoja->set_text(f.store_name);
+    }
+    if (f.month) {
+        depMesInicial->SetDate(*f.month);
+        depMesFinal->SetDate(*f.month);
+    }
 }
 
 void TfrmRelObjtVenda::apply_branch_lock() {

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     window.set_enter_moves_focus(prefs.value(QStringLiteral("enter_moves"), true).toBool());
     QObject::connect(window.enter_moves_action(), &QAction::toggled, &window,
                      [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
+    // So are the sizes the person gave the screens' windows.
+    window.set_layout(prefs.value(QStringLiteral("layout")).toByteArray());
     host::ProcessScope scope;
     scope.set_person(person);
     // Planners type money and quantities as they read them: "1.800" is one thousand eight hundred.
@@ -160,5 +162,6 @@ int main(int argc, char** argv) {
     const int code = QApplication::exec();
     // The session releases the screens and runs Finalize while the window and the person exist.
     session.reset();
+    prefs.setValue(QStringLiteral("layout"), window.layout());
     return code;
 }

@@ -46,8 +46,16 @@ void arrange_children(const std::vector<ControlView*>& children, QRect client, Q
     std::stable_sort(lefts.begin(), lefts.end(), [](auto* a, auto* b) {
         return a->control().bounds().left < b->control().bounds().left;
     });
+    // With nothing aligned to the client area, the last control aligned left takes the width a
+    // window wider than the design leaves between the left and right ones.
+    const bool has_client = !with_align(children, tk::Align::Client).empty();
+    int rights_width = 0;
+    for (ControlView* v : with_align(children, tk::Align::Right))
+        rights_width += size_of(*v).width();
     for (ControlView* v : lefts) {
-        const int w = size_of(*v).width();
+        int w = size_of(*v).width();
+        if (!has_client && grown.width() > 0 && v == lefts.back())
+            w = std::max(w, r.width() - rights_width);
         v->widget()->setGeometry(r.left(), r.top(), w, r.height());
         r.setLeft(r.left() + w);
     }

@@ -2,6 +2,7 @@
 
 #include "objv/host/lookup_button.hpp"
 #include "objv/shell/qt/appearance.hpp"
+#include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/glyphs.hpp"
 #include "objv/shell/qt/value_text.hpp"
 
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace objv::shell::qt {
 
@@ -71,6 +74,32 @@ QAbstractButton* make_checkable(tk::Control& c, QWidget* host) {
     }
     return new QCheckBox(host);
 }
+
+// The radio buttons beside `r` in its group, in tab order.
+std::vector<tk::RadioButton*> radio_group(tk::RadioButton& r) {
+    std::vector<tk::RadioButton*> out;
+    if (!r.parent())
+        return {&r};
+    for (tk::Control* c : r.parent()->children())
+        if (auto* b = dynamic_cast<tk::RadioButton*>(c))
+            out.push_back(b);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const tk::RadioButton* a, const tk::RadioButton* b) {
+                         return a->tab_order() < b->tab_order();
+                     });
+    return out;
+}
+
+// The lookup button of the group a control stands in (the destination's "Lista" and its
+// list), when it can be clicked.
+host::TBtnPesquisa* group_lookup(const tk::Control& c) {
+    if (!c.parent())
+        return nullptr;
+    for (tk::Control* sibling : c.parent()->children())
+        if (auto* b = dynamic_cast<host::TBtnPesquisa*>(sibling); b && b->effectively_enabled())
+            return b;
+    return nullptr;
+}
 } // namespace
 
 CheckableView::CheckableView(FormView& form, tk::Control& control, QWidget* host)
@@ -108,6 +137,47 @@ void CheckableView::click() {
         button_->setChecked(checked());
 }
 
+bool CheckableView::key_press(QKeyEvent& e) {
+    const int key = e.key();
+    const auto mods = e.modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Space && mods == Qt::NoModifier) {
+        click();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier &&
+        form_view().enter_moves_focus()) {
+        // As in an edit: Enter goes on to the next field.
+        tk::Form* form = control().form();
+        act([form] { form->user_tab(false); });
+        return true;
+    }
+    if (key == Qt::Key_Down && mods == Qt::AltModifier) {
+        // The group's list, from the keyboard, as Alt+Down opens a field's lookup.
+        if (host::TBtnPesquisa* b = group_lookup(control()))
+            act([b] { b->user_click(); });
+        return true;
+    }
+    auto* radio = dynamic_cast<tk::RadioButton*>(&control());
+    const bool back = key == Qt::Key_Up || key == Qt::Key_Left;
+    const bool on = key == Qt::Key_Down || key == Qt::Key_Right;
+    if (!radio || mods != Qt::NoModifier || !(back || on))
+        return false;
+    // The arrows choose the next radio button of the group as they move onto it (a click on it),
+    // round from the last to the first.
+    const auto group = radio_group(*radio);
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const auto at = std::find(group.begin(), group.end(), radio) - group.begin();
+    for (std::ptrdiff_t k = 1; k < n; ++k) {
+        tk::RadioButton* next =
+            group[static_cast<std::size_t>(((at + (back ? -k : k)) % n + n) % n)];
+        if (next->effectively_enabled() && next->effectively_visible()) {
+            act([next] { next->user_click(); });
+            break;
+        }
+    }
+    return true;
+}
+
 bool CheckableView::on_event(QObject* watched, QEvent* event) {
     if (watched != button_)
         return false;
@@ -124,14 +194,8 @@ bool CheckableView::on_event(QObject* watched, QEvent* event) {
             click();
         return true;
     }
-    case QEvent::KeyPress: {
-        auto* e = static_cast<QKeyEvent*>(event);
-        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
-            click();
-            return true;
-        }
-        return false;
-    }
+    case QEvent::KeyPress:
+        return key_press(*static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
         return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
     default:

@@ -2,6 +2,7 @@
 
 #include "objv/shell/qt/align_layout.hpp"
 #include "objv/shell/qt/menu_binding.hpp"
+#include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/person_actions.hpp"
 #include "objv/shell/qt/value_text.hpp"
 #include "objv/shell/qt/view_factory.hpp"
@@ -229,6 +230,19 @@ bool FormView::focusNextPrevChild(bool next) {
         form.user_tab(!next);
     });
     return true;
+}
+
+bool FormView::switch_page(int step) {
+    if (!form_)
+        return false;
+    PageControlView* pages = nullptr;
+    for (const tk::Control* c = form_->active_control(); c && !pages; c = c->parent())
+        pages = dynamic_cast<PageControlView*>(view_of(c));
+    for (std::size_t i = 0; i < order_.size() && !pages; ++i)
+        if (auto* p = dynamic_cast<PageControlView*>(order_[i]);
+            p && p->control().effectively_visible())
+            pages = p;
+    return pages && pages->step(step);
 }
 
 std::vector<QMenu*> FormView::menus() const {

@@ -301,6 +301,14 @@ bool GridView::key_press(QKeyEvent& e) {
         const int step = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
         if (grid_.options().tabs && !ctrl && to_column(step))
             return true;
+        if (grid_.options().tabs && !ctrl && rs && rs->state() == tk::DataSetState::Insert &&
+            model_->columnCount() > 1) {
+            // A new row is typed in whole before the grid is left: from its last column Tab goes
+            // round to its first.
+            const int target = model_->grid_column(step > 0 ? 0 : model_->columnCount() - 1);
+            grid_action([target](tk::Grid& g) { g.user_select_column(target); });
+            return true;
+        }
         // Past the first or last column the focus goes on to the next control.
         tk::Form* form = grid_.form();
         act([form, step] { form->user_tab(step < 0); });

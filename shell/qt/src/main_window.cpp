@@ -9,11 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -30,8 +35,15 @@ class FormWindow : public QMdiSubWindow {
 public:
     explicit FormWindow(tk::Form& form) : form_(&form) {}
     void released() { form_ = nullptr; }
+    // The size of the window when it is neither maximised nor minimised.
+    QSize normal_size() const { return normal_size_; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMdiSubWindow::resizeEvent(event);
+        if (!isMaximized() && !isMinimized())
+            normal_size_ = size();
+    }
     void closeEvent(QCloseEvent* event) override {
         if (!form_) {
             QMdiSubWindow::closeEvent(event);
@@ -46,6 +58,7 @@ protected:
 
 private:
     tk::Form* form_;
+    QSize normal_size_;
 };
 
 } // namespace
@@ -199,15 +212,26 @@ void MainWindow::add_form(tk::Form& form) {
         return;
     auto* window = new FormWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Ctrl+F4 is "Janela → Fechar": the window's own menu keeps its items without the keys,
+    // which would make every key it shares with the menu bar do nothing.
+    if (QMenu* system = window->systemMenu())
+        for (QAction* a : system->actions())
+            a->setShortcut(QKeySequence());
     auto* view = new FormView(form);
     view->set_enter_moves_focus(enter_moves_focus_);
     window->setWidget(view);
     window->setWindowTitle(qstr(form.caption()));
     mdi_->addSubWindow(window);
     const auto& b = form.bounds();
-    // The form's bounds are its window's, frame included.
-    place_inside(*window, QRect(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
-                                b.height > 0 ? b.height : view->sizeHint().height() + 30));
+    // The form's bounds are its window's, frame included; a size the person gave the screen's
+    // window before takes their place.
+    QRect at(b.left, b.top, b.width > 0 ? b.width : view->sizeHint().width() + 8,
+             b.height > 0 ? b.height : view->sizeHint().height() + 30);
+    const auto place = places_.find(form.class_name());
+    if (place != places_.end() && place->second.size.isValid())
+        at.setSize(place->second.size);
+    place_inside(*window, at);
+    const bool maximised = place != places_.end() && place->second.maximised;
     view->on_form_changed = [this, window, f = &form](tk::Prop p) {
         if (p == tk::Prop::Caption) {
             window->setWindowTitle(qstr(f->caption()));
@@ -226,7 +250,55 @@ void MainWindow::add_form(tk::Form& form) {
             merge_menus();
     };
     auto watch = std::make_shared<DestroyWatch>(form, [this, f = &form] { form_released(f); });
-    children_.push_back({&form, window, view, std::move(watch)});
+    children_.push_back({&form, window, view, std::move(watch), false, form.class_name(),
+                         QRect(b.left, b.top, b.width, b.height), maximised});
+}
+
+void MainWindow::remember_place(const Child& gone) {
+    // `gone.form` may be on its way out: its class is read from the record kept at add_form.
+    if (gone.class_name.empty())
+        return;
+    Place p;
+    p.maximised = gone.window->isMaximized();
+    const QSize size = static_cast<FormWindow*>(gone.window.data())->normal_size();
+    const QSize design(gone.design.width(), gone.design.height());
+    if (size.isValid() && size != design)
+        p.size = size;
+    if (p.maximised || p.size.isValid())
+        places_[gone.class_name] = p;
+    else
+        places_.erase(gone.class_name);
+}
+
+QByteArray MainWindow::layout() const {
+    QJsonObject all;
+    for (const auto& [name, p] : places_) {
+        QJsonObject o;
+        if (p.size.isValid()) {
+            o[QStringLiteral("width")] = p.size.width();
+            o[QStringLiteral("height")] = p.size.height();
+        }
+        o[QStringLiteral("maximised")] = p.maximised;
+        all[QString::fromStdString(name)] = o;
+    }
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
+void MainWindow::set_layout(const QByteArray& text) {
+    places_.clear();
+    const QJsonObject all = QJsonDocument::fromJson(text).object();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject o = it->toObject();
+        Place p;
+        const int w = o.value(QStringLiteral("width")).toInt(),
+                  h = o.value(QStringLiteral("height")).toInt();
+        // A size from another screen or a damaged file: only what could be a window is kept.
+        if (w >= 50 && h >= 50 && w <= 20000 && h <= 20000)
+            p.size = QSize(w, h);
+        p.maximised = o.value(QStringLiteral("maximised")).toBool();
+        if (p.size.isValid() || p.maximised)
+            places_[it.key().toStdString()] = p;
+    }
 }
 
 void MainWindow::place_inside(QMdiSubWindow& window, QRect at) const {
@@ -248,7 +320,7 @@ void MainWindow::form_activated(tk::Form& form) {
         MirrorGuard guard;
         if (!c->window->isVisible()) {
             c->window->show();
-            if (form.window_state() == tk::WindowState::Maximized)
+            if (form.window_state() == tk::WindowState::Maximized || c->open_maximised)
                 c->window->showMaximized();
         }
         if (mdi_->activeSubWindow() != c->window)
@@ -285,7 +357,9 @@ void MainWindow::form_released(tk::Form* form) {
     children_.erase(it);
     if (gone.view)
         gone.view->detach();
+    const bool was_maximised = gone.window && gone.window->isMaximized();
     if (gone.window) {
+        remember_place(gone);
         static_cast<FormWindow*>(gone.window.data())->released();
         MirrorGuard guard;
         // The window may be the one whose button is still being clicked: delete it later.
@@ -296,19 +370,39 @@ void MainWindow::form_released(tk::Form* form) {
     merge_menus();
     // The window that comes forward in its place becomes the active screen, as any window
     // brought forward: its activate rule runs and its menus join the menu bar.
-    QTimer::singleShot(0, this, [this] { activate_remaining(); });
+    QTimer::singleShot(0, this, [this, was_maximised] { activate_remaining(was_maximised); });
 }
 
-void MainWindow::activate_remaining() {
-    if (tk::app().active_form() || PersonActions::running() || children_.empty())
+void MainWindow::activate_remaining(bool maximised) {
+    if (children_.empty())
         return;
     const Child* c = child_of(mdi_->activeSubWindow());
     if (!c)
         c = &children_.back();
     if (!c->form || !c->window || !c->window->isVisible())
         return;
+    if (maximised && !c->window->isMaximized()) {
+        // The area restores the others when the maximised window goes: the person had them all
+        // maximised.
+        MirrorGuard guard;
+        c->window->showMaximized();
+    }
+    if (tk::app().active_form() || PersonActions::running())
+        return;
     tk::Form* form = c->form;
-    PersonActions::run([form] { tk::app().activate(*form); });
+    // The person goes on where they were in the window that comes forward: its activate rule
+    // runs, then the focus moves back to the control that had it (its exit rules decide, as for
+    // any move of the person).
+    const std::string before = form->active_control() ? form->active_control()->name() : "";
+    PersonActions::run([form, &before] {
+        tk::app().activate(*form);
+        tk::Control* back = before.empty() ? nullptr : form->find(before);
+        if (back && form->active_control() != back && back->effectively_enabled() &&
+            back->effectively_visible())
+            form->user_focus(*back);
+    });
+    if (FormView* v = view_of(form))
+        v->sync_focus();
 }
 
 void MainWindow::sync_active() {
@@ -403,6 +497,34 @@ void MainWindow::show_help() {
 void MainWindow::show_about() {
     QMessageBox::about(this, QStringLiteral("Sobre o objvenda"),
                        about_text_.isEmpty() ? QStringLiteral("objvenda") : about_text_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The area watches every key for its window switching once it is shown; the last filter
+    // installed sees the keys first.
+    qApp->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    const auto* e = static_cast<QKeyEvent*>(event);
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (mods == Qt::ControlModifier && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown))
+        step = 1;
+    else if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+              (e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Tab)) ||
+             (mods == Qt::ControlModifier && e->key() == Qt::Key_PageUp))
+        step = -1;
+    if (step == 0 || QApplication::activeModalWidget() || PersonActions::running())
+        return QMainWindow::eventFilter(watched, event);
+    const Child* c = child_of(tk::app().active_form());
+    auto* w = static_cast<QWidget*>(watched);
+    if (!c || !c->view || !(w == c->view || c->view->isAncestorOf(w)))
+        return QMainWindow::eventFilter(watched, event);
+    return c->view->switch_page(step) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -40,6 +40,18 @@ QString with_mnemonic(const QString& caption, QString& taken) {
     return out;
 }
 
+QString menu_bar_letters(const tk::Form& form) {
+    QString taken = QString::fromLatin1(shell_menu_letters);
+    for (const auto& c : form.controls()) {
+        if (c->kind() != tk::ControlKind::Menu)
+            continue;
+        for (tk::Control* child : c->children())
+            if (auto* item = dynamic_cast<tk::MenuItem*>(child))
+                with_mnemonic(qstr(item->caption()), taken);
+    }
+    return taken;
+}
+
 MenuBinding::MenuBinding(tk::Form& form, QWidget* owner) {
     QString top_taken = QString::fromLatin1(shell_menu_letters);
     for (const auto& c : form.controls()) {

@@ -2,10 +2,12 @@
 
 #include "objv/shell/qt/appearance.hpp"
 #include "objv/shell/qt/form_view.hpp"
+#include "objv/shell/qt/menu_binding.hpp"
 #include "objv/shell/qt/person_actions.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -50,10 +52,12 @@ void PageControlView::add_sheet(TabSheetView& sheet) {
 
 void PageControlView::refresh_tabs() {
     MirrorGuard guard;
+    // Each tab has a mnemonic of its own, clear of the menu bar's letters.
+    QString taken = control().form() ? menu_bar_letters(*control().form()) : QString();
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         const tk::Control& c = sheets_[i]->control();
         const int index = static_cast<int>(i);
-        bar_->setTabText(index, plain_caption(c.caption()));
+        bar_->setTabText(index, with_mnemonic(plain_caption(c.caption()), taken));
         bar_->setTabEnabled(index, c.enabled());
         bar_->setTabVisible(index, c.visible());
         bar_->setTabToolTip(index, QString::fromStdString(c.hint()));
@@ -90,10 +94,33 @@ void PageControlView::choose(int index) {
         show_active();
 }
 
+bool PageControlView::step(int step) {
+    const int n = bar_->count();
+    for (int k = 1; k < n; ++k) {
+        const int i = ((bar_->currentIndex() + step * k) % n + n) % n;
+        if (bar_->isTabEnabled(i) && bar_->isTabVisible(i)) {
+            choose(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PageControlView::on_event(QObject* watched, QEvent* event) {
     if (watched != bar_)
         return false;
     switch (event->type()) {
+    case QEvent::Shortcut: {
+        // A tab's mnemonic: the tab bar would switch by itself, past the model.
+        const auto* e = static_cast<QShortcutEvent*>(event);
+        for (int i = 0; i < bar_->count(); ++i)
+            if (bar_->isTabEnabled(i) && bar_->isTabVisible(i) &&
+                QKeySequence::mnemonic(bar_->tabText(i)) == e->key()) {
+                choose(i);
+                break;
+            }
+        return true;
+    }
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton)

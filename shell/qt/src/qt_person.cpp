@@ -100,15 +100,26 @@ bool QtPerson::ask(const std::string& text, bool default_yes) {
     box.setObjectName("confirmation");
     box.setWindowTitle(title_of(host::MsgKind::Confirmation));
     box.setIcon(QMessageBox::Question);
-    box.setText(qstr(text));
+    const QString all = qstr(text);
+    // A question under a preview of what it would do (lines of a table, a blank line, then the
+    // question) shows the preview whole in a fixed-width font, so that its columns line up.
+    const qsizetype question_at = all.lastIndexOf(QStringLiteral("\n\n"));
+    if (question_at > 0 && all.left(question_at).count(u'\n') >= 3) {
+        box.setTextFormat(Qt::RichText);
+        box.setText(QStringLiteral("<pre>%1</pre><p>%2</p>")
+                        .arg(all.left(question_at).toHtmlEscaped(),
+                             all.mid(question_at + 2).toHtmlEscaped()));
+    } else {
+        box.setText(all);
+    }
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
     box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     // The help context is the screen's F1 page, not a detail of the question.
-    run(box, {DialogKind::Confirmation, host::MsgKind::Confirmation, box.windowTitle(), box.text(),
-              nullptr});
+    run(box,
+        {DialogKind::Confirmation, host::MsgKind::Confirmation, box.windowTitle(), all, nullptr});
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 

@@ -1,9 +1,11 @@
 #include "objv/shell/qt/report_preview.hpp"
 
+#include "objv/shell/qt/file_dialogs.hpp"
+
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -45,6 +47,9 @@ ReportPreview::ReportPreview(const host::ReportFile& report, QWidget* parent)
     print_->setShortcut(QKeySequence::Print);
     save_ = bar->addAction(QStringLiteral("Salvar PDF…"), this, [this] { save_with_dialog(); });
     save_->setShortcut(QKeySequence::Save);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Fechar"), this, [this] { close(); })
+        ->setToolTip(QStringLiteral("Fechar (Esc)"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +70,14 @@ ReportPreview::ReportPreview(const host::ReportFile& report, QWidget* parent)
 }
 
 ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 ReportPreview* ReportPreview::open(const host::ReportFile& report, QWidget* parent) {
     auto* preview = new ReportPreview(report, parent);
@@ -187,8 +200,8 @@ QString ReportPreview::save_to(const QString& path) {
 
 void ReportPreview::save_with_dialog() {
     const QString suggested = QFileInfo(QString::fromStdString(report_.path)).fileName();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), suggested,
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = choose_file_to_save(this, QStringLiteral("Salvar PDF"), suggested,
+                                             QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (const QString why = save_to(path); !why.isEmpty())

@@ -1,5 +1,8 @@
 #include "objv/shell/qt/target_file_dialogs.hpp"
 
+#include "objv/host/planner_filter.hpp"
+#include "objv/shell/qt/file_dialogs.hpp"
+
 #include "objv/sheets/daily_import.hpp"
 
 #include <QApplication>
@@ -10,7 +13,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,11 +43,11 @@ QLineEdit* path_row(QDialog& dialog, QFormLayout& form, bool saving) {
     auto* browse = new QPushButton(QStringLiteral("…"), &dialog);
     browse->setObjectName("browse");
     QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, edit, saving] {
-        const QString chosen =
-            saving ? QFileDialog::getSaveFileName(&dialog, QStringLiteral("Exportar para"),
-                                                  edit->text(), file_filter)
-                   : QFileDialog::getOpenFileName(&dialog, QStringLiteral("Importar de"),
-                                                  edit->text(), file_filter);
+        const QString chosen = saving
+                                   ? choose_file_to_save(&dialog, QStringLiteral("Exportar para"),
+                                                         edit->text(), file_filter)
+                                   : choose_file_to_open(&dialog, QStringLiteral("Importar de"),
+                                                         edit->text(), file_filter);
         if (!chosen.isEmpty())
             edit->setText(chosen);
     });
@@ -98,10 +100,16 @@ void TargetFileCommands::export_targets() {
     kind->addItems({QStringLiteral("Objetivos diários"), QStringLiteral("Objetivos por produto"),
                     QStringLiteral("Os dois (só XLSX)")});
     form->addRow(QStringLiteral("Objetivos:"), kind);
-    const QDate today = QDate::currentDate();
-    auto* first = new QDateEdit(QDate(today.year(), today.month(), 1), &dialog);
+    // The period and branch start from what the sales-target screen shows, else this month and
+    // the shell's branch.
+    const host::PlannerFilter filter = host::planner_filter();
+    QDate month = QDate::currentDate();
+    if (filter.month)
+        month = QDate(static_cast<int>(filter.month->year()),
+                      static_cast<int>(static_cast<unsigned>(filter.month->month())), 1);
+    auto* first = new QDateEdit(QDate(month.year(), month.month(), 1), &dialog);
     first->setObjectName("first");
-    auto* last = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), &dialog);
+    auto* last = new QDateEdit(QDate(month.year(), month.month(), month.daysInMonth()), &dialog);
     last->setObjectName("last");
     for (QDateEdit* e : {first, last}) {
         e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -109,7 +117,9 @@ void TargetFileCommands::export_targets() {
     }
     form->addRow(QStringLiteral("De:"), first);
     form->addRow(QStringLiteral("Até:"), last);
-    auto* branches = new QLineEdit(actions_.current_branch, &dialog);
+    auto* branches = new QLineEdit(filter.branch.empty() ? actions_.current_branch
+                                                         : QString::fromStdString(filter.branch),
+                                   &dialog);
     branches->setObjectName("branches");
     branches->setPlaceholderText(QStringLiteral("todas; ou códigos separados por ;"));
     form->addRow(QStringLiteral("Filiais:"), branches);
@@ -130,7 +140,7 @@ void TargetFileCommands::export_targets() {
     }
 
     ExportChoice choice;
-    choice.path = path->text().trimmed().toStdString();
+    choice.path = in_documents(path->text().trimmed()).toStdString();
     choice.daily = kind->currentIndex() != 1;
     choice.products = kind->currentIndex() != 0;
     choice.first = to_date(first->date());
@@ -163,7 +173,7 @@ void TargetFileCommands::import_targets() {
         return;
 
     ImportChoice choice;
-    choice.path = path->text().trimmed().toStdString();
+    choice.path = in_documents(path->text().trimmed()).toStdString();
     choice.replace = replace->isChecked();
     choice.dry_run = dry_run->isChecked();
     const FileActionResult result =

@@ -68,6 +68,14 @@ void DialogScript::answer_no() {
     });
 }
 
+void DialogScript::look_then_answer_no(std::function<void(QMessageBox&)> look) {
+    answers_.push_back([look = std::move(look)](const ShownDialog& s) {
+        auto* box = static_cast<QMessageBox*>(s.dialog);
+        look(*box);
+        box->button(QMessageBox::No)->click();
+    });
+}
+
 void DialogScript::press_enter() {
     answers_.push_back([](const ShownDialog& s) { QTest::keyClick(s.dialog, Qt::Key_Return); });
 }

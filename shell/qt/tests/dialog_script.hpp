@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
+
 namespace objv::shell::qt::testing {
 
 class DialogScript {
@@ -35,6 +37,8 @@ public:
 
     void answer_yes();
     void answer_no();
+    // The next question, looked at while it is on the screen, then answered "Não".
+    void look_then_answer_no(std::function<void(QMessageBox&)> look);
     // The next question, answered by pressing Enter (its default button).
     void press_enter();
     // The next lookup: types the text into its filter, then presses Enter.

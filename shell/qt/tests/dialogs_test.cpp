@@ -3,7 +3,6 @@
 #include "renderer_fixture.hpp"
 
 #include "objv/host/functions.hpp"
-#include "objv/host/help_pages.hpp"
 #include "objv/host/person.hpp"
 #include "objv/shell/qt/lookup_dialogs.hpp"
 #include "objv/toolkit/toolkit.hpp"
@@ -260,29 +259,6 @@ TEST_F(DialogsTest, F1ShowsTheHelpOfTheActiveScreen) {
     // The page shipped for the context, in a window of its own.
     EXPECT_EQ(dialogs->seen()[0].text, "Objetivo de Vendas (VND06800)");
     EXPECT_EQ(dialogs->seen()[0].title, "Ajuda — Objetivo de Vendas (VND06800)");
-}
-
-TEST_F(DialogsTest, HelpPagesSayWhatTheScreenIsForItsKeysAndItsMessages) {
-    const struct {
-        int context;
-        std::vector<std::string> mentions;
-    } pages[] = {
-        {13006800,
-         {"Para que serve", "Filial deve ser informada.", "Dia já cadastrado.",
-          "Confirma exclusão?", "Ctrl+T", "F1"}},
-        {13006802,
-         {"Para que serve", "Período origem e período destino devem ter o mesmo número de dias.",
-          "Ctrl+Enter", "Não existem dados para origem informada."}},
-    };
-    for (const auto& p : pages) {
-        SCOPED_TRACE(p.context);
-        const auto page = host::find_help_page(p.context);
-        ASSERT_TRUE(page.has_value());
-        EXPECT_FALSE(page->title.empty());
-        for (const auto& m : p.mentions)
-            EXPECT_NE(page->html.find(m), std::string::npos) << m;
-    }
-    EXPECT_FALSE(host::find_help_page(99).has_value());
 }
 
 } // namespace

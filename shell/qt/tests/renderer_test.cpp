@@ -245,7 +245,7 @@ TEST_F(RendererTest, ATabClickTheModelRefusesDoesNotSwitch) {
     ASSERT_NE(pv, nullptr);
     QTabBar* bar = pv->tab_bar();
     ASSERT_EQ(bar->count(), 2);
-    EXPECT_EQ(bar->tabText(1), "Produto");
+    EXPECT_EQ(bar->tabText(1), "&Produto"); // the caption, with a mnemonic of its own
     EXPECT_FALSE(bar->isTabEnabled(1));
 
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());

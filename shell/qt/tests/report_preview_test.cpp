@@ -1,5 +1,5 @@
 // The report preview on the desktop: from the sales-target screen's print button through the
-// report screen to the preview window, its pages, zoom, printing and saving.
+// report screen to the preview window, its pages, zoom, printing, saving and Esc.
 #include "desktop_fixture.hpp"
 
 #include "objv/host/shell_state.hpp"
@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
 #include <QPrinter>
 #include <QTest>
 
@@ -113,7 +115,11 @@ TEST(ReportPreviewWindow, FromThePrintButtonToPagesZoomPrintingAndSaving) {
     }
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(OBJV_SCREENSHOT_DIR)));
     EXPECT_TRUE(shot.save(QStringLiteral(OBJV_SCREENSHOT_DIR "/report-preview.png")));
-    preview->close();
+    // Esc closes it, from the page view that has the focus.
+    QPointer<ReportPreview> shown = preview;
+    QTest::keyClick(preview->findChild<QPdfView*>(), Qt::Key_Escape);
+    Desktop::settle();
+    EXPECT_TRUE(!shown || !shown->isVisible()) << "Esc left the preview open";
     host::shell_services().show_report = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -342,6 +343,53 @@ TEST_F(SalesTargetScreen, ClosingTheWindowClosesTheScreen) {
     Desktop::settle();
     EXPECT_EQ(desktop.form(kScreen), nullptr);
     EXPECT_TRUE(desktop.window().mdi_area()->subWindowList().isEmpty());
+}
+
+} // namespace
+} // namespace objv::shell::qt::testing
+
+namespace objv::shell::qt::testing {
+namespace {
+
+TEST(PlanningScreen, ThePlanPreviewShowsItsLinesWholeWithTheirColumnsAligned) {
+    Desktop desktop;
+    desktop.open();
+    Desktop::key(Qt::Key_L, Qt::ControlModifier);
+    Desktop::settle();
+    constexpr const char* plan = "TfrmPlanObjtVenda";
+    ASSERT_NE(desktop.form(plan), nullptr);
+    Desktop::click(desktop.line(plan, "depMes"));
+    Desktop::type("042026");
+    Desktop::click(desktop.line(plan, "edtTotal"));
+    Desktop::type("30000");
+    ASSERT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
+
+    QString shown;
+    Qt::TextFormat format = Qt::PlainText;
+    desktop.dialogs().look_then_answer_no([&](QMessageBox& box) {
+        shown = box.text();
+        format = box.textFormat();
+    });
+    Desktop::key(Qt::Key_Return, Qt::ControlModifier);
+    Desktop::settle();
+    // Whatever else is asked before, the preview's question is among what was seen, as its text.
+    std::string preview;
+    for (const auto& s : desktop.dialogs().seen())
+        if (s.text.find("Deseja gravar o planejamento?") != std::string::npos)
+            preview = s.text;
+    ASSERT_FALSE(preview.empty());
+    if (shown.contains("Deseja gravar o planejamento?")) {
+        // One line per day, in a fixed-width block: "01 qua     1.000,00" lines up by column.
+        EXPECT_EQ(format, Qt::RichText);
+        EXPECT_TRUE(shown.startsWith("<pre>")) << shown.toStdString();
+        const QString first_day = QString::fromStdString(preview).section(u'\n', 1, 1);
+        EXPECT_TRUE(shown.contains(first_day.toHtmlEscaped())) << first_day.toStdString();
+        EXPECT_TRUE(shown.contains("<p>Deseja gravar o planejamento?</p>"));
+    } else {
+        ADD_FAILURE() << "the preview was not the question looked at";
+    }
+    // Nothing was written: the answer was "Não".
+    EXPECT_EQ(tk::app().active_form(), desktop.form(plan));
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 #include "objv/shell/qt/grid_view.hpp"
 #include "objv/shell/qt/page_control_view.hpp"
+#include "objv/shell/qt/person_actions.hpp"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QTabBar>
@@ -84,6 +86,41 @@ TEST(Screenshots, BothScreensWithData) {
 
     desktop.window().resize(1320, 720);
     save(&desktop.window(), "desktop.png");
+}
+
+// The routine screens maximised, as a planner with a wide monitor sees them (the README shows
+// them at a scale factor of 1.5: QT_SCALE_FACTOR=1.5 qt_shell_tests
+// --gtest_filter=Screenshots.RoutineScreensMaximised).
+TEST(Screenshots, RoutineScreensMaximised) {
+    Desktop desktop;
+    desktop.open();
+    constexpr const char* sales = "TfrmObjtVenda";
+    const struct {
+        const char* form;
+        Qt::Key key;
+        const char* file;
+    } screens[] = {
+        {"TfrmObjtVndAutomatico", Qt::Key_T, "transfer-maximised.png"},
+        {"TfrmPlanObjtVenda", Qt::Key_L, "planning-maximised.png"},
+        {"TfrmRelObjtVenda", Qt::Key_P, "report-maximised.png"},
+    };
+    desktop.window().resize(1000, 600);
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.form);
+        desktop.window().mdi_area()->setActiveSubWindow(
+            desktop.window().window_of(desktop.form(sales)));
+        Desktop::settle();
+        Desktop::key(s.key, Qt::ControlModifier);
+        Desktop::settle();
+        ASSERT_NE(desktop.form(s.form), nullptr);
+        QMdiSubWindow* w = desktop.window().window_of(desktop.form(s.form));
+        w->showMaximized();
+        save(&desktop.window(), s.file);
+        w->showNormal();
+        PersonActions::run([f = desktop.form(s.form)] { f->close(); });
+        Desktop::settle();
+    }
+    EXPECT_EQ(desktop.dialogs().messages(), std::vector<std::string>{});
 }
 
 } // namespace

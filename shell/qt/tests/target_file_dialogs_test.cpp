@@ -2,6 +2,7 @@
 // the work behind the progress dialog, and the outcome with its copyable problem list.
 #include "desktop_fixture.hpp"
 
+#include "objv/shell/qt/file_dialogs.hpp"
 #include "objv/shell/qt/target_file_dialogs.hpp"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +74,72 @@ ModalSteps::Step read_outcome(Outcome& out) {
         }
         press_ok(d);
     };
+}
+
+TEST(TargetFileDialogs, TheFileDialogStartsInTheDocumentsFolderInPortuguese) {
+    Desktop desk;
+    TargetFileCommands files(&desk.window(), {});
+    // The file dialog opens inside the export dialog's step: a second timer answers it.
+    ModalSteps steps, inner;
+    QString folder, accept_text, look_in;
+    bool native = true;
+    steps.then("exportDialog", [&](QDialog& d) {
+        // Any other file dialog is closed unread, so that the test fails instead of waiting.
+        QTimer::singleShot(3000, &d, [&d] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m != &d)
+                m->close();
+        });
+        d.findChild<QPushButton*>("browse")->click(); // returns once the file dialog closed
+        d.reject();
+    });
+    inner.then("file_dialog", [&](QDialog& d) {
+        auto& fd = static_cast<QFileDialog&>(d);
+        folder = fd.directory().absolutePath();
+        native = fd.testOption(QFileDialog::DontUseNativeDialog) == false;
+        if (auto* box = fd.findChild<QDialogButtonBox*>())
+            if (QAbstractButton* b = box->buttons().value(0))
+                accept_text = b->text();
+        if (auto* label = fd.findChild<QLabel*>("lookInLabel"))
+            look_in = label->text();
+        fd.reject();
+    });
+    files.export_targets();
+    EXPECT_TRUE(steps.all_done());
+    EXPECT_TRUE(inner.all_done());
+    EXPECT_EQ(folder, QDir(documents_folder()).absolutePath());
+    EXPECT_FALSE(native) << "the platform's dialog speaks the desktop's language";
+    // Qt's own texts, in Portuguese.
+    EXPECT_EQ(accept_text.remove(u'&'), "Salvar");
+    EXPECT_FALSE(look_in.isEmpty());
+    EXPECT_FALSE(look_in.contains("Look in")) << look_in.toStdString();
+    // A file name typed without a folder goes to the documents folder.
+    EXPECT_EQ(in_documents("metas.xlsx"), QDir(documents_folder()).filePath("metas.xlsx"));
+    EXPECT_EQ(in_documents("/tmp/metas.xlsx"), "/tmp/metas.xlsx");
+}
+
+TEST(TargetFileDialogs, TheExportStartsFromTheSalesTargetFilter) {
+    Desktop desk;
+    desk.open();
+    for (const char* typed : {"3", "7", "042026"}) {
+        Desktop::type(typed);
+        Desktop::key(Qt::Key_Tab);
+    }
+    ASSERT_EQ(desk.dialogs().messages(), std::vector<std::string>{});
+    TargetFileCommands files(&desk.window(), {{}, {}, QStringLiteral("0001")});
+    ModalSteps steps;
+    QDate first, last;
+    QString branches;
+    steps.then("exportDialog", [&](QDialog& d) {
+        first = d.findChild<QDateEdit*>("first")->date();
+        last = d.findChild<QDateEdit*>("last")->date();
+        branches = d.findChild<QLineEdit*>("branches")->text();
+        d.reject();
+    });
+    files.export_targets();
+    EXPECT_TRUE(steps.all_done());
+    EXPECT_EQ(first, QDate(2026, 4, 1));
+    EXPECT_EQ(last, QDate(2026, 4, 30));
+    EXPECT_EQ(branches, "0003");
 }
 
 TEST(TargetFileDialogs, ExportThenImportShowTheirOutcome) {

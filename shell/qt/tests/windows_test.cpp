@@ -1,6 +1,7 @@
 // The screens' windows as a planner handles them: a closed screen opened again from the shell's
 // menu, window management that runs no screen rule, and the menu and status bars following the
-// active window.
+// active window, the focus back where it was after a child closed, and maximised windows that
+// stay maximised.
 #include "desktop_fixture.hpp"
 
 #include "objv/host/person.hpp"
@@ -143,6 +144,83 @@ TEST_F(ScreenWindows, MenuBarAndStatusBarFollowTheActiveWindow) {
     host::person().show_message(host::MsgKind::Information, "Transferência terminada.");
     EXPECT_EQ(desktop.window().status_text().toStdString(),
               "Filial 0001 Filial São Paulo — servidor 127.0.0.1:1");
+}
+
+TEST_F(ScreenWindows, AfterAChildClosesTheFocusIsBackWhereItWas) {
+    Desktop::type("1");
+    Desktop::key(Qt::Key_Tab);
+    ASSERT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    open_transfer();
+    ASSERT_NE(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    Desktop::key(Qt::Key_F4, Qt::ControlModifier);
+    Desktop::settle();
+    ASSERT_EQ(desktop.form(kTransfer), nullptr);
+    EXPECT_EQ(tk::app().active_form(), desktop.form(kScreen));
+    EXPECT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
+    // Typing goes on where it was.
+    Desktop::type("12");
+    EXPECT_EQ(desktop.line(kScreen, "medLoja")->text(), "12");
+}
+
+TEST_F(ScreenWindows, ClosingAMaximisedChildLeavesTheOthersMaximised) {
+    window_of(kScreen)->showMaximized();
+    Desktop::settle();
+    const QSize full = window_of(kScreen)->size();
+    open_transfer();
+    ASSERT_TRUE(window_of(kTransfer)->isMaximized());
+    Desktop::key(Qt::Key_F4, Qt::ControlModifier);
+    Desktop::settle();
+    ASSERT_EQ(desktop.form(kTransfer), nullptr);
+    EXPECT_TRUE(window_of(kScreen)->isMaximized());
+    EXPECT_EQ(window_of(kScreen)->size(), full);
+}
+
+TEST(ScreenWindowPlaces, AScreenOpensAgainAtTheSizeThePersonGaveItAndTheLayoutOutlivesTheSession) {
+    QByteArray layout;
+    QSize enlarged;
+    tk::Bounds design;
+    {
+        Desktop desktop;
+        desktop.open();
+        tk::Form* form = desktop.form(kScreen);
+        ASSERT_NE(form, nullptr);
+        design = form->bounds();
+        QMdiSubWindow* window = desktop.window().window_of(form);
+        // Larger, to show the whole month, but still inside the area.
+        enlarged = window->size() + QSize(40, 60);
+        window->resize(enlarged);
+        Desktop::settle();
+        window->close();
+        Desktop::settle();
+        ASSERT_EQ(desktop.form(kScreen), nullptr);
+        desktop.window().screens_menu()->actions().at(0)->trigger();
+        Desktop::settle();
+        ASSERT_NE(desktop.form(kScreen), nullptr);
+        EXPECT_EQ(desktop.window().window_of(desktop.form(kScreen))->size(), enlarged);
+        // The form's design stays the model's.
+        EXPECT_EQ(desktop.form(kScreen)->bounds(), design);
+
+        // Closed maximised, it opens maximised.
+        desktop.window().window_of(desktop.form(kScreen))->showMaximized();
+        Desktop::settle();
+        desktop.window().window_of(desktop.form(kScreen))->close();
+        Desktop::settle();
+        layout = desktop.window().layout();
+    }
+    Desktop next;
+    next.window().set_layout(layout);
+    next.open();
+    ASSERT_NE(next.form(kScreen), nullptr);
+    QMdiSubWindow* window = next.window().window_of(next.form(kScreen));
+    EXPECT_TRUE(window->isMaximized());
+    window->showNormal();
+    Desktop::settle();
+    EXPECT_EQ(window->size(), enlarged);
+    EXPECT_EQ(next.form(kScreen)->bounds(), design);
+
+    // A damaged text is no layout.
+    next.window().set_layout("{\"TfrmObjtVenda\": {\"width\": -5, \"height\": 1e9}}");
+    EXPECT_EQ(next.window().layout(), "{}");
 }
 
 } // namespace

@@ -208,5 +208,22 @@ timeout 10 xdotool search --sync --name '^Informação$' >/dev/null ||
   fail "the undo said nothing"
 x key Return
 
+# Back on the sales-target screen once the batch list is closed: its activate rule takes the
+# shell's branch again (none here), so the filter is typed anew. Then Ctrl+Tab goes to the
+# product tab (not to another window); Tab enters its grid, where a product target is typed and
+# posted.
+x key ctrl+F4
+sleep 1
+fill_filter
+x key ctrl+Tab
+x key Tab Insert
+x type --delay 40 "0101002"
+x key Tab
+x type --delay 40 "25"
+x key Return
+await_db "SELECT QTOBJPRODVENDA FROM METAVNDPRODLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '12' \
+AND CDPRODUTO = '0101002'" 25.0 "the product target typed after Ctrl+Tab"
+shot x-session-product-tab.png
+
 kill -0 "$app_pid" 2>/dev/null || fail "objvenda is no longer running"
-echo "x_session_test: the planner's session held (targets of days 16 to 18 stored, 1.8000 refused, nothing deleted, the transfer undone from the batch list)"
+echo "x_session_test: the planner's session held (targets of days 16 to 18 stored, 1.8000 refused, nothing deleted, the transfer undone from the batch list, a product target typed after Ctrl+Tab)"

@@ -110,6 +110,10 @@ public:
     tk::MenuItem* mnuConfirma = nullptr;
     tk::MenuItem* mnuFechar = nullptr;
     virtual void sbtConfirmaClick() {}
+    // The screen is whole: the groups of the data group box (and, through add_name_box, their
+    // name boxes) stretch with a wider window, as the maintenance screens' filters do (the
+    // bounds stay the design).
+    void FormCreate() override;
 };
 
 // Creates a screen owned by the application and runs its FormCreate. When construction or

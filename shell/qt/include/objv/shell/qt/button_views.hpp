@@ -9,6 +9,8 @@
 class QAbstractButton;
 class QToolButton;
 
+class QKeyEvent;
+
 namespace objv::shell::qt {
 
 class ButtonView : public ControlView {
@@ -35,6 +37,7 @@ protected:
 
 private:
     void click();
+    bool key_press(QKeyEvent& e);
     bool checked() const;
     QAbstractButton* button_;
 };

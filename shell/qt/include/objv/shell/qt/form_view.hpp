@@ -49,6 +49,10 @@ public:
     bool enter_moves_focus() const { return enter_moves_focus_; }
     void set_enter_moves_focus(bool on) { enter_moves_focus_ = on; }
 
+    // Ctrl+Tab / Ctrl+PgDn (step 1) and Ctrl+Shift+Tab / Ctrl+PgUp (-1): the next or previous
+    // tab of the page control that holds the focused control, else of the form's first one;
+    // false when the form has none to switch.
+    bool switch_page(int step);
     // The form's menu bar as top-level menus, to be merged into the main window's menu bar.
     std::vector<QMenu*> menus() const;
     // Runs when the form's menus were rebuilt.

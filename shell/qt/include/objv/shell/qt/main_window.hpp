@@ -6,12 +6,15 @@
 
 #include "objv/toolkit/application.hpp"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -53,9 +56,18 @@ public:
     // Closes every screen as if the person closed it; false when one stays open (its close
     // rule kept it).
     bool close_all_screens();
+    // The size each screen's window had when it closed, by the form's class, where the person
+    // made it larger or smaller than the form's bounds or maximised it: the screen opens so again
+    // (the form's bounds stay as they are). Kept between sessions as the text of layout().
+    QByteArray layout() const;
+    void set_layout(const QByteArray& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Ctrl+Tab and Ctrl+PgDn switch the active screen's tabs before the MDI area takes Ctrl+Tab
+    // to switch windows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Child {
@@ -64,13 +76,18 @@ private:
         QPointer<FormView> view;
         std::shared_ptr<DestroyWatch> watch; // a form dropped without a release
         bool shown = false;
+        std::string class_name;      // the form's, read while it lives
+        QRect design;                // the form's bounds when it opened
+        bool open_maximised = false; // the person had the screen maximised when it last closed
     };
     void add_form(tk::Form& form);
     void form_activated(tk::Form& form);
     void form_released(tk::Form* form);
     void sync_active();
     void place_inside(QMdiSubWindow& window, QRect at) const;
-    void activate_remaining();
+    void remember_place(const Child& gone);
+    // The window that comes forward after one closed; `maximised`: the closed one was.
+    void activate_remaining(bool maximised);
     void focus_first_control();
     void merge_menus();
     void fill_window_menu();
@@ -96,6 +113,11 @@ private:
         std::function<void()> open;
     };
     std::vector<Screen> screens_;
+    struct Place {
+        QSize size;
+        bool maximised = false;
+    };
+    std::map<std::string, Place> places_;
     QString about_text_;
     bool busy_cursor_ = false;
     std::vector<tk::Subscription> subs_;

@@ -28,6 +28,10 @@ inline constexpr const char* shell_menu_letters = "ATJU";
 // own keeps it.
 QString with_mnemonic(const QString& caption, QString& taken);
 
+// The letters the menu bar takes while the form is active: the shell's menus and the form's
+// top-level menus (other mnemonics of the form, as its tabs', keep clear of them).
+QString menu_bar_letters(const tk::Form& form);
+
 class MenuBinding {
 public:
     MenuBinding(tk::Form& form, QWidget* owner);

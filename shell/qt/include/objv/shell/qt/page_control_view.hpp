@@ -1,6 +1,6 @@
-// Page controls: a tab bar over a stack of tab sheets. A tab click is the person choosing the
-// tab: the focus moves to the page control first, then the model selects the page (or refuses);
-// the page shown is always the model's active page.
+// Page controls: a tab bar over a stack of tab sheets. A tab click, its mnemonic (Alt+letter) or
+// Ctrl+Tab is the person choosing the tab: the focus moves to the page control first, then the
+// model selects the page (or refuses); the page shown is always the model's active page.
 #pragma once
 
 #include "objv/shell/qt/control_view.hpp"
@@ -28,6 +28,9 @@ public:
 
     // The person clicking the tab of that index.
     void choose(int index);
+    // The person moving to the next (step 1) or previous (-1) tab open to choice, from the last
+    // back to the first (Ctrl+Tab, Ctrl+PgDn); false when there is no other tab to go to.
+    bool step(int step);
 
 protected:
     bool on_event(QObject* watched, QEvent* event) override;

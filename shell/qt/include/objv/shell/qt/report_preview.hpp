@@ -13,6 +13,8 @@ class QPdfDocument;
 class QPdfView;
 class QPrinter;
 
+class QKeyEvent;
+
 namespace objv::shell::qt {
 
 class ReportPreview : public QWidget {
@@ -42,6 +44,10 @@ public:
     QAction* save_action() const { return save_; }
     QPdfView* view() const { return view_; }
     QString page_text() const;
+
+protected:
+    // Esc closes the preview, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void update_page_label();
