@@ -390,17 +390,12 @@ void MainWindow::activate_remaining(bool maximised) {
     if (tk::app().active_form() || PersonActions::running())
         return;
     tk::Form* form = c->form;
-    // The person goes on where they were in the window that comes forward: its activate rule
-    // runs, then the focus moves back to the control that had it (its exit rules decide, as for
-    // any move of the person).
-    const std::string before = form->active_control() ? form->active_control()->name() : "";
-    PersonActions::run([form, &before] {
-        tk::app().activate(*form);
-        tk::Control* back = before.empty() ? nullptr : form->find(before);
-        if (back && form->active_control() != back && back->effectively_enabled() &&
-            back->effectively_visible())
-            form->user_focus(*back);
-    });
+    // The window that comes forward runs its activate rule, which decides where the focus goes
+    // (the sales-target screen's takes the shell's branch again and goes to that field: moving
+    // on from there to where the person was would run that field's checks on a filter the rule
+    // just changed). A screen whose rule leaves the focus alone keeps it where it was; the view
+    // shows it there.
+    PersonActions::run([form] { tk::app().activate(*form); });
     if (FormView* v = view_of(form))
         v->sync_focus();
 }

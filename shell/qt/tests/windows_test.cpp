@@ -146,7 +146,10 @@ TEST_F(ScreenWindows, MenuBarAndStatusBarFollowTheActiveWindow) {
               "Filial 0001 Filial São Paulo — servidor 127.0.0.1:1");
 }
 
-TEST_F(ScreenWindows, AfterAChildClosesTheFocusIsBackWhereItWas) {
+TEST_F(ScreenWindows, AfterAChildClosesTheScreenThatComesForwardRunsItsActivateRule) {
+    // The sales-target screen's activate rule takes the shell's branch again and puts the focus
+    // on it: the desktop does not move the focus on from there, which would check a store
+    // against a filter the rule just changed.
     Desktop::type("1");
     Desktop::key(Qt::Key_Tab);
     ASSERT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
@@ -156,10 +159,10 @@ TEST_F(ScreenWindows, AfterAChildClosesTheFocusIsBackWhereItWas) {
     Desktop::settle();
     ASSERT_EQ(desktop.form(kTransfer), nullptr);
     EXPECT_EQ(tk::app().active_form(), desktop.form(kScreen));
-    EXPECT_EQ(Desktop::focus(), desktop.line(kScreen, "medLoja"));
-    // Typing goes on where it was.
-    Desktop::type("12");
-    EXPECT_EQ(desktop.line(kScreen, "medLoja")->text(), "12");
+    EXPECT_EQ(Desktop::focus(), desktop.line(kScreen, "medFilial"));
+    // The widget with the keyboard focus is the one the model says: typing goes there.
+    Desktop::type("2");
+    EXPECT_EQ(desktop.line(kScreen, "medFilial")->text().left(1), "2");
 }
 
 TEST_F(ScreenWindows, ClosingAMaximisedChildLeavesTheOthersMaximised) {
