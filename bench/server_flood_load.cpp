@@ -12,6 +12,7 @@
 // 10 ms on a keep-alive connection; a call that fails (a reset, a 503) is tried again at once on a
 // new connection, and its wait runs from its first try to its answer.
 #include "server_bench_support.hpp"
+#include "server_process.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -181,31 +182,14 @@ int main(int argc, char** argv) {
     objv::bench::ScratchDir dir;
     const std::string db = dir.sqlite_url("flood.db");
     const std::string log = dir.sqlite_url("server.log").substr(std::string_view("sqlite:").size());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::execl(server_binary.c_str(), server_binary.c_str(), "--listen", "127.0.0.1:0", "--db",
-                db.c_str(), "--init", "--seed", "demo", "--call-log", "falhas",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(ouvindo em http://127\.0\.0\.1:(\d+),)");
-    for (int i = 0; i < 1000 && port == 0; ++i) {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::smatch m;
-        const std::string s = text.str();
-        if (std::regex_search(s, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const objv::bench::StartedServer server = objv::bench::start_server(
+        server_binary,
+        {"--listen", "127.0.0.1:0", "--db", db, "--init", "--seed", "demo", "--call-log", "falhas"},
+        log);
+    const pid_t pid = server.pid;
+    const int port = server.port;
     if (port == 0) {
         std::fprintf(stderr, "the server did not start\n");
-        ::kill(pid, SIGKILL);
         return 1;
     }
 

@@ -10,6 +10,7 @@
 // bomb clients send a workbook of 250 MiB of one-letter shared texts, the other half one of
 // blanks; a client refused as busy (503) sends again at once.
 #include "server_bench_support.hpp"
+#include "server_process.hpp"
 
 #include "support/workbook_parts.hpp"
 
@@ -36,14 +37,6 @@ namespace {
 using objv::sheets::testing::one_sheet_workbook;
 using objv::sheets::testing::Part;
 using objv::sheets::testing::zip_bytes;
-
-long status_kib(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
 
 const std::string sheet_head =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
@@ -97,40 +90,17 @@ int main(int argc, char** argv) {
     objv::bench::ScratchDir dir;
     const std::string db = dir.sqlite_url("bombs.db");
     const std::string log = dir.sqlite_url("server.log").substr(std::string_view("sqlite:").size());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        std::vector<std::string> args = {
-            server_binary, "--listen", "127.0.0.1:0", "--db",       db,
-            "--init",      "--seed",   "demo",        "--call-log", "falhas"};
-        args.insert(args.end(), server_args.begin(), server_args.end());
-        std::vector<char*> argv_c;
-        for (std::string& a : args)
-            argv_c.push_back(a.data());
-        argv_c.push_back(nullptr);
-        ::execv(server_binary.c_str(), argv_c.data());
-        ::_exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(ouvindo em http://127\.0\.0\.1:(\d+),)");
-    for (int i = 0; i < 1000 && port == 0; ++i) {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::smatch m;
-        const std::string s = text.str();
-        if (std::regex_search(s, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db",       db,      "--init",
+                                     "--seed",   "demo",        "--call-log", "falhas"};
+    args.insert(args.end(), server_args.begin(), server_args.end());
+    const objv::bench::StartedServer server = objv::bench::start_server(server_binary, args, log);
+    const pid_t pid = server.pid;
+    const int port = server.port;
     if (port == 0) {
         std::fprintf(stderr, "the server did not start\n");
-        ::kill(pid, SIGKILL);
         return 1;
     }
-    const long rss_start = status_kib(pid, "VmRSS:");
+    const long rss_start = objv::bench::status_kib(pid, "VmRSS:");
 
     BombCounts counts;
     std::atomic<bool> stop{false};
@@ -185,8 +155,8 @@ int main(int argc, char** argv) {
         t.join();
     // A moment for the last replies' memory to go.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long rss_end = status_kib(pid, "VmRSS:");
-    const long rss_peak = status_kib(pid, "VmHWM:");
+    const long rss_end = objv::bench::status_kib(pid, "VmRSS:");
+    const long rss_peak = objv::bench::status_kib(pid, "VmHWM:");
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -14,6 +14,7 @@
 // whose memory passes --cap-mib is killed, so that a build without limits cannot take the
 // machine down; the run then says so.
 #include "server_bench_support.hpp"
+#include "server_process.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -41,15 +42,6 @@
 namespace {
 
 using nlohmann::json;
-
-long status_kib(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    const std::string prefix = std::string(key) + ":";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
 
 // Starts counting the peak resident memory again from now (VmHWM).
 void reset_peak(pid_t pid) {
@@ -143,37 +135,16 @@ int main(int argc, char** argv) {
     const std::string db = dir.sqlite_url("bomb.db");
     const std::string log = dir.sqlite_url("server.log").substr(std::string_view("sqlite:").size());
     const std::string seed = "scale:stores=" + std::to_string(stores) + ",products=1000";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 2);
-        std::vector<std::string> args{
-            server_binary, "--listen", "127.0.0.1:0", "--db",       db,
-            "--init",      "--seed",   seed,          "--call-log", "falhas"};
-        args.insert(args.end(), server_args.begin(), server_args.end());
-        std::vector<char*> argv_c;
-        for (std::string& a : args)
-            argv_c.push_back(a.data());
-        argv_c.push_back(nullptr);
-        ::execv(server_binary.c_str(), argv_c.data());
-        ::_exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(ouvindo em http://127\.0\.0\.1:(\d+),)");
-    for (int i = 0; i < 3000 && port == 0; ++i) {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::smatch m;
-        const std::string s = text.str();
-        if (std::regex_search(s, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db",       db,      "--init",
+                                  "--seed",   seed,          "--call-log", "falhas"};
+    args.insert(args.end(), server_args.begin(), server_args.end());
+    // A scale seed of many stores takes a while to write.
+    const objv::bench::StartedServer server =
+        objv::bench::start_server(server_binary, args, log, std::chrono::seconds(60));
+    const pid_t pid = server.pid;
+    const int port = server.port;
     if (port == 0) {
         std::fprintf(stderr, "the server did not start (see its log)\n");
-        ::kill(pid, SIGKILL);
         return 1;
     }
 
@@ -193,7 +164,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> done{false}, killed{false};
     std::thread watch([&] {
         while (!done) {
-            if (status_kib(pid, "VmRSS") > cap_mib * 1024) {
+            if (objv::bench::status_kib(pid, "VmRSS") > cap_mib * 1024) {
                 killed = true;
                 ::kill(pid, SIGKILL);
                 return;
@@ -226,7 +197,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    const long start_kib = status_kib(pid, "VmRSS");
+    const long start_kib = objv::bench::status_kib(pid, "VmRSS");
     std::printf("objvenda-server: %d stores, %d months of targets (~%d rows), RSS %.1f MiB\n",
                 stores, months, stores * 365 * months / 12, start_kib / 1024.0);
     const auto step = [&](const char* key, const char* name,
@@ -243,8 +214,8 @@ int main(int argc, char** argv) {
             std::printf("%s: server killed above %ld MiB after %.1f s\n", name, cap_mib, s);
             return;
         }
-        std::printf("%s: peak RSS %.1f MiB in %.1f s\n", name, status_kib(pid, "VmHWM") / 1024.0,
-                    s);
+        std::printf("%s: peak RSS %.1f MiB in %.1f s\n", name,
+                    objv::bench::status_kib(pid, "VmHWM") / 1024.0, s);
         outcomes.print();
     };
 

@@ -11,6 +11,7 @@
 //
 // The server works on a fresh SQLite file with the demo data and one user.
 #include "server_bench_support.hpp"
+#include "server_process.hpp"
 
 #include "objv/wire/sign_in.hpp"
 
@@ -30,14 +31,6 @@
 
 namespace {
 
-long status_kib(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string_view(field).size()));
-    return -1;
-}
-
 // Runs `server` with `args`, the password on standard input; true on exit status 0.
 bool run_with_input(const std::string& server, const std::string& args, const std::string& input) {
     const std::string command = "'" + server + "' " + args + " >/dev/null";
@@ -53,31 +46,12 @@ class ServerProcess {
 public:
     ServerProcess(const std::string& binary, const std::string& db, const std::string& log,
                   bool init) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 2);
-            if (init)
-                ::execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--db",
-                        db.c_str(), "--sign-in", "--init", "--seed", "demo",
-                        static_cast<char*>(nullptr));
-            else
-                ::execl(binary.c_str(), binary.c_str(), "--listen", "127.0.0.1:0", "--db",
-                        db.c_str(), "--sign-in", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const std::regex listening(R"(ouvindo em http://127\.0\.0\.1:(\d+),)");
-        for (int i = 0; i < 1000 && port_ == 0; ++i) {
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::smatch m;
-            const std::string s = text.str();
-            if (std::regex_search(s, m, listening))
-                port_ = std::stoi(m[1]);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", db, "--sign-in"};
+        if (init)
+            args.insert(args.end(), {"--init", "--seed", "demo"});
+        const objv::bench::StartedServer s = objv::bench::start_server(binary, args, log);
+        pid_ = s.pid;
+        port_ = s.port;
     }
     ~ServerProcess() {
         ::kill(pid_, SIGTERM);
@@ -127,7 +101,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the server did not start, or the user could not be added\n");
             return 1;
         }
-        const long start = status_kib(server.pid(), "VmRSS:");
+        const long start = objv::bench::status_kib(server.pid(), "VmRSS:");
         const std::string name(static_cast<std::size_t>(name_mib) << 20, 'a');
         std::atomic<int> next{0}, refused{0};
         std::vector<std::thread> threads;
@@ -148,8 +122,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const int real_user =
             sign_in_status(server.port(), R"({"usuario":"ana","senha":"senha-da-ana"})");
-        const long peak = status_kib(server.pid(), "VmHWM:");
-        const long after = status_kib(server.pid(), "VmRSS:");
+        const long peak = objv::bench::status_kib(server.pid(), "VmHWM:");
+        const long after = objv::bench::status_kib(server.pid(), "VmRSS:");
         std::printf("login bomb: %d sign-ins with %d MiB names, %d at once, %d refused; then the "
                     "real user signs in: %d\n",
                     tries, name_mib, parallel, refused.load(), real_user);

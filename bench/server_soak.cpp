@@ -9,6 +9,7 @@
 // (getObjVenda) four times out of five and otherwise writes: it inserts a day of its own and
 // deletes it again on its next write, so the tables stay the same size.
 #include "server_bench_support.hpp"
+#include "server_process.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -30,14 +31,6 @@
 namespace {
 
 using nlohmann::json;
-
-long rss_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 json day_change(const char* op, int client, int day) {
     const std::string store = std::to_string(client % 12 + 1);
@@ -80,33 +73,15 @@ int main(int argc, char** argv) {
     if (db.empty())
         db = dir.sqlite_url("soak.db");
     const std::string log = dir.sqlite_url("server.log").substr(std::string_view("sqlite:").size());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 2);
-        ::execl(server_binary.c_str(), server_binary.c_str(), "--listen", "127.0.0.1:0", "--db",
-                db.c_str(), "--init", "--seed", "demo", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int port = 0;
-    const std::regex listening(R"(ouvindo em http://127\.0\.0\.1:(\d+),)");
-    for (int i = 0; i < 1000 && port == 0; ++i) {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::smatch m;
-        const std::string s = text.str();
-        if (std::regex_search(s, m, listening))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const objv::bench::StartedServer server = objv::bench::start_server(
+        server_binary, {"--listen", "127.0.0.1:0", "--db", db, "--init", "--seed", "demo"}, log);
+    const pid_t pid = server.pid;
+    const int port = server.port;
     if (port == 0) {
         std::fprintf(stderr, "the server did not start\n");
-        ::kill(pid, SIGKILL);
         return 1;
     }
-    const long rss_start = rss_kib(pid);
+    const long rss_start = objv::bench::status_kib(pid, "VmRSS");
 
     std::vector<ClientResult> results(static_cast<std::size_t>(clients));
     std::atomic<bool> stop{false};
@@ -146,7 +121,7 @@ int main(int argc, char** argv) {
     stop = true;
     for (auto& t : threads)
         t.join();
-    const long rss_end = rss_kib(pid);
+    const long rss_end = objv::bench::status_kib(pid, "VmRSS");
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
