@@ -22,15 +22,7 @@ constexpr const char* kBatches = "TfrmLoteObjtVenda";
 
 // How many targets the server holds for store 0001/12 in the month.
 std::size_t targets_of_store_12(wire::Date first, wire::Date last) {
-    tk::Form probe("probe", "TProbe");
-    auto& net = probe.add<host::TNetConnection>("netProbe");
-    net.ServerName = "Vnd06800.rdmObjtVenda";
-    net.Host = host::shell_config().server_host;
-    net.Port = host::shell_config().server_port;
-    net.Open();
-    const auto result = net.Server().call("getObjVenda", {"0001", "12", first, last});
-    EXPECT_TRUE(result.ok) << result.error;
-    return result.packet ? result.packet->rows.size() : 0;
+    return Desktop::call_server("getObjVenda", {"0001", "12", first, last}).rows.size();
 }
 
 std::size_t april_targets_of_store_12() {
@@ -44,22 +36,15 @@ protected:
         desktop.open();
         ASSERT_NE(desktop.view(kScreen), nullptr);
     }
-    void type_into(const char* form, const char* control, const QString& text) {
-        QLineEdit* edit = desktop.line(form, control);
-        ASSERT_NE(edit, nullptr) << control;
-        Desktop::click(edit);
-        edit->selectAll();
-        Desktop::type(text);
-    }
     Desktop desktop;
 };
 
 TEST_F(BulkWrites, PlanningQuestionStatesScopeAndTotalAndEnterWritesNothing) {
     Desktop::click(desktop.widget(kScreen, "sbtPlanejamento"));
     ASSERT_NE(desktop.form(kPlanning), nullptr);
-    type_into(kPlanning, "depMes", "042026");
+    desktop.type_into(kPlanning, "depMes", "042026");
     Desktop::key(Qt::Key_Tab);
-    type_into(kPlanning, "edtTotal", "1.000");
+    desktop.type_into(kPlanning, "edtTotal", "1.000");
     desktop.dialogs().clear();
     desktop.dialogs().press_enter();
     Desktop::click(desktop.widget(kPlanning, "sbtConfirma"));
@@ -90,12 +75,12 @@ TEST_F(BulkWrites, TransferShowsItsScopeAndTheBatchListUndoesItAfterItsScreenClo
     ASSERT_NE(scope, nullptr);
     EXPECT_THAT(scope->property("text").toString().toStdString(),
                 ::testing::MatchesRegex("Destino: [0-9]+ lojas de [0-9]+ filiais"));
-    type_into(kTransfer, "medFilialOrigem", "1");
-    type_into(kTransfer, "medLojaOrigem", "12");
-    type_into(kTransfer, "depPerOrigemInicial", "01032026");
-    type_into(kTransfer, "depPerOrigemFinal", "15032026");
-    type_into(kTransfer, "depPerDestinoInicial", "01052026");
-    type_into(kTransfer, "depPerDestinoFinal", "15052026");
+    desktop.type_into(kTransfer, "medFilialOrigem", "1");
+    desktop.type_into(kTransfer, "medLojaOrigem", "12");
+    desktop.type_into(kTransfer, "depPerOrigemInicial", "01032026");
+    desktop.type_into(kTransfer, "depPerOrigemFinal", "15032026");
+    desktop.type_into(kTransfer, "depPerDestinoInicial", "01052026");
+    desktop.type_into(kTransfer, "depPerDestinoFinal", "15052026");
     Desktop::key(Qt::Key_Tab);
     EXPECT_THAT(scope->property("text").toString().toStdString(),
                 ::testing::MatchesRegex("Destino: [0-9]+ lojas de [0-9]+ filiais, 15 dias"));

@@ -1,5 +1,6 @@
 #include "desktop_fixture.hpp"
 
+#include "objv/host/shell_state.hpp"
 #include "objv/shell/qt/edit_view.hpp"
 #include "objv/shell/qt/person_actions.hpp"
 #include "objv/toolkit/application.hpp"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -74,6 +77,28 @@ QWidget* Desktop::widget(std::string_view form_name, std::string_view control) c
 QLineEdit* Desktop::line(std::string_view form_name, std::string_view control) const {
     auto* v = dynamic_cast<EditView*>(control_view(form_name, control));
     return v ? v->line_edit() : nullptr;
+}
+
+void Desktop::type_into(std::string_view form_name, std::string_view control,
+                        const QString& text) const {
+    QLineEdit* edit = line(form_name, control);
+    ASSERT_NE(edit, nullptr) << control;
+    click(edit);
+    edit->selectAll();
+    type(text);
+}
+
+wire::DataPacket Desktop::call_server(const std::string& method,
+                                      std::vector<host::ServerArg> args) {
+    tk::Form probe("probe", "TProbe");
+    auto& net = probe.add<host::TNetConnection>("netProbe");
+    net.ServerName = "Vnd06800.rdmObjtVenda";
+    net.Host = host::shell_config().server_host;
+    net.Port = host::shell_config().server_port;
+    net.Open();
+    const auto result = net.Server().call(method, std::move(args));
+    EXPECT_TRUE(result.ok) << method << ": " << result.error;
+    return result.packet.value_or(wire::DataPacket{});
 }
 
 QWidget* Desktop::focus() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog_script.hpp"
+#include "objv/host/connection.hpp"
 #include "objv/host/process_scope.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/main_window.hpp"
@@ -14,7 +15,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QLineEdit;
 
@@ -41,6 +44,13 @@ public:
     QWidget* widget(std::string_view form, std::string_view control) const;
     ControlView* control_view(std::string_view form, std::string_view control) const;
     QLineEdit* line(std::string_view form, std::string_view control) const;
+    // The person clicking into the edit and typing the text over its content.
+    void type_into(std::string_view form, std::string_view control, const QString& text) const;
+
+    // What the shell's application server answers a fresh connection, as another client would
+    // see it; a failed call fails the test and gives an empty packet.
+    static wire::DataPacket call_server(const std::string& method,
+                                        std::vector<host::ServerArg> args);
 
     // The widget with the Qt focus.
     static QWidget* focus();

@@ -36,15 +36,7 @@ constexpr const char* kTransfer = "TfrmObjtVndAutomatico";
 // The daily targets of a store and month as a fresh server call returns them.
 wire::DataPacket daily_targets_on_server(const std::string& branch, const std::string& store,
                                          wire::Date first, wire::Date last) {
-    tk::Form probe("probe", "TProbe");
-    auto& net = probe.add<host::TNetConnection>("netProbe");
-    net.ServerName = "Vnd06800.rdmObjtVenda";
-    net.Host = host::shell_config().server_host;
-    net.Port = host::shell_config().server_port;
-    net.Open();
-    const auto result = net.Server().call("getObjVenda", {branch, store, first, last});
-    EXPECT_TRUE(result.ok) << result.error;
-    return result.packet.value_or(wire::DataPacket{});
+    return Desktop::call_server("getObjVenda", {branch, store, first, last});
 }
 
 class SalesTargetScreen : public ::testing::Test {
@@ -226,17 +218,9 @@ TEST_F(SalesTargetScreen, ProductRowsShowTheProductNameBesideTheCode) {
     EXPECT_EQ(rows->headerData(1, Qt::Horizontal).toString(), "Nome");
     EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), "Objetivo de Venda (Qtde)");
 
-    tk::Form probe("probe", "TProbe");
-    auto& net = probe.add<host::TNetConnection>("netProbe");
-    net.ServerName = "Vnd06800.rdmObjtVenda";
-    net.Host = host::shell_config().server_host;
-    net.Port = host::shell_config().server_port;
-    net.Open();
-    const auto result = net.Server().call("getMETAVNDPRODLOJA",
-                                          {std::string("0001"), wire::Date{2026y / March / 1},
-                                           std::string("12"), wire::Date{2026y / March / 31}});
-    ASSERT_TRUE(result.ok) << result.error;
-    const wire::DataPacket& packet = *result.packet;
+    const wire::DataPacket packet = Desktop::call_server(
+        "getMETAVNDPRODLOJA", {std::string("0001"), wire::Date{2026y / March / 1},
+                               std::string("12"), wire::Date{2026y / March / 31}});
     ASSERT_GT(packet.rows.size(), 1u);
     ASSERT_EQ(rows->rowCount(), static_cast<int>(packet.rows.size()));
     const auto code = static_cast<std::size_t>(packet.field_index("CDPRODUTO"));

@@ -22,21 +22,9 @@ using namespace std::chrono;
 constexpr const char* kScreen = "TfrmObjtVenda";
 constexpr const char* kPlanning = "TfrmPlanObjtVenda";
 
-wire::DataPacket targets_on_server(const char* method, std::vector<host::ServerArg> args) {
-    tk::Form probe("probe", "TProbe");
-    auto& net = probe.add<host::TNetConnection>("netProbe");
-    net.ServerName = "Vnd06800.rdmObjtVenda";
-    net.Host = host::shell_config().server_host;
-    net.Port = host::shell_config().server_port;
-    net.Open();
-    const auto result = net.Server().call(method, std::move(args));
-    EXPECT_TRUE(result.ok) << result.error;
-    return result.packet.value_or(wire::DataPacket{});
-}
-
 // The value of each day of store 0001/12 in the month, as the server holds it.
 std::map<unsigned, double> month_on_server(wire::Date first, wire::Date last) {
-    const auto p = targets_on_server("getObjVenda", {"0001", "12", first, last});
+    const auto p = Desktop::call_server("getObjVenda", {"0001", "12", first, last});
     const auto date = static_cast<std::size_t>(p.field_index("DTMETAVNDLOJ"));
     const auto value = static_cast<std::size_t>(p.field_index("VRMETAVNDLOJ"));
     std::map<unsigned, double> out;
@@ -51,13 +39,6 @@ protected:
     void SetUp() override {
         desktop.open();
         ASSERT_NE(desktop.view(kScreen), nullptr);
-    }
-    void type_into(const char* form, const char* control, const QString& text) {
-        QLineEdit* edit = desktop.line(form, control);
-        ASSERT_NE(edit, nullptr) << control;
-        Desktop::click(edit);
-        edit->selectAll();
-        Desktop::type(text);
     }
     Desktop desktop;
 };
@@ -120,9 +101,9 @@ TEST_F(TypedNumbers, DailyGridReadsTheThousandsDotAndRefusesWhatItCannotGroup) {
 TEST_F(TypedNumbers, PlanningTotalPerStoreReadsTheThousandsDot) {
     Desktop::click(desktop.widget(kScreen, "sbtPlanejamento"));
     ASSERT_NE(desktop.form(kPlanning), nullptr);
-    type_into(kPlanning, "depMes", "042026");
+    desktop.type_into(kPlanning, "depMes", "042026");
     Desktop::key(Qt::Key_Tab);
-    type_into(kPlanning, "edtTotal", "1.8000");
+    desktop.type_into(kPlanning, "edtTotal", "1.8000");
     desktop.dialogs().clear();
     Desktop::click(desktop.widget(kPlanning, "sbtConfirma"));
     ASSERT_EQ(desktop.dialogs().errors(),
@@ -130,7 +111,7 @@ TEST_F(TypedNumbers, PlanningTotalPerStoreReadsTheThousandsDot) {
                   "Total por loja deve ser um valor maior ou igual a zero (ex.: 45.000,00)."});
     EXPECT_TRUE(month_on_server(2026y / April / 1, 2026y / April / 30).empty());
 
-    type_into(kPlanning, "edtTotal", "30.000");
+    desktop.type_into(kPlanning, "edtTotal", "30.000");
     desktop.dialogs().clear();
     desktop.dialogs().answer_yes(); // the preview's question
     Desktop::click(desktop.widget(kPlanning, "sbtConfirma"));
