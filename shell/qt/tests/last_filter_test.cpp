@@ -1,10 +1,15 @@
 // The sales-target screen's last branch, store and month outlive the desktop session: the next
-// session starts the screen with them, unless the configuration gives the branch or the branch
-// is gone; the screen's own start (the focus on the branch field) and checks stay.
+// session starts the screen with them, unless the configuration gives the branch, the branch is
+// gone or it is not the signed-in user's; the screen's own start (the focus on the branch field)
+// and checks stay.
 #include "desktop_fixture.hpp"
 
 #include "objv/host/functions.hpp"
 #include "objv/host/planner_filter.hpp"
+#include "objv/host/sign_in.hpp"
+#include "objv/server/admin.hpp"
+#include "objv/server/database.hpp"
+#include "objv/server/server.hpp"
 #include "objv/shell/qt/last_filter.hpp"
 
 #include <QLineEdit>
@@ -110,6 +115,50 @@ TEST_F(LastFilterTest, AConfiguredOrVanishedBranchIsNotReplacedAndItsStoreNotTyp
         EXPECT_EQ(host::planner_filter().month, kApril2026) << "the month is anyone's";
         EXPECT_EQ(Desktop::focus(), s.line("medFilial"));
         EXPECT_TRUE(s.desktop.dialogs().messages().empty());
+    }
+}
+
+TEST_F(LastFilterTest, ASignedInUserGetsTheKeptBranchOnlyWhenItIsOneOfTheirs) {
+    const std::string db = "sqlite:" + dir.filePath("shared.db").toStdString();
+    server::init_database(db, "demo");
+    server::admin::add_user(db, "rui", "planejador", {"0002", "0003"}, "senha-do-rui");
+    server::ServerOptions o;
+    o.db = db;
+    o.init = false;
+    o.threads = 2;
+    o.sign_in = true;
+    server::Server srv(o);
+    struct Case {
+        const char* kept;
+        const char* branch; // as the screen starts
+        const char* store;
+    };
+    const Case cases[] = {
+        {"0003", "0003", "2"}, // one of the user's, though not the profile's first
+        {"0001", "0002", ""},  // not the user's: the profile's first, as without a kept one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        write_last_filter(prefs, {c.kept, "2", kApril2026});
+        Desktop desktop([&](SessionOptions& s) {
+            s.config.server_host = srv.host();
+            s.config.server_port = srv.port();
+            s.config.database = db;
+        });
+        struct SignOut {
+            ~SignOut() { host::server_sign_in().sign_out(); }
+        } sign_out;
+        ASSERT_EQ(host::server_sign_in().sign_in({"rui", "senha-do-rui"}), "");
+        LastFilterKeeper keeper(read_last_filter(prefs));
+        keeper.adopt_branch(false);
+        desktop.open();
+        keeper.fill_screen();
+        Desktop::settle();
+        ASSERT_NE(desktop.form(kScreen), nullptr);
+        EXPECT_EQ(host::FiliProc(), c.branch);
+        EXPECT_EQ(desktop.line(kScreen, "medFilial")->text(), c.branch);
+        EXPECT_EQ(desktop.line(kScreen, "medLoja")->text(), c.store);
+        EXPECT_TRUE(desktop.dialogs().messages().empty());
     }
 }
 
