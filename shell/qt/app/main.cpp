@@ -4,6 +4,7 @@
 #include "objv/host/shell_state.hpp"
 #include "objv/host/sign_in.hpp"
 #include "objv/shell/command_line.hpp"
+#include "objv/shell/qt/last_filter.hpp"
 #include "objv/shell/qt/main_window.hpp"
 #include "objv/shell/qt/qt_person.hpp"
 #include "objv/shell/qt/report_preview.hpp"
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
                      [&prefs](bool on) { prefs.setValue(QStringLiteral("enter_moves"), on); });
     // So are the sizes the person gave the screens' windows.
     window.set_layout(prefs.value(QStringLiteral("layout")).toByteArray());
+    // And the sales-target screen's last branch, store and month.
+    objv::shell::qt::LastFilterKeeper last_filter(objv::shell::qt::read_last_filter(prefs));
     host::ProcessScope scope;
     scope.set_person(person);
     // Planners type money and quantities as they read them: "1.800" is one thousand eight hundred.
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
         if (sign_in.required() && !sign_in.sign_in_interactively(""))
             return 1;
     }
+    // Before anything shows the shell's branch.
+    last_filter.adopt_branch(!options.config.branch_code.empty());
     // The report screen's PDFs open in a preview window of their own.
     objv::shell::qt::install_report_preview(&window);
     window.set_about_text(about_text(*session));
@@ -158,8 +163,11 @@ int main(int argc, char** argv) {
     // Loading the module runs Initialize, then IniProc opens the first screen; a failure is
     // shown to the person like any other error.
     window.open_screen([&] { session->open(); });
+    last_filter.fill_screen();
 
     const int code = QApplication::exec();
+    // Read while the module still provides the screen's filter.
+    write_last_filter(prefs, last_filter.last());
     // The session releases the screens and runs Finalize while the window and the person exist.
     session.reset();
     prefs.setValue(QStringLiteral("layout"), window.layout());
