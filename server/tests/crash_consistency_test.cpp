@@ -81,10 +81,13 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
-    void kill_hard() {
+    // Returns the process id it had.
+    pid_t kill_hard() {
+        const pid_t killed = pid_;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        return killed;
     }
 
 private:
@@ -170,8 +173,27 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
             ASSERT_GT(server.port(), 0);
             auto call = std::async(std::launch::async, transfer, server.port());
             std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
-            server.kill_hard();
+            const pid_t killed = server.kill_hard();
             call.get();
+            // A Firebird server finishes a commit it received before the kill after the
+            // client is gone; a read-committed delete below running meanwhile would remove only
+            // the rows it reached after the commit, and leave the rest for the next round to
+            // count. Nothing is read or deleted before the killed server's attachments are gone.
+            if (GetParam() == Dialect::InterBase) {
+                // Each count in a transaction of its own: the monitoring tables hold still for a
+                // transaction's length.
+                long long attached = 1;
+                for (int i = 0; i < 600 && attached > 0; ++i) {
+                    attached = reader.with_connection([&](Connection& c) {
+                        return c.fetch_count(
+                            "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = :P",
+                            Params().integer("P", killed));
+                    });
+                    if (attached > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                ASSERT_EQ(attached, 0) << "the killed server's attachments stayed for 30 s";
+            }
         }
         // The restarted server opens the database as it was left.
         ServerProcess restarted(db.url(), log);
