@@ -71,6 +71,8 @@ void TfrmPlanObjtVenda::build_frame() {
     cdsPlano->add_field("QTLOJASSEMHIST", FieldType::Integer);
     cdsPlano->add_field("NRLOTE", FieldType::String, 32);
     cdsPlano->add_field("VRTOTAL", FieldType::Float);
+    cdsPlano->add_field("DSLOJAS", FieldType::String, 0); // every store the plan reaches
+    cdsPlano->add_field("QTLOJASMAIS", FieldType::Integer);
 }
 
 void TfrmPlanObjtVenda::abort_with(const char* key) const {

@@ -1,8 +1,10 @@
 // The plan: every check again, a simulated run on the application server whose answer the planner
-// sees first (the first store's month and how much is written), then the real run.
+// sees first (every store's total, the first store's month and how much is written), then the real
+// run.
 #include "Cli_vnd06803.hpp"
 
 #include "objv/host/module_server.hpp"
+#include "objv/screens/plan_stores.hpp"
 #include "objv/screens/plan_text.hpp"
 #include "objv/wire/number_text.hpp"
 
@@ -83,8 +85,19 @@ std::string why_no_target(objv::wire::Date day, bool closed, const Source& src) 
                        static_cast<int>(from.year()));
 }
 
-// "Loja 0001/1:" then a line per day ("01 dom     1.725,50"), the days of that store left
-// without a target and why, then the totals.
+// Every store the plan reaches with its month's total, as the server lists them (at most some
+// hundreds, then how many more).
+std::string stores_of(const tk::RecordSet& plan) {
+    const auto* list = std::get_if<std::string>(&plan.field("DSLOJAS").value());
+    const auto stores = objv::planning::parse_planned_stores(list ? *list : std::string());
+    return objv::planning::planned_stores_text(
+        stores.value_or(std::vector<objv::planning::PlannedStore>{}),
+        integer_of(plan, "QTLOJASMAIS"));
+}
+
+// The stores of the plan and their totals; "Loja 0001/1:" then a line per day ("01 dom
+// 1.725,50") of the first one, the days of that store left without a target and why, then the
+// totals.
 std::string preview(tk::RecordSet& plan, objv::wire::Date month,
                     const std::vector<unsigned>& closed, const Source& src) {
     using namespace std::chrono;
@@ -92,9 +105,10 @@ std::string preview(tk::RecordSet& plan, objv::wire::Date month,
     std::string text;
     std::string store;
     if (!plan.eof()) {
+        text = stores_of(plan) + "\n";
         store = fmt::format("{}/{}", std::get<std::string>(plan.field("CDFILIAL").value()),
                             std::get<std::string>(plan.field("CDLOJA").value()));
-        text = fmt::format("Loja {}:\n", store);
+        text += fmt::format("Loja {}:\n", store);
     }
     std::set<unsigned> with_target;
     for (; !plan.eof(); plan.next()) {

@@ -10,7 +10,9 @@
 // DTMETAVNDLOJ, VRMETAVNDLOJ), each row also carrying the run's totals: stores planned
 // (QTLOJAS), targets written (QTREGISTROS), stores without history (QTLOJASSEMHIST), the
 // batch that undoes the run (NRLOTE; null for a simulation, which keeps none) and the sum of the
-// values written in every store (VRTOTAL).
+// values written in every store (VRTOTAL). The first row also lists every planned store
+// (DSLOJAS, up to listed_stores of them) and every row counts those left off the list
+// (QTLOJASMAIS), so that many stores never make an unbounded answer.
 //
 // A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
 // wrote and, after a replacing run, puts back what it replaced.
@@ -28,6 +30,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <map>
@@ -127,8 +130,72 @@ long long month_cents(Connection& c, const std::string& cte, const Destination& 
     return v ? to_cents(*v) : 0;
 }
 
+// At most this many stores are listed in a plan's answer; the rest are only counted.
+constexpr long long listed_stores = 500;
+
+struct StoreList {
+    std::string text; // a line per store: branch, store, name, month total, days, by tabs
+    long long more = 0;
+};
+
+// A name as one cell of the list: no tab or line break inside it.
+std::string list_cell(std::string s) {
+    for (char& ch : s)
+        if (ch == '\t' || ch == '\n' || ch == '\r')
+            ch = ' ';
+    return s;
+}
+
+// Every destination store holding targets in the month after the plan, in key order, with the
+// month's total and its days with a target.
+StoreList planned_stores(Connection& c, const std::string& cte, const Destination& dest,
+                         const Month& m) {
+    Params p;
+    bind_destination(p, dest, c.dialect());
+    p.date("D1", m.first).date("D2", m.last);
+    const wire::DataPacket rows = c.fetch_packet(
+        cte + fmt::format("SELECT D.CDFILIAL, D.CDLOJA, L.NMLOJA, SUM(M.VRMETAVNDLOJ), COUNT(*)"
+                          " FROM DEST D JOIN LOJA L"
+                          " ON L.CDFILIAL = D.CDFILIAL AND L.CDLOJA = D.CDLOJA"
+                          " JOIN METAVNDLOJA M ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                          " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+                          " GROUP BY D.CDFILIAL, D.CDLOJA, L.NMLOJA"
+                          " ORDER BY D.CDFILIAL, D.CDLOJA LIMIT {}",
+                          listed_stores + 1),
+        p,
+        {field::branch,
+         field::store,
+         {"NMLOJA", wire::FieldType::String, 50},
+         {"VRTOTAL", wire::FieldType::Float, 0},
+         {"QTDIAS", wire::FieldType::Integer, 0}});
+    StoreList out;
+    const std::size_t listed = std::min(rows.rows.size(), static_cast<std::size_t>(listed_stores));
+    for (std::size_t i = 0; i < listed; ++i) {
+        const wire::Row& r = rows.rows[i];
+        const auto* name = std::get_if<std::string>(&r[2]);
+        const auto* total = std::get_if<double>(&r[3]);
+        const auto* days = std::get_if<std::int64_t>(&r[4]);
+        out.text +=
+            fmt::format("{}{}\t{}\t{}\t{:.2f}\t{}", i ? "\n" : "", std::get<std::string>(r[0]),
+                        std::get<std::string>(r[1]), name ? list_cell(*name) : std::string(),
+                        from_cents(total ? to_cents(*total) : 0), days ? *days : 0);
+    }
+    if (rows.rows.size() > listed) {
+        Params n;
+        bind_destination(n, dest, c.dialect());
+        n.date("D1", m.first).date("D2", m.last);
+        out.more = c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1"
+                                       " FROM METAVNDLOJA M WHERE M.CDFILIAL = D.CDFILIAL"
+                                       " AND M.CDLOJA = D.CDLOJA"
+                                       " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2)",
+                                 n) -
+                   listed_stores;
+    }
+    return out;
+}
+
 // The first destination store's month after the plan, with the run's totals and its batch on
-// every row.
+// every row, and the list of the planned stores.
 wire::DataPacket answer(Connection& c, const std::string& cte, const Destination& dest,
                         const Month& m, const Totals& t, const TargetBatchWriter* batch) {
     Params p;
@@ -154,6 +221,16 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
         batch ? wire::Value{batch->id()} : wire::Value{}, wire::Value{from_cents(t.written_cents)}};
     for (auto& row : out.rows)
         row.insert(row.end(), totals.begin(), totals.end());
+    // The list rides on the first row only: on every row it would repeat a month's days times.
+    out.fields.push_back({"DSLOJAS", wire::FieldType::String, 0});
+    out.fields.push_back({"QTLOJASMAIS", wire::FieldType::Integer, 0});
+    StoreList list = planned_stores(c, cte, dest, m);
+    for (auto& row : out.rows) {
+        row.emplace_back();
+        row.emplace_back(std::int64_t{list.more});
+    }
+    if (!out.rows.empty())
+        out.rows[0][out.fields.size() - 2] = std::move(list.text);
     return out;
 }
 

@@ -1,6 +1,11 @@
 // setPlanHistorico and setPlanDistribui over HTTP, on both backends.
 #include "support/server_fixture.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
 using namespace objv;
 using namespace objv::server::testing;
 using nlohmann::json;
@@ -58,6 +63,25 @@ double real_of(const wire::DataPacket& p, const char* name) {
         if (p.fields[i].name == name && !p.rows.empty())
             return std::get<double>(p.rows[0][i]);
     return -1;
+}
+
+const wire::Value& cell(const wire::DataPacket& p, std::size_t row, const char* name) {
+    const int i = p.field_index(name);
+    if (i < 0 || row >= p.rows.size())
+        throw std::runtime_error(std::string("no cell ") + name);
+    return p.rows[row][static_cast<std::size_t>(i)];
+}
+
+// The lines of the answer's store list.
+std::vector<std::string> store_lines(const wire::DataPacket& p) {
+    std::vector<std::string> out;
+    std::string text = std::get<std::string>(cell(p, 0, "DSLOJAS"));
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        out.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -200,6 +224,47 @@ TEST_P(Planning, AStoreListOfThousandsOfKeysPlansTheStoresOnIt) {
     EXPECT_EQ(month_cents("0001", "1"), 100000);
     EXPECT_EQ(month_cents("0001", "12"), 100000);
     EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA"), 2 * 29);
+}
+
+// The answer lists every store the plan reaches with its month (what a fill keeps included),
+// not only the first one whose days it carries; the days' rows stay the first store's.
+TEST_P(Planning, TheAnswerListsEveryPlannedStoreWithItsMonthTotal) {
+    put_daily("0001", "1", "2025-03-02", 100);
+    put_daily("0001", "1", "2025-03-03", 50.5);
+    put_daily("0001", "12", "2025-03-10", 20);
+    put_daily("0001", "12", "2026-03-20", 7); // kept by the fill
+    put_daily("0001", "2", "2025-03-02", 0.25);
+    const wire::DataPacket p =
+        packet_of(client().call("setPlanHistorico", history("0001", "", 0, "", false, true)));
+    EXPECT_EQ(p.rows.size(), 2u); // the first store's two days
+    EXPECT_EQ(store_lines(p),
+              (std::vector<std::string>{"0001\t1\tLoja 1\t150.50\t2", "0001\t12\tLoja 12\t27.00\t2",
+                                        "0001\t2\tLoja 2\t0.25\t1"}));
+    EXPECT_EQ(std::get<std::int64_t>(cell(p, 0, "QTLOJASMAIS")), 0);
+    EXPECT_TRUE(wire::is_null(cell(p, 1, "DSLOJAS")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE DTMETAVNDLOJ >= '2026-03-01'"), 1);
+}
+
+// Many stores do not make an unbounded answer: the list stops at 500 and counts the rest.
+TEST_P(Planning, TheStoreListStopsAtFiveHundredAndCountsTheRest) {
+    const int stores = 503;
+    for (int i = 0; i < stores; ++i) {
+        const std::string branch = "0003", store = fmt::format("{:04}", i), name = "L" + store;
+        sql() << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES (:F, :L, :N)",
+            soci::use(branch), soci::use(store), soci::use(name);
+    }
+    std::string closed; // every day but the 31st: one target per store
+    for (int d = 1; d <= 30; ++d)
+        closed += std::to_string(d) + (d < 30 ? ";" : "");
+    const wire::DataPacket p =
+        packet_of(client().call("setPlanDistribui", json{"0003", "", "", "T", "2026-03-10", 12.5,
+                                                         "", closed, false, true}));
+    const auto lines = store_lines(p);
+    ASSERT_EQ(lines.size(), 500u);
+    EXPECT_EQ(lines.front(), "0003\t0000\tL0000\t12.50\t1");
+    EXPECT_EQ(lines.back(), "0003\t0499\tL0499\t12.50\t1");
+    EXPECT_EQ(std::get<std::int64_t>(cell(p, 0, "QTLOJASMAIS")), stores - 500);
+    EXPECT_EQ(total_of(p, "QTLOJAS"), stores);
 }
 
 OBJV_ON_BOTH_BACKENDS(Planning);
