@@ -130,6 +130,42 @@ constexpr const char* tables[] = {
     " DTMETAVNDLOJ date NOT NULL,"
     " VRMETAVNDLOJ double precision,"
     " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTMETAVNDLOJ))",
+
+    // What a store actually sold on a day (value and number of sales receipts), as the point
+    // of sale or the ERP last sent it: a day sent again replaces the row. NRCARGA names the
+    // load that wrote it.
+    "CREATE TABLE IF NOT EXISTS VNDREALLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTVNDREAL date NOT NULL,"
+    " VRVNDREAL double precision NOT NULL,"
+    " QTCUPOM bigint,"
+    " NRCARGA varchar(32),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTVNDREAL),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    // The quantity of a product a store sold in a month so far (DTVNDREAL is the month's first
+    // day, as DTMETAVNDLOJ of the product targets): a new figure replaces the old one.
+    "CREATE TABLE IF NOT EXISTS VNDREALPRODLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTVNDREAL date NOT NULL,"
+    " CDPRODUTO varchar(10) NOT NULL REFERENCES PRODUTO (CDPRODUTO),"
+    " QTVNDREAL double precision NOT NULL,"
+    " NRCARGA varchar(32),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTVNDREAL, CDPRODUTO),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    // Each load of actual sales: who, when, from where (the method, route or command and the
+    // file's name) and how many store-days and product-months it wrote.
+    "CREATE TABLE IF NOT EXISTS CARGAVNDREAL ("
+    " NRCARGA varchar(32) NOT NULL PRIMARY KEY,"
+    " DTCARGA varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " NMORIGEM varchar(40) NOT NULL,"
+    " DSARQUIVO varchar(260),"
+    " QTDIAS bigint NOT NULL,"
+    " QTPRODUTOS bigint NOT NULL)",
 };
 
 // Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they

@@ -6,8 +6,8 @@
 namespace objv::server {
 
 // 2: users, sessions, audit, transfer batches; 3: plan and import batches; 4: each session's
-// idle limit
-inline constexpr int schema_version_current = 4;
+// idle limit; 5: actual sales and their loads
+inline constexpr int schema_version_current = 5;
 
 // Creates whatever is missing, in one transaction; safe to run again and from several
 // processes at once.
