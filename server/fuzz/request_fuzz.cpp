@@ -1,9 +1,9 @@
 // Fuzzing the server's request decoding and dispatch: any body, through the dispatcher, into
 // the methods and a real SQLite database. Built with clang's libFuzzer (OBJV_FUZZ=ON).
-#include "dispatcher.hpp"
-#include "schema.hpp"
-#include "seed.hpp"
-#include "storage.hpp"
+#include "methods/dispatcher.hpp"
+#include "storage/schema.hpp"
+#include "admin/seed.hpp"
+#include "storage/storage.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // objvenda-server: the sales-target application server as a process.
-#include "admin_cli.hpp"
+#include "admin/admin_cli.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
-#include "database_source.hpp"
-#include "file_commands.hpp"
+#include "storage/database_source.hpp"
+#include "files/file_commands.hpp"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/async.h>

@@ -2,7 +2,7 @@
 // own branch and on another, on both backends. A refusal reads and writes nothing.
 #include "support/signed_in_fixture.hpp"
 
-#include "methods.hpp"
+#include "methods/methods.hpp"
 
 #include <algorithm>
 #include <functional>

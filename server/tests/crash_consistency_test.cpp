@@ -2,7 +2,7 @@
 // destination period holds every copied row or none, on SQLite, PostgreSQL and Firebird.
 #include "support/test_database.hpp"
 
-#include "storage.hpp"
+#include "storage/storage.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"

@@ -1,10 +1,10 @@
 // Database URLs, the schema step, the seeds, and the screens' own query texts on both backends.
 #include "support/test_database.hpp"
 
-#include "lists.hpp"
-#include "schema.hpp"
-#include "seed.hpp"
-#include "storage.hpp"
+#include "methods/lists.hpp"
+#include "storage/schema.hpp"
+#include "admin/seed.hpp"
+#include "storage/storage.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"

@@ -2,11 +2,11 @@
 // the InterBase-dialect texts call, on a real Firebird database.
 #include "support/test_database.hpp"
 
-#include "connection.hpp"
-#include "firebird_database.hpp"
-#include "firebird_statement.hpp"
-#include "lists.hpp"
-#include "sql.hpp"
+#include "storage/connection.hpp"
+#include "storage/firebird_database.hpp"
+#include "storage/firebird_statement.hpp"
+#include "methods/lists.hpp"
+#include "storage/sql.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"

@@ -2,9 +2,9 @@
 // never takes its neighbours down with it. Real connections on both backends.
 #include "support/server_fixture.hpp"
 
-#include "errors.hpp"
-#include "group_commit.hpp"
-#include "storage.hpp"
+#include "methods/errors.hpp"
+#include "storage/group_commit.hpp"
+#include "storage/storage.hpp"
 
 #include <atomic>
 #include <chrono>

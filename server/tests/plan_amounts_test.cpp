@@ -1,4 +1,4 @@
-#include "plan_amounts.hpp"
+#include "methods/plan_amounts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // only, never written through a link someone planted, and no spool left behind for good.
 #include "support/server_fixture.hpp"
 
-#include "private_files.hpp"
-#include "storage.hpp"
-#include "target_stream.hpp"
+#include "files/private_files.hpp"
+#include "storage/storage.hpp"
+#include "files/target_stream.hpp"
 
 #include "objv/server/target_files.hpp"
 

@@ -6,7 +6,7 @@
 #include "support/raw_socket.hpp"
 #include "support/server_fixture.hpp"
 
-#include "sql.hpp"
+#include "storage/sql.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>

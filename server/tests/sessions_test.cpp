@@ -5,9 +5,9 @@
 #include "objv/server/admin.hpp"
 #include "objv/server/target_files.hpp"
 #include "objv/wire/sign_in.hpp"
-#include "passwords.hpp"
-#include "schema.hpp"
-#include "throttle.hpp"
+#include "access/passwords.hpp"
+#include "storage/schema.hpp"
+#include "access/throttle.hpp"
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>

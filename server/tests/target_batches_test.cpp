@@ -3,9 +3,9 @@
 // may write; on both backends.
 #include "support/signed_in_fixture.hpp"
 
-#include "errors.hpp"
-#include "storage.hpp"
-#include "target_import.hpp"
+#include "methods/errors.hpp"
+#include "storage/storage.hpp"
+#include "files/target_import.hpp"
 
 #include <fmt/format.h>
 

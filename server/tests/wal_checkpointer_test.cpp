@@ -2,7 +2,7 @@
 // stays about as long as the checkpoint threshold instead of holding every commit since the start.
 #include "support/test_database.hpp"
 
-#include "wal_checkpointer.hpp"
+#include "storage/wal_checkpointer.hpp"
 
 #include "objv/server/database.hpp"
 

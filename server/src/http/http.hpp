@@ -28,7 +28,7 @@
 // Only listener.cpp includes Boost.Beast (it compiles slowly): this header and router.cpp do not.
 #pragma once
 
-#include "../identity.hpp"
+#include "methods/identity.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -49,7 +49,7 @@ struct Identity {
     // (Router::set_client_address). Filled in before the gate, for every route.
     std::string address;
     std::string user;
-    // The signed-in user's role and branches (see ../identity.hpp).
+    // The signed-in user's role and branches (see methods/identity.hpp).
     std::optional<objv::server::Identity> signed_in;
 };
 

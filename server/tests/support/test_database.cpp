@@ -1,6 +1,6 @@
 #include "support/test_database.hpp"
 
-#include "firebird_database.hpp"
+#include "storage/firebird_database.hpp"
 
 #include <ibase.h>
 

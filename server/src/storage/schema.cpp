@@ -1,0 +1,329 @@
+#include "storage/schema.hpp"
+
+#include "storage/firebird_schema.hpp"
+#include "storage/sql.hpp"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace objv::server {
+
+namespace {
+
+// Types are written so that both dialects read them: SQLite gives "varchar" text affinity,
+// "double precision" real affinity and keeps dates as "YYYY-MM-DD" texts in "date" columns.
+constexpr const char* tables[] = {
+    "CREATE TABLE IF NOT EXISTS FILIAL ("
+    " CDFILIAL varchar(4) NOT NULL PRIMARY KEY,"
+    " NMFILIAL varchar(30))",
+
+    "CREATE TABLE IF NOT EXISTS LOJA ("
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " CDLOJA varchar(10) NOT NULL,"
+    " NMLOJA varchar(50),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS PRODUTO ("
+    " CDPRODUTO varchar(10) NOT NULL PRIMARY KEY,"
+    " CDARVPROD varchar(20),"
+    " NMPRODUTO varchar(50),"
+    " CDNVPRODUTO varchar(1))",
+
+    "CREATE TABLE IF NOT EXISTS METAVNDLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS METAVNDPRODLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " CDPRODUTO varchar(10) NOT NULL REFERENCES PRODUTO (CDPRODUTO),"
+    " QTOBJPRODVENDA double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    // Users of a server with sign-in: the role, the Argon2id hash of the password, and whether
+    // the user may still sign in ('S') or was disabled ('N').
+    "CREATE TABLE IF NOT EXISTS USUARIO ("
+    " CDUSUARIO varchar(30) NOT NULL PRIMARY KEY,"
+    " CDPERFIL varchar(13) NOT NULL,"
+    " DSHASHSENHA varchar(128) NOT NULL,"
+    " IDATIVO varchar(1) NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS USUARIOFILIAL ("
+    " CDUSUARIO varchar(30) NOT NULL REFERENCES USUARIO (CDUSUARIO),"
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " PRIMARY KEY (CDUSUARIO, CDFILIAL))",
+
+    // Sessions by the digest of their token (the token itself is never stored); times are
+    // seconds since 1970 UTC, so that every server reads them alike. NRLIMITEOCIO is the idle
+    // limit in seconds of the server that opened the session (null: opened before version 4).
+    "CREATE TABLE IF NOT EXISTS SESSAOUSUARIO ("
+    " CDSESSAO varchar(64) NOT NULL PRIMARY KEY,"
+    " CDUSUARIO varchar(30) NOT NULL REFERENCES USUARIO (CDUSUARIO),"
+    " NRCRIACAO bigint NOT NULL,"
+    " NRULTACESSO bigint NOT NULL,"
+    " NRLIMITEOCIO bigint)",
+
+    // A transfer as a batch: its origin and periods, the destination stores and the origin
+    // days as written (shifted, with their values). The rows written are every store times
+    // every day, so keeping the batch costs a store and a day list, not a copy of the rows.
+    "CREATE TABLE IF NOT EXISTS LOTETRANSF ("
+    " NRLOTE varchar(32) NOT NULL PRIMARY KEY,"
+    " DTLOTE varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTINIORIG date NOT NULL,"
+    " DTFIMORIG date NOT NULL,"
+    " DTINIDEST date NOT NULL,"
+    " DTFIMDEST date NOT NULL,"
+    " QTREGISTROS bigint NOT NULL,"
+    " DTDESFEITO varchar(19))",
+
+    "CREATE TABLE IF NOT EXISTS LOTETRANSFLOJA ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTETRANSF (NRLOTE),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA))",
+
+    "CREATE TABLE IF NOT EXISTS LOTETRANSFDIA ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTETRANSF (NRLOTE),"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (NRLOTE, DTMETAVNDLOJ))",
+
+    // A plan or an import as a batch: the store-months it wrote to (each with the days of the
+    // month it may have written, bit d-1 for day d) and what those days held before it. Undoing
+    // it puts back exactly that (QTREGISTROS rows written, QTMANTIDOS left as they were), so
+    // keeping it costs a store list and the rows it replaced, not a copy of the rows it wrote.
+    // NRAUDIT is the batch's own audit row: whatever has a higher one came later.
+    "CREATE TABLE IF NOT EXISTS LOTEMETA ("
+    " NRLOTE varchar(32) NOT NULL PRIMARY KEY,"
+    " DTLOTE varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " NMMETODO varchar(40) NOT NULL,"
+    " QTREGISTROS bigint NOT NULL,"
+    " QTMANTIDOS bigint NOT NULL,"
+    " NRAUDIT bigint NOT NULL,"
+    " DTDESFEITO varchar(19))",
+
+    "CREATE TABLE IF NOT EXISTS LOTEMETAMES ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTEMETA (NRLOTE),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTINICIO date NOT NULL,"
+    " DTFIM date NOT NULL,"
+    " NRDIAS bigint NOT NULL,"
+    " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTINICIO))",
+
+    "CREATE TABLE IF NOT EXISTS LOTEMETAANT ("
+    " NRLOTE varchar(32) NOT NULL REFERENCES LOTEMETA (NRLOTE),"
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (NRLOTE, CDFILIAL, CDLOJA, DTMETAVNDLOJ))",
+
+    // What a store actually sold on a day (value and number of sales receipts), as the point
+    // of sale or the ERP last sent it: a day sent again replaces the row. NRCARGA names the
+    // load that wrote it.
+    "CREATE TABLE IF NOT EXISTS VNDREALLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTVNDREAL date NOT NULL,"
+    " VRVNDREAL double precision NOT NULL,"
+    " QTCUPOM bigint,"
+    " NRCARGA varchar(32),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTVNDREAL),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    // The quantity of a product a store sold in a month so far (DTVNDREAL is the month's first
+    // day, as DTMETAVNDLOJ of the product targets): a new figure replaces the old one.
+    "CREATE TABLE IF NOT EXISTS VNDREALPRODLOJA ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTVNDREAL date NOT NULL,"
+    " CDPRODUTO varchar(10) NOT NULL REFERENCES PRODUTO (CDPRODUTO),"
+    " QTVNDREAL double precision NOT NULL,"
+    " NRCARGA varchar(32),"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTVNDREAL, CDPRODUTO),"
+    " FOREIGN KEY (CDFILIAL, CDLOJA) REFERENCES LOJA (CDFILIAL, CDLOJA))",
+
+    // Each load of actual sales: who, when, from where (the method, route or command and the
+    // file's name) and how many store-days and product-months it wrote.
+    "CREATE TABLE IF NOT EXISTS CARGAVNDREAL ("
+    " NRCARGA varchar(32) NOT NULL PRIMARY KEY,"
+    " DTCARGA varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " NMORIGEM varchar(40) NOT NULL,"
+    " DSARQUIVO varchar(260),"
+    " QTDIAS bigint NOT NULL,"
+    " QTPRODUTOS bigint NOT NULL)",
+};
+
+// Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they
+// were). "ALTER TABLE T ADD C type" reads alike on every engine.
+constexpr AddedColumn added_columns[] = {
+    {"SESSAOUSUARIO", "NRLIMITEOCIO", "bigint"},
+};
+
+bool has_column(Connection& c, const AddedColumn& a) {
+    if (c.dialect() == Dialect::SQLite)
+        return c.fetch_count("SELECT COUNT(*) FROM pragma_table_info(:T) WHERE upper(name) = :C",
+                             Params().text("T", a.table).text("C", a.column)) > 0;
+    // Unquoted names are kept in lower case.
+    return c.fetch_count("SELECT COUNT(*) FROM information_schema.columns"
+                         " WHERE table_schema = current_schema() AND upper(table_name) = :T"
+                         " AND upper(column_name) = :C",
+                         Params().text("T", a.table).text("C", a.column)) > 0;
+}
+
+// The audit trail: one row per stored change, numbered in the order of the changes. A
+// transfer is one row naming its batch (origin branch and store, first origin day).
+constexpr const char* audit_columns = " DTAUDIT varchar(19) NOT NULL,"
+                                      " CDUSUARIO varchar(30),"
+                                      " NMMETODO varchar(40) NOT NULL,"
+                                      " CDOPERACAO varchar(1) NOT NULL,"
+                                      " CDFILIAL varchar(4),"
+                                      " CDLOJA varchar(10),"
+                                      " DTMETAVNDLOJ date,"
+                                      " CDPRODUTO varchar(10),"
+                                      " VRANTERIOR double precision,"
+                                      " VRNOVO double precision,"
+                                      " NRLOTE varchar(32))";
+
+constexpr const char* audit_indexes[] = {
+    "CREATE INDEX IF NOT EXISTS AUDITMETAVND_LOJA ON AUDITMETAVND (CDFILIAL, CDLOJA, DTMETAVNDLOJ)",
+    // The rows that name a batch, found from the batch; the rows of single changes (most of
+    // them) are left out, so that writing one costs nothing here.
+    ("CREATE INDEX IF NOT EXISTS AUDITMETAVND_LOTE ON AUDITMETAVND (NRLOTE)"
+     " WHERE NRLOTE IS NOT NULL"),
+    // A store's history finds the plans and imports that wrote to it.
+    "CREATE INDEX IF NOT EXISTS LOTEMETAMES_LOJA ON LOTEMETAMES (CDFILIAL, CDLOJA, DTINICIO)",
+};
+
+// The product search lists by tree code, whole or under a prefix of the tree (a range of this
+// index), and reads nothing but this index: it holds every column the search returns or tests.
+// On PostgreSQL the codes compare by code point ("C"), as on SQLite, whatever the database's
+// collation: a prefix is then exactly one range.
+constexpr const char* product_indexes_sqlite[] = {
+    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
+    ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
+     " (CDARVPROD, CDPRODUTO, NMPRODUTO, CDNVPRODUTO)"),
+    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
+};
+constexpr const char* product_indexes_postgresql[] = {
+    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
+    ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
+     " (CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)"),
+    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
+};
+
+constexpr const char* version_table =
+    "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
+
+// The screens' default and Oracle query texts call NVL and INSTR; their SQL Server texts call
+// ISNULL and CHARINDEX (the text sought first) and join texts with "+". These signatures accept
+// every argument type those texts pass; anyelement or (text, text) versions of NVL do not. The
+// "+" of two texts is textcat, null when either is, as on SQL Server; CREATE OPERATOR has no
+// OR REPLACE form, hence the test of the catalogue.
+constexpr const char* postgresql_functions[] = {
+    "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
+    "CREATE OR REPLACE FUNCTION ISNULL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION CHARINDEX(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($2, $1)'",
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'"
+    " AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN"
+    " CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); END IF; END$$",
+};
+
+// Any constant shared by every objvenda process: it only serialises their schema steps.
+constexpr long long schema_lock_key = 6800;
+
+} // namespace
+
+void create_schema(Connection& c) {
+    if (c.dialect() == Dialect::InterBase) {
+        create_firebird_schema(c, tables, added_columns, audit_columns, schema_version_current);
+        return;
+    }
+    soci::session& sql = c.sql();
+    WriteTransaction tx(c);
+    if (c.dialect() == Dialect::PostgreSQL) {
+        // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
+        c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",
+                      Params().integer("KEY", schema_lock_key));
+        for (const char* text : postgresql_functions)
+            sql << text;
+    }
+    // On SQLite the tables keyed by codes are stored in their primary key's order (WITHOUT
+    // ROWID): a month of one store is then one range of one tree instead of an index range plus
+    // a table lookup per row.
+    for (const char* text : tables)
+        sql << (c.dialect() == Dialect::SQLite ? std::string(text) + " WITHOUT ROWID"
+                                               : std::string(text));
+    for (const AddedColumn& a : added_columns)
+        if (!has_column(c, a))
+            sql << fmt::format("ALTER TABLE {} ADD {} {}", a.table, a.column, a.type);
+    if (c.dialect() == Dialect::SQLite)
+        for (const char* text : product_indexes_sqlite)
+            sql << text;
+    else
+        for (const char* text : product_indexes_postgresql)
+            sql << text;
+    sql << std::string("CREATE TABLE IF NOT EXISTS AUDITMETAVND (NRAUDIT ") +
+               (c.dialect() == Dialect::SQLite
+                    ? "INTEGER PRIMARY KEY,"
+                    : "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,") +
+               audit_columns;
+    for (const char* text : audit_indexes)
+        sql << text;
+    sql << version_table;
+    int version =
+        static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+    if (version > schema_version_current)
+        throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
+                                 " do esquema; este servidor conhece a versão " +
+                                 std::to_string(schema_version_current));
+    if (version == 0)
+        c.execute("INSERT INTO OBJV_SCHEMA_VERSION (VERSION) VALUES (:V)",
+                  Params().integer("V", schema_version_current));
+    else if (version < schema_version_current)
+        c.execute("UPDATE OBJV_SCHEMA_VERSION SET VERSION = :V",
+                  Params().integer("V", schema_version_current));
+    tx.commit();
+}
+
+int schema_version(Connection& c) {
+    try {
+        return static_cast<int>(
+            c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
+    } catch (const soci::soci_error&) {
+        return 0; // no version table: the schema was never created
+    }
+}
+
+void require_schema(Connection& c) {
+    int version = schema_version(c);
+    if (version == schema_version_current)
+        return;
+    if (version == 0)
+        throw std::runtime_error("O banco de dados não tem as tabelas do objvenda; "
+                                 "crie-as com objvenda-server --init");
+    throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
+                             " do esquema; este servidor conhece a versão " +
+                             std::to_string(schema_version_current));
+}
+
+} // namespace objv::server
