@@ -1,5 +1,5 @@
 // Per-branch access on a server with sign-in: every registered method, for each role, on the user's
-// own branch and on another, on both backends. A refusal reads and writes nothing.
+// own branch and on another, on every engine. A refusal reads and writes nothing.
 #include "support/signed_in_fixture.hpp"
 
 #include "methods/methods.hpp"
@@ -202,10 +202,10 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
             for (const std::string branch : {"0001", "0002"}) {
                 SCOPED_TRACE(std::string(role.user) + " " + m.method + " " + branch);
                 const bool own = branch == "0001";
-                const std::string expected =
-                    m.any_branch ? "(ok)"
-                    : own        ? (m.writes ? role.own_write : role.own_read)
-                                 : (m.writes ? role.other_write : role.other_read);
+                const std::string expected = m.any_branch ? "(ok)"
+                                             : own
+                                                 ? (m.writes ? role.own_write : role.own_read)
+                                                 : (m.writes ? role.other_write : role.other_read);
                 const json params = m.params(branch, role.n, batch);
                 const auto before = stored();
                 EXPECT_EQ(error_of(c->call(m.method, params)), expected);

@@ -1,5 +1,5 @@
 // The audit trail of every stored change, read back through getHistObjVenda, and undoing a
-// transfer batch, on both backends.
+// transfer batch, on every engine.
 #include "support/signed_in_fixture.hpp"
 
 using namespace objv;

@@ -1,4 +1,4 @@
-// getObjVenda, SetObjVenda, getSugereDia and getConfereDia over HTTP, on both backends.
+// getObjVenda, SetObjVenda, getSugereDia and getConfereDia over HTTP, on every engine.
 #include "support/server_fixture.hpp"
 
 using namespace objv;

@@ -1,7 +1,7 @@
 // A database password kept out of the process list: read from a file into the URL the drivers
 // get, whatever characters it holds, and a warning when it is on the command line.
 #include "storage/database_source.hpp"
-#include "storage/firebird_database.hpp"
+#include "storage/firebird/database.hpp"
 
 #include "objv/server/database.hpp"
 

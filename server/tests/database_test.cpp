@@ -1,9 +1,9 @@
-// Database URLs, the schema step, the seeds, and the screens' own query texts on both backends.
+// Database URLs, the schema step, the seeds, and the screens' own query texts on every engine.
 #include "support/test_database.hpp"
 
+#include "admin/seed.hpp"
 #include "methods/lists.hpp"
 #include "storage/schema.hpp"
-#include "admin/seed.hpp"
 #include "storage/storage.hpp"
 
 #include "objv/server/database.hpp"

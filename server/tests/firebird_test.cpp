@@ -2,10 +2,10 @@
 // the InterBase-dialect texts call, on a real Firebird database.
 #include "support/test_database.hpp"
 
-#include "storage/connection.hpp"
-#include "storage/firebird_database.hpp"
-#include "storage/firebird_statement.hpp"
 #include "methods/lists.hpp"
+#include "storage/connection.hpp"
+#include "storage/firebird/database.hpp"
+#include "storage/firebird/statement.hpp"
 #include "storage/sql.hpp"
 
 #include "objv/server/database.hpp"
@@ -158,7 +158,7 @@ protected:
         }
         init_database(db_.url(), "");
         sql_ = open_session(db_.url());
-        c_ = std::make_unique<Connection>(*sql_, Dialect::InterBase);
+        c_ = std::make_unique<Connection>(*sql_, engine_of(Dialect::InterBase));
     }
 
     // The first column of every row, as texts ("(null)" for a null).
@@ -219,9 +219,10 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
     const std::vector<std::string> items = {"000112", "00011", "0001' OR '1' = '1", "São Paulo",
                                             "a\"b"};
     Params p;
-    p.text("L", list_param(Dialect::InterBase, items));
-    std::vector<std::string> got =
-        column("SELECT ITEM FROM (" + list_items(Dialect::InterBase, ":L") + ") X ORDER BY 1", p);
+    p.text("L", engine_of(Dialect::InterBase).list_param(items));
+    std::vector<std::string> got = column(
+        "SELECT ITEM FROM (" + engine_of(Dialect::InterBase).list_items(":L") + ") X ORDER BY 1",
+        p);
     std::vector<std::string> want = items;
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
@@ -233,10 +234,10 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
         many.push_back(std::string(static_cast<std::size_t>(i % 100), 'x') + std::to_string(i));
     many.push_back(std::string(4000, 'y')); // cut when carried, still too long
     Params q;
-    q.text("L", list_param(Dialect::InterBase, many));
-    ASSERT_GT(list_param(Dialect::InterBase, many).size(), 100000u);
+    q.text("L", engine_of(Dialect::InterBase).list_param(many));
+    ASSERT_GT(engine_of(Dialect::InterBase).list_param(many).size(), 100000u);
     std::vector<std::string> got_many =
-        column("SELECT ITEM FROM (" + list_items(Dialect::InterBase, ":L") + ") X", q);
+        column("SELECT ITEM FROM (" + engine_of(Dialect::InterBase).list_items(":L") + ") X", q);
     many.pop_back();
     many.erase(std::remove_if(many.begin(), many.end(),
                               [](const std::string& s) { return s.size() > 100; }),
@@ -249,7 +250,7 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
 // Outside BEGIN … COMMIT each statement commits by itself; inside, a rollback undoes them all.
 TEST_F(FirebirdDatabase, StatementsCommitAloneOrWithTheirTransaction) {
     auto other = open_session(db_.url());
-    Connection o(*other, Dialect::InterBase);
+    Connection o(*other, engine_of(Dialect::InterBase));
     const std::string count = "SELECT COUNT(*) FROM FILIAL";
     c_->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:F, :N)",
                 Params().text("F", "0001").text("N", "Um"));

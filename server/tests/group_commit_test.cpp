@@ -1,5 +1,5 @@
 // Writers that share one transaction: each change gets its own outcome, and a refused change
-// never takes its neighbours down with it. Real connections on both backends.
+// never takes its neighbours down with it. Real connections on every engine.
 #include "support/server_fixture.hpp"
 
 #include "methods/errors.hpp"

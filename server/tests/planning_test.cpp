@@ -1,4 +1,4 @@
-// setPlanHistorico and setPlanDistribui over HTTP, on both backends.
+// setPlanHistorico and setPlanDistribui over HTTP, on every engine.
 #include "support/server_fixture.hpp"
 
 #include <fmt/format.h>

@@ -43,8 +43,8 @@ protected:
         for (int i = 0; i < 10; ++i)
             sql() << "INSERT INTO DIGITOS (N) VALUES (:N)", soci::use(i);
         const std::string n = "(A.N * 1000 + B.N * 100 + C.N * 10 + D.N)";
-        const std::string day =
-            shifted_date(d, d == Dialect::SQLite ? "'2000-01-01'" : "DATE '2000-01-01'", n);
+        const std::string day = engine_of(d).shifted_date(
+            d == Dialect::SQLite ? "'2000-01-01'" : "DATE '2000-01-01'", n);
         const std::string numbers = " FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D";
         // Store 0001/1: a target on each of 10,000 days, and one product's target on each.
         sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
@@ -207,8 +207,9 @@ protected:
                 "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
                 " SELECT {}, {}, 1725.5 FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D, DIGITOS E",
                 store,
-                shifted_date(GetParam(), "'1900-01-01'",
-                             "(A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N)"));
+                engine_of(GetParam())
+                    .shifted_date("'1900-01-01'",
+                                  "(A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N)"));
     }
 };
 

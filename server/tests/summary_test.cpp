@@ -1,4 +1,4 @@
-// getResumoObjVenda over HTTP, on both backends: the period's targets summed per store of a
+// getResumoObjVenda over HTTP, on every engine: the period's targets summed per store of a
 // branch, or per weekday of one store.
 #include "support/server_fixture.hpp"
 

@@ -1,11 +1,11 @@
 // Plans and imports as batches: each run listed in the audit trail, undone back to exactly the
 // targets that were there, refused once its days changed, and only for the branches the user
-// may write; on both backends.
+// may write; on every engine.
 #include "support/signed_in_fixture.hpp"
 
+#include "files/target_import.hpp"
 #include "methods/errors.hpp"
 #include "storage/storage.hpp"
-#include "files/target_import.hpp"
 
 #include <fmt/format.h>
 

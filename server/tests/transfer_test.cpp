@@ -1,4 +1,4 @@
-// getTestaObj, getMetaVndLoja and getConfMetaVndLoja over HTTP, on both backends.
+// getTestaObj, getMetaVndLoja and getConfMetaVndLoja over HTTP, on every engine.
 #include "support/server_fixture.hpp"
 
 #include <fmt/format.h>

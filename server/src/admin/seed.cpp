@@ -258,7 +258,7 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
     soci::session& sql = c.sql();
-    if (c.dialect() == Dialect::InterBase) {
+    if (c.engine().url_dialect() == Dialect::InterBase) {
         // The rows go through SOCI, in SOCI's own transaction on Firebird: one for the seed.
         sql.commit();
         try {

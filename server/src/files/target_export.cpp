@@ -1,14 +1,14 @@
 // Export of daily and product targets to CSV and XLSX files.
 #include "objv/server/target_files.hpp"
 
+#include "files/private_files.hpp"
+#include "files/target_stream.hpp"
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
 #include "methods/destination.hpp"
 #include "storage/paged_rows.hpp"
-#include "files/private_files.hpp"
 #include "storage/schema.hpp"
 #include "storage/storage.hpp"
-#include "files/target_stream.hpp"
 
 #include "objv/wire/packet.hpp"
 
@@ -29,7 +29,7 @@ namespace {
 const wire::Date before_any_day{std::chrono::year(1), std::chrono::January, std::chrono::day(1)};
 
 // The SELECT of one kind's rows of the request, without order (the pages add it).
-std::string select_where(Dialect d, const Destination& dest, const char* columns,
+std::string select_where(const Engine& e, const Destination& dest, const char* columns,
                          const char* table) {
     if (dest.all_branches && dest.all_stores)
         return fmt::format("SELECT {} FROM {} M WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2", columns,
@@ -37,7 +37,7 @@ std::string select_where(Dialect d, const Destination& dest, const char* columns
     return fmt::format("{}SELECT {} FROM DEST D JOIN {} M"
                        " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
                        " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
-                       destination_cte(d, dest), columns, table);
+                       destination_cte(e, dest), columns, table);
 }
 
 // What differs between the two kinds: their columns, table and key.
@@ -77,13 +77,13 @@ void check_request(const ExportRequest& request) {
         throw std::invalid_argument("Escolha ao menos um tipo de objetivo para exportar.");
 }
 
-PagedRows pages_of(Dialect d, const ExportRequest& request, const KindQuery& q) {
+PagedRows pages_of(const Engine& e, const ExportRequest& request, const KindQuery& q) {
     const Destination dest{request.branches, request.branches.empty(), request.stores,
                            request.stores.empty()};
     Params p;
-    bind_destination(p, dest, d);
+    bind_destination(p, dest, e);
     p.date("D1", request.first).date("D2", request.last);
-    return PagedRows(select_where(d, dest, q.columns, q.table), q.keys, q.starts, std::move(p),
+    return PagedRows(select_where(e, dest, q.columns, q.table), q.keys, q.starts, std::move(p),
                      q.fields);
 }
 
@@ -127,7 +127,7 @@ public:
 private:
     std::uint64_t run(const KindQuery& q, const std::function<void(const wire::Row&)>& fn) {
         std::uint64_t n = 0;
-        PagedRows pages = pages_of(storage_.dialect(), request_, q);
+        PagedRows pages = pages_of(storage_.engine(), request_, q);
         storage_.with_connection([&](Connection& c) {
             while (pages.next(c, [&](const wire::Row& r) {
                 fn(r);
@@ -228,7 +228,7 @@ std::function<bool(std::string&)> csv_export_stream(Storage& storage,
     struct State {
         State(Storage& s, const ExportRequest& r)
             : storage(s), daily(r.daily),
-              pages(pages_of(s.dialect(), r, r.daily ? daily_query() : product_query())),
+              pages(pages_of(s.engine(), r, r.daily ? daily_query() : product_query())),
               writer(r.daily ? sheets::TargetKind::Daily : sheets::TargetKind::Product,
                      [this](std::string_view bytes) { out->append(bytes); }) {}
         Storage& storage;

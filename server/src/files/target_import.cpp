@@ -4,11 +4,11 @@
 
 #include "access/access.hpp"
 #include "methods/columns.hpp"
+#include "methods/target_batches.hpp"
+#include "methods/transfer_batches.hpp"
 #include "storage/paged_rows.hpp"
 #include "storage/schema.hpp"
 #include "storage/storage.hpp"
-#include "methods/target_batches.hpp"
-#include "methods/transfer_batches.hpp"
 
 #include <fmt/format.h>
 
@@ -22,7 +22,7 @@ namespace objv::server {
 
 namespace {
 
-// Rows per INSERT: four values each, well under the bound-parameter limits of both backends.
+// Rows per INSERT: four values each, well under the bound-parameter limits of every engine.
 constexpr std::size_t insert_batch = 250;
 
 std::string store_key(std::string_view branch, std::string_view store) {
@@ -109,38 +109,26 @@ private:
     std::vector<std::pair<std::string, std::string>> stores_;
 };
 
-// Firebird has no ON CONFLICT: a MERGE of the rows as a derived table does the same.
-std::string merge_text(std::size_t rows) {
-    std::string text = "MERGE INTO METAVNDLOJA M USING (";
-    for (std::size_t i = 0; i < rows; ++i)
-        text += fmt::format("{}SELECT :F{} AS CDFILIAL, :L{} AS CDLOJA, :D{} AS DTMETAVNDLOJ,"
-                            " :V{} AS VRMETAVNDLOJ FROM RDB$DATABASE",
-                            i == 0 ? "" : " UNION ALL ", i, i, i, i);
-    return text + ") S ON M.CDFILIAL = S.CDFILIAL AND M.CDLOJA = S.CDLOJA"
-                  " AND M.DTMETAVNDLOJ = S.DTMETAVNDLOJ"
-                  " WHEN MATCHED THEN UPDATE SET VRMETAVNDLOJ = S.VRMETAVNDLOJ"
-                  " WHEN NOT MATCHED THEN INSERT (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                  " VALUES (S.CDFILIAL, S.CDLOJA, S.DTMETAVNDLOJ, S.VRMETAVNDLOJ)";
-}
-
 // "INSERT … VALUES (…), (…)" for `rows` rows; with `replace`, a stored target takes the new
 // value instead of failing the statement.
-std::string insert_text(Dialect d, std::size_t rows, bool replace) {
-    if (replace && d == Dialect::InterBase)
-        return merge_text(rows);
+std::string insert_text(const Engine& e, std::size_t rows, bool replace) {
+    if (replace)
+        return e.upsert_rows("METAVNDLOJA",
+                             {{"CDFILIAL", "F", true},
+                              {"CDLOJA", "L", true},
+                              {"DTMETAVNDLOJ", "D", true},
+                              {"VRMETAVNDLOJ", "V", false}},
+                             rows);
     std::string text =
         "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) VALUES ";
     for (std::size_t i = 0; i < rows; ++i)
         text += fmt::format("{}(:F{}, :L{}, :D{}, :V{})", i == 0 ? "" : ", ", i, i, i, i);
-    if (replace)
-        text += " ON CONFLICT (CDFILIAL, CDLOJA, DTMETAVNDLOJ)"
-                " DO UPDATE SET VRMETAVNDLOJ = excluded.VRMETAVNDLOJ";
     return text;
 }
 
 std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
                          const std::vector<sheets::DailyRow>& rows, bool replace) {
-    const std::string full = insert_text(c.dialect(), insert_batch, replace);
+    const std::string full = insert_text(c.engine(), insert_batch, replace);
     // The names of a statement of n rows, with empty values to be set in place.
     auto blank = [](std::size_t n) {
         Params p;
@@ -171,7 +159,7 @@ std::uint64_t write_rows(Connection& c, const StoredCatalogue& catalogue,
             Params tail = blank(n);
             for (std::size_t i = 0; i < n; ++i)
                 set(tail, i, rows[at + i]);
-            c.execute(insert_text(c.dialect(), n, replace), tail);
+            c.execute(insert_text(c.engine(), n, replace), tail);
         }
         written += n;
     }

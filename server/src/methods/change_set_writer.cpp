@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 namespace objv::server {
 
 namespace {
@@ -45,13 +47,13 @@ wire::Row table_row(const TableSpec& spec, const std::vector<int>& index, const 
 
 // " WHERE C0 = :O0 AND C1 = :O1 …" over every column, keys by equality and the others
 // null-safe: a stale copy then matches nothing.
-std::string where_all(Dialect d, const TableSpec& spec) {
+std::string where_all(const Engine& e, const TableSpec& spec) {
     std::string out;
     for (std::size_t c = 0; c < spec.columns.size(); ++c) {
         const std::string param = fmt::format(":O{}", c);
         out += out.empty() ? " WHERE " : " AND ";
         out += spec.columns[c].key ? fmt::format("{} = {}", spec.columns[c].name, param)
-                                   : null_safe_equal(d, spec.columns[c].name, param);
+                                   : e.null_safe_equal(spec.columns[c].name, param);
     }
     return out;
 }
@@ -89,7 +91,7 @@ long long run_change(Connection& c, const TableSpec& spec, const std::string& te
 
 void write_one(Connection& c, const TableWriter& t, const TableChange& ch) {
     const TableSpec& spec = t.spec();
-    const TableWriter::Texts& texts = t.texts(c.dialect());
+    const TableWriter::Texts& texts = t.texts(c.engine());
     Params p;
     switch (ch.op) {
     case wire::Change::Op::Insert:
@@ -187,21 +189,28 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
         values += fmt::format("{}:N{}", sep, i);
         sets += fmt::format("{}{} = :N{}", sep, spec_.columns[i].name, i);
     }
-    for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
-        Texts& t = texts_[d == Dialect::SQLite ? 0 : 1];
+    for (const Engine* e : engines()) {
+        Texts t;
         t.insert = fmt::format("INSERT INTO {} ({}) VALUES ({})", spec_.table, names, values);
-        t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(d, spec_));
-        t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(d, spec_));
+        t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(*e, spec_));
+        t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(*e, spec_));
+        t.insert_audited = e->with_insert(t.insert, audit_target_change_text());
+        texts_.emplace_back(e, std::move(t));
     }
-    // A data-modifying WITH runs whether or not the statement reads it.
-    Texts& pg = texts_[1];
-    pg.insert_audited = fmt::format("WITH R AS ({}) {}", pg.insert, audit_target_change_text());
+}
+
+const TableWriter::Texts& TableWriter::texts(const Engine& e) const {
+    for (const auto& [engine, t] : texts_)
+        if (engine == &e)
+            return t;
+    throw std::logic_error("motor de banco de dados não registrado");
 }
 
 void write_changes(Storage& storage, const TableWriter& table,
                    const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
-        if (storage.dialect() == Dialect::PostgreSQL && changes.size() == 1 &&
+        const auto& insert_audited = table.texts(storage.engine()).insert_audited;
+        if (insert_audited && changes.size() == 1 &&
             changes.front().op == wire::Change::Op::Insert) {
             // The common single insert: the row and its audit row as one statement, which the
             // database makes all-or-nothing by itself. One round trip, where a transaction of
@@ -212,8 +221,7 @@ void write_changes(Storage& storage, const TableWriter& table,
                     Params p =
                         audit_target_change_params(stamp, audit_op::insert, {}, ch.new_values);
                     bind_row(p, table.new_names(), ch.new_values);
-                    run_change(c, table.spec(), table.texts(c.dialect()).insert_audited, p,
-                               ch.new_values);
+                    run_change(c, table.spec(), *insert_audited, p, ch.new_values);
                 },
                 Storage::Statements::Single);
             return;

@@ -41,7 +41,7 @@ struct TableSpec {
     const char* duplicate_message;
 };
 
-// A table's statement texts and parameter names, built once for each dialect.
+// A table's statement texts and parameter names, built once for each engine.
 class TableWriter {
 public:
     explicit TableWriter(TableSpec spec);
@@ -49,17 +49,17 @@ public:
 
     struct Texts {
         std::string insert, update, remove;
-        // PostgreSQL: the insert and its audit row as one statement.
-        std::string insert_audited;
+        // The insert and its audit row as one statement, where the engine runs such a one.
+        std::optional<std::string> insert_audited;
     };
-    const Texts& texts(Dialect d) const { return texts_[d == Dialect::SQLite ? 0 : 1]; }
+    const Texts& texts(const Engine& e) const;
     // ":N0", ":N1", … for new values and ":O0", … for old ones, without the colon.
     const std::vector<std::string>& new_names() const { return new_names_; }
     const std::vector<std::string>& old_names() const { return old_names_; }
 
 private:
     TableSpec spec_;
-    Texts texts_[2];
+    std::vector<std::pair<const Engine*, Texts>> texts_;
     std::vector<std::string> new_names_, old_names_;
 };
 

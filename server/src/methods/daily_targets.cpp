@@ -80,10 +80,10 @@ MethodResult get_obj_venda(Call& call) {
         row.null(at + 1) ? out.null() : out.number(row.number(at + 1));
     };
     call.storage.with_connection([&](Connection& c) {
-        if (c.dialect() == Dialect::SQLite) {
-            // SQLite compares these texts by their bytes, so each row's branch and store are
-            // the ones asked for, byte for byte: reading them back was a sixth of the call.
-            // (Elsewhere equal texts may differ, as in trailing spaces on Firebird.)
+        if (c.engine().texts_compare_by_bytes()) {
+            // Each row's branch and store are then the ones asked for, byte for byte: reading
+            // them back was a sixth of the call. (Elsewhere equal texts may differ, as in
+            // trailing spaces on Firebird.)
             const wire::QuotedText branch(r.branch), store(r.store);
             return c.scan(query_days, range_params(r), stored_days, [&](const RowView& row) {
                 out.begin_row();

@@ -24,8 +24,8 @@ struct Destination {
 };
 
 // "WITH DEST AS (...)" naming the chosen stores (CDFILIAL, CDLOJA) once per statement.
-std::string destination_cte(Dialect d, const Destination& dest);
+std::string destination_cte(const Engine& e, const Destination& dest);
 // Binds the lists the text of destination_cte refers to.
-void bind_destination(Params& p, const Destination& dest, Dialect d);
+void bind_destination(Params& p, const Destination& dest, const Engine& e);
 
 } // namespace objv::server

@@ -22,16 +22,8 @@ std::vector<std::string> split_list(std::string_view list) {
 }
 
 std::string list_as_json(std::string_view list) {
-    return list_param(Dialect::SQLite, split_list(list));
-}
-
-std::string list_param(Dialect d, const std::vector<std::string>& items) {
-    if (d != Dialect::InterBase)
-        return nlohmann::json(items).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::string out;
-    for (const std::string& item : items)
-        (out += out.empty() ? "" : ";") += item;
-    return out;
+    return nlohmann::json(split_list(list))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace objv::server

@@ -24,9 +24,9 @@
 #include "methods/lists.hpp"
 #include "methods/methods.hpp"
 #include "methods/plan_amounts.hpp"
-#include "storage/sql.hpp"
 #include "methods/target_batches.hpp"
 #include "methods/transfer_batches.hpp"
+#include "storage/sql.hpp"
 
 #include <fmt/format.h>
 
@@ -88,18 +88,11 @@ std::set<wire::Date> closed_days(const Args& a, std::size_t i, const Month& m) {
 }
 
 // The dates moved back by `shift`, as a list parameter of "YYYY-MM-DD" texts (see list_param).
-std::string dates_param(Dialect d, const std::set<wire::Date>& dates, days shift) {
+std::string dates_param(const Engine& e, const std::set<wire::Date>& dates, days shift) {
     std::vector<std::string> items;
     for (wire::Date date : dates)
         items.push_back(iso(wire::Date{sys_days(date) - shift}));
-    return list_param(d, items);
-}
-
-// A subquery of the dates of a list of "YYYY-MM-DD" texts bound as `param`.
-std::string date_items(Dialect d, std::string_view param) {
-    if (d == Dialect::SQLite)
-        return fmt::format("SELECT ITEM FROM ({}) X", list_items(d, param));
-    return fmt::format("SELECT CAST(ITEM AS date) FROM ({}) X", list_items(d, param));
+    return e.list_param(items);
 }
 
 const std::vector<wire::FieldDef>& plan_fields() {
@@ -117,7 +110,7 @@ struct Totals {
 long long month_cents(Connection& c, const std::string& cte, const Destination& dest,
                       const Month& m) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     p.date("D1", m.first).date("D2", m.last);
     const wire::DataPacket sum =
         c.fetch_packet(cte + "SELECT SUM(M.VRMETAVNDLOJ) FROM DEST D JOIN METAVNDLOJA M"
@@ -151,7 +144,7 @@ std::string list_cell(std::string s) {
 StoreList planned_stores(Connection& c, const std::string& cte, const Destination& dest,
                          const Month& m) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     p.date("D1", m.first).date("D2", m.last);
     const wire::DataPacket rows = c.fetch_packet(
         cte + fmt::format("SELECT D.CDFILIAL, D.CDLOJA, L.NMLOJA, SUM(M.VRMETAVNDLOJ), COUNT(*)"
@@ -182,7 +175,7 @@ StoreList planned_stores(Connection& c, const std::string& cte, const Destinatio
     }
     if (rows.rows.size() > listed) {
         Params n;
-        bind_destination(n, dest, c.dialect());
+        bind_destination(n, dest, c.engine());
         n.date("D1", m.first).date("D2", m.last);
         out.more = c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1"
                                        " FROM METAVNDLOJA M WHERE M.CDFILIAL = D.CDFILIAL"
@@ -199,7 +192,7 @@ StoreList planned_stores(Connection& c, const std::string& cte, const Destinatio
 wire::DataPacket answer(Connection& c, const std::string& cte, const Destination& dest,
                         const Month& m, const Totals& t, const TargetBatchWriter* batch) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     p.date("D1", m.first).date("D2", m.last);
     wire::DataPacket out =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -236,7 +229,7 @@ wire::DataPacket answer(Connection& c, const std::string& cte, const Destination
 
 void delete_month(Connection& c, const std::string& cte, const Destination& dest, const Month& m) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     p.date("D1", m.first).date("D2", m.last);
     c.execute(cte + "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ BETWEEN :D1 AND :D2"
                     " AND EXISTS (SELECT 1 FROM DEST D WHERE D.CDFILIAL = METAVNDLOJA.CDFILIAL"
@@ -246,7 +239,7 @@ void delete_month(Connection& c, const std::string& cte, const Destination& dest
 
 long long count_stores(Connection& c, const std::string& cte, const Destination& dest) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", p);
 }
 
@@ -258,7 +251,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
                      const Destination& dest, const Month& m) {
     if (simulate) {
         Params p;
-        bind_destination(p, dest, c.dialect());
+        bind_destination(p, dest, c.engine());
         p.date("D1", m.first).date("D2", m.last);
         return c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
                                    " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
@@ -267,7 +260,7 @@ long long open_batch(std::optional<TargetBatchWriter>& batch, Connection& c,
     }
     batch.emplace(c, stamp, new_batch_id());
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     batch->add_months(cte, std::move(p), m.first, m.last);
     return batch->keep_replaced_rows();
 }
@@ -293,8 +286,8 @@ MethodResult set_plan_historico(Call& call) {
     check_uplift(uplift);
 
     const days back{364 * years};
-    const Dialect d = call.storage.dialect();
-    const std::string cte = destination_cte(d, dest);
+    const Engine& e = call.storage.engine();
+    const std::string cte = destination_cte(e, dest);
     const AuditStamp stamp = audit_stamp(call.context, call.method);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
@@ -305,7 +298,7 @@ MethodResult set_plan_historico(Call& call) {
             throw Refusal(plan_msg::no_store);
 
         Params h;
-        bind_destination(h, dest, d);
+        bind_destination(h, dest, e);
         h.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back});
         t.stores = c.fetch_count(cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1"
@@ -327,13 +320,13 @@ MethodResult set_plan_historico(Call& call) {
         // One statement: every history day of every destination store, moved forward by whole
         // weeks and scaled, skipping closed days and, when filling, days that have a target.
         Params ins;
-        bind_destination(ins, dest, d);
+        bind_destination(ins, dest, e);
         ins.date("H1", wire::Date{sys_days(m.first) - back})
             .date("H2", wire::Date{sys_days(m.last) - back})
-            .text("FECHADOS", dates_param(d, closed, back))
+            .text("FECHADOS", dates_param(e, closed, back))
             .real("FATOR", 1.0 + uplift / 100.0)
             .integer("DIAS", back.count());
-        const std::string target_day = shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS");
+        const std::string target_day = e.shifted_date("M.DTMETAVNDLOJ", ":DIAS");
         // Filling a month that holds nothing needs no test of each day: under the lock no
         // target can appear before the copy.
         const bool test_days = !replace && before > 0;
@@ -342,7 +335,7 @@ MethodResult set_plan_historico(Call& call) {
                        : fmt::format(" AND NOT EXISTS (SELECT 1 FROM METAVNDLOJA X"
                                      " WHERE X.CDFILIAL = M.CDFILIAL AND X.CDLOJA = M.CDLOJA"
                                      " AND X.DTMETAVNDLOJ = {})",
-                                     shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS2"));
+                                     e.shifted_date("M.DTMETAVNDLOJ", ":DIAS2"));
         if (test_days)
             ins.integer("DIAS2", back.count());
         t.written = c.execute(
@@ -352,8 +345,8 @@ MethodResult set_plan_historico(Call& call) {
                         " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
                         " WHERE M.DTMETAVNDLOJ BETWEEN :H1 AND :H2"
                         " AND M.DTMETAVNDLOJ NOT IN ({}){}",
-                        cte, target_day, round_cents(d, "M.VRMETAVNDLOJ * :FATOR"),
-                        date_items(d, ":FECHADOS"), fill_only),
+                        cte, target_day, e.round_cents("M.VRMETAVNDLOJ * :FATOR"),
+                        e.date_items(":FECHADOS"), fill_only),
             ins);
         if (t.written == 0)
             throw Refusal(replace ? plan_msg::nothing_to_write : plan_msg::month_full);
@@ -399,7 +392,7 @@ std::map<StoreKey, std::vector<std::pair<wire::Date, double>>>
 targets_by_store(Connection& c, const std::string& cte, const Destination& dest, wire::Date from,
                  wire::Date to) {
     Params p;
-    bind_destination(p, dest, c.dialect());
+    bind_destination(p, dest, c.engine());
     p.date("D1", from).date("D2", to);
     const wire::DataPacket rows =
         c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
@@ -481,14 +474,14 @@ MethodResult set_plan_distribui(Call& call) {
         throw Refusal(plan_msg::total_too_large);
     const long long total_cents = to_cents(total);
 
-    const Dialect d = call.storage.dialect();
-    const std::string cte = destination_cte(d, dest);
+    const Engine& e = call.storage.engine();
+    const std::string cte = destination_cte(e, dest);
     const AuditStamp stamp = audit_stamp(call.context, call.method);
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
         Params s;
-        bind_destination(s, dest, d);
+        bind_destination(s, dest, e);
         const wire::DataPacket stores =
             c.fetch_packet(cte + "SELECT CDFILIAL, CDLOJA FROM DEST ORDER BY CDFILIAL, CDLOJA", s,
                            {field::branch, field::store});

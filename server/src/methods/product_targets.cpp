@@ -130,9 +130,9 @@ MethodResult get_produto(Call& call) {
     require_branch(call.context.who, a.text(4, branch_size));
 
     // Each flag picks a constant condition; only values are bound. Codes compare by code point
-    // on both backends (see the product index in schema.cpp).
-    const bool pg = call.storage.dialect() == Dialect::PostgreSQL;
-    const char* tree = pg ? "CDARVPROD COLLATE \"C\"" : "CDARVPROD";
+    // on every engine (see the product index in schema.cpp).
+    const Engine& e = call.storage.engine();
+    const std::string tree = e.by_code_point("CDARVPROD");
     std::string query = "SELECT CDARVPROD, CDPRODUTO, NMPRODUTO FROM PRODUTO WHERE 1 = 1";
     Params p;
     if (!all(list_flag)) {
@@ -152,10 +152,9 @@ MethodResult get_produto(Call& call) {
         // The level's own index finds the highest level; the rows come from the tree index,
         // which holds the level and gives the order. Without statistics SQLite would take the
         // level's index for the rows too and sort them all ("+" keeps it off that index).
-        query += pg ? " AND CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)"
-                    : " AND +CDNVPRODUTO = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)";
-    query += pg ? " ORDER BY CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\""
-                : " ORDER BY CDARVPROD, CDPRODUTO";
+        query += fmt::format(" AND {} = (SELECT MAX(CDNVPRODUTO) FROM PRODUTO)",
+                             e.off_its_index("CDNVPRODUTO"));
+    query += fmt::format(" ORDER BY {}, {}", tree, e.by_code_point("CDPRODUTO"));
     // Written as read: a chain's list runs to many thousands of products, and making packet
     // values of them first cost about as much as reading them.
     static const std::vector<wire::FieldDef> fields{field::tree, field::product,

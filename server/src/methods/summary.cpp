@@ -31,11 +31,8 @@ constexpr const char* per_store =
     " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
     " WHERE L.CDFILIAL = :F GROUP BY L.CDLOJA, L.NMLOJA ORDER BY L.CDLOJA";
 
-std::string per_weekday(Dialect d) {
-    const std::string weekday_of =
-        d == Dialect::PostgreSQL  ? "CAST(EXTRACT(DOW FROM DTMETAVNDLOJ) AS integer)"
-        : d == Dialect::InterBase ? "CAST(EXTRACT(WEEKDAY FROM DTMETAVNDLOJ) AS integer)"
-                                  : "CAST(strftime('%w', DTMETAVNDLOJ) AS integer)";
+std::string per_weekday(const Engine& e) {
+    const std::string weekday_of = e.weekday("DTMETAVNDLOJ");
     return "SELECT " + weekday_of +
            " AS W, COUNT(VRMETAVNDLOJ), COALESCE(SUM(VRMETAVNDLOJ), 0), MIN(VRMETAVNDLOJ),"
            " MAX(VRMETAVNDLOJ) FROM METAVNDLOJA WHERE CDFILIAL = :F AND CDLOJA = :L"
@@ -63,7 +60,7 @@ MethodResult get_resumo_obj_venda(Call& call) {
         if (c.fetch_count("SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = :F AND CDLOJA = :L",
                           Params().text("F", branch).text("L", store)) == 0)
             throw Refusal(msg::store_not_found);
-        return c.fetch_packet(per_weekday(c.dialect()), p,
+        return c.fetch_packet(per_weekday(c.engine()), p,
                               {weekday, days, total, smallest, largest});
     });
 }

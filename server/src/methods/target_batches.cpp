@@ -16,12 +16,13 @@ constexpr std::size_t months_per_statement = 200;
 
 // The day of `cell` (a table alias with CDFILIAL, CDLOJA and `date`) lies in the store-month
 // `r` (an alias of LOTEMETAMES).
-std::string in_month(Dialect d, std::string_view cell, std::string_view date, std::string_view r) {
+std::string in_month(const Engine& e, std::string_view cell, std::string_view date,
+                     std::string_view r) {
     const std::string date_column = fmt::format("{}.{}", cell, date);
     return fmt::format("{c}.CDFILIAL = {r}.CDFILIAL AND {c}.CDLOJA = {r}.CDLOJA AND {dc} BETWEEN "
                        "{r}.DTINICIO AND {r}.DTFIM AND {mask}",
                        fmt::arg("c", cell), fmt::arg("r", r), fmt::arg("dc", date_column),
-                       fmt::arg("mask", day_in_mask(d, date_column, std::string(r) + ".NRDIAS")));
+                       fmt::arg("mask", e.day_in_mask(date_column, std::string(r) + ".NRDIAS")));
 }
 
 std::string months_insert(std::size_t rows) {
@@ -86,7 +87,7 @@ long long TargetBatchWriter::keep_replaced_rows() {
         "INSERT INTO LOTEMETAANT (NRLOTE, CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
         " SELECT R.NRLOTE, M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
         " FROM LOTEMETAMES R JOIN METAVNDLOJA M ON " +
-            in_month(c_.dialect(), "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B",
+            in_month(c_.engine(), "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B",
         Params().text("B", id_));
 }
 
@@ -125,12 +126,12 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
                                   .rows)
         require_branch(who, std::get<std::string>(r[0]));
 
-    const Dialect d = c.dialect();
+    const Engine& e = c.engine();
     Params later = Params().text("B", id).integer("A", position);
     // A single change of one of its days, after it.
     const long long changed = c.fetch_count(
         "SELECT COUNT(*) FROM AUDITMETAVND A JOIN LOTEMETAMES R ON R.NRLOTE = :B AND " +
-            in_month(d, "A", "DTMETAVNDLOJ", "R") +
+            in_month(e, "A", "DTMETAVNDLOJ", "R") +
             " WHERE A.NRAUDIT > :A AND A.NRLOTE IS NULL AND A.CDPRODUTO IS NULL",
         later);
     // A later plan or import over the same days that was not undone.
@@ -141,7 +142,7 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
         " AND R.CDLOJA = R2.CDLOJA AND R.DTINICIO = R2.DTINICIO"
         " WHERE A.NRAUDIT > :A AND A.NRLOTE IS NOT NULL AND A.CDOPERACAO IN ('P', 'M')"
         " AND H.DTDESFEITO IS NULL AND " +
-            masks_meet(d, "R.NRDIAS", "R2.NRDIAS"),
+            e.masks_meet("R.NRDIAS", "R2.NRDIAS"),
         later);
     // A later transfer into one of its days that was not undone.
     const long long transferred = c.fetch_count(
@@ -149,7 +150,7 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
         " JOIN LOTETRANSFLOJA S ON S.NRLOTE = T.NRLOTE JOIN LOTETRANSFDIA D ON D.NRLOTE = T.NRLOTE"
         " JOIN LOTEMETAMES R ON R.NRLOTE = :B AND R.CDFILIAL = S.CDFILIAL"
         " AND R.CDLOJA = S.CDLOJA AND D.DTMETAVNDLOJ BETWEEN R.DTINICIO AND R.DTFIM AND " +
-            day_in_mask(d, "D.DTMETAVNDLOJ", "R.NRDIAS") +
+            e.day_in_mask("D.DTMETAVNDLOJ", "R.NRDIAS") +
             " WHERE A.NRAUDIT > :A AND A.NRLOTE IS NOT NULL AND A.CDOPERACAO = 'T'"
             " AND T.DTDESFEITO IS NULL",
         later);
@@ -159,16 +160,9 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
     // With nothing changed since, its days hold exactly what it wrote and what it kept.
     const std::string batch_days =
         "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ FROM LOTEMETAMES R JOIN METAVNDLOJA M ON " +
-        in_month(d, "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B";
-    // Firebird compares no rows of values; its MERGE deletes the rows of a join as the IN does.
-    const long long removed =
-        c.execute(d == Dialect::InterBase
-                      ? "MERGE INTO METAVNDLOJA T USING (" + batch_days +
-                            ") S ON T.CDFILIAL = S.CDFILIAL AND T.CDLOJA = S.CDLOJA"
-                            " AND T.DTMETAVNDLOJ = S.DTMETAVNDLOJ WHEN MATCHED THEN DELETE"
-                      : "DELETE FROM METAVNDLOJA WHERE (CDFILIAL, CDLOJA, DTMETAVNDLOJ) IN (" +
-                            batch_days + ")",
-                  key);
+        in_month(e, "M", "DTMETAVNDLOJ", "R") + " WHERE R.NRLOTE = :B";
+    const long long removed = c.execute(
+        e.delete_rows_in("METAVNDLOJA", "CDFILIAL, CDLOJA, DTMETAVNDLOJ", batch_days), key);
     if (removed != expected)
         throw Refusal(msg::target_batch_changed);
     c.execute("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
@@ -201,7 +195,7 @@ bool later_target_batch_over_transfer(Connection& c, const std::string& transfer
                " AND S.CDLOJA = R.CDLOJA"
                " JOIN LOTETRANSFDIA D ON D.NRLOTE = :T2"
                " AND D.DTMETAVNDLOJ BETWEEN R.DTINICIO AND R.DTFIM AND " +
-                   day_in_mask(c.dialect(), "D.DTMETAVNDLOJ", "R.NRDIAS") +
+                   c.engine().day_in_mask("D.DTMETAVNDLOJ", "R.NRDIAS") +
                    " WHERE A.NRAUDIT > :A AND A.NRLOTE IS NOT NULL AND A.CDOPERACAO IN ('P', 'M')"
                    " AND H.DTDESFEITO IS NULL",
                Params().text("T", transfer).text("T2", transfer).integer("A", after)) > 0;

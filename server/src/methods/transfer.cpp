@@ -10,8 +10,8 @@
 #include "methods/errors.hpp"
 #include "methods/methods.hpp"
 #include "methods/plan_amounts.hpp"
-#include "storage/sql.hpp"
 #include "methods/transfer_batches.hpp"
+#include "storage/sql.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -43,12 +43,12 @@ MethodResult get_testa_obj(Call& call) {
             "final do período destino"});
     Destination dest = Destination::from_args(a, 0);
     restrict_destination(call.context.who, dest);
-    const Dialect d = call.storage.dialect();
+    const Engine& e = call.storage.engine();
     Params p;
-    bind_destination(p, dest, d);
+    bind_destination(p, dest, e);
     p.date("D1", a.date(4)).date("D2", a.date(5));
     // Every store and every day may be asked for at once: page by page, in key order.
-    PagedRows pages(destination_cte(d, dest) +
+    PagedRows pages(destination_cte(e, dest) +
                         "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
                         " FROM DEST D JOIN METAVNDLOJA M"
                         " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
@@ -109,8 +109,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
     if (days_between(origin_first, origin_last) != days_between(dest_first, dest_last))
         throw Refusal(msg::periods_differ);
 
-    const Dialect d = call.storage.dialect();
-    const std::string cte = destination_cte(d, dest);
+    const Engine& e = call.storage.engine();
+    const std::string cte = destination_cte(e, dest);
     auto origin_params = [&] {
         Params p;
         p.text("OF", origin_branch)
@@ -131,31 +131,24 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
             throw Refusal(msg::origin_empty);
 
         Params stores;
-        bind_destination(stores, dest, d);
+        bind_destination(stores, dest, e);
         if (c.fetch_count(cte + "SELECT COUNT(*) FROM DEST", std::move(stores)) == 0)
             throw Refusal(msg::store_not_found);
 
         Params taken;
-        bind_destination(taken, dest, d);
+        bind_destination(taken, dest, e);
         taken.date("D1", dest_first).date("D2", dest_last);
-        // Firebird plans a statement once, when it is prepared: a join planned while the
-        // table was small reads the whole table ever after. Asked store by store, the question
-        // is a key lookup whatever the table holds.
         const std::string taken_text =
-            d == Dialect::InterBase
-                ? cte + "SELECT COUNT(*) FROM DEST D WHERE EXISTS (SELECT 1 FROM METAVNDLOJA M"
-                        " WHERE M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                        " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2)"
-                : cte + "SELECT COUNT(*) FROM DEST D JOIN METAVNDLOJA M"
-                        " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                        " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2";
+            cte + e.count_matching("DEST D", "METAVNDLOJA M",
+                                   "M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                                   " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2");
         if (c.fetch_count(taken_text, std::move(taken)) > 0)
             throw Refusal(msg::destination_has_targets);
 
         // One statement: every origin day times every destination store, moved by the
         // distance between the two first days.
         Params copy = origin_params();
-        bind_destination(copy, dest, d);
+        bind_destination(copy, dest, e);
         copy.integer("DIAS", days_between(origin_first, dest_first));
         if (scaled)
             copy.real("FATOR", 1.0 + uplift / 100.0);
@@ -167,8 +160,8 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
                                       " FROM METAVNDLOJA M CROSS JOIN DEST D"
                                       " WHERE M.CDFILIAL = :OF AND M.CDLOJA = :OL"
                                       " AND M.DTMETAVNDLOJ BETWEEN :O1 AND :O2",
-                                      cte, shifted_date(d, "M.DTMETAVNDLOJ", ":DIAS"),
-                                      scaled ? round_cents(d, "M.VRMETAVNDLOJ * :FATOR")
+                                      cte, e.shifted_date("M.DTMETAVNDLOJ", ":DIAS"),
+                                      scaled ? e.round_cents("M.VRMETAVNDLOJ * :FATOR")
                                              : std::string("M.VRMETAVNDLOJ")),
                           std::move(copy));
         } catch (const soci::soci_error& e) {
@@ -180,7 +173,7 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
         if (call.context.keep_transfer_batches) {
             batch.rows = n;
             Params dest_params;
-            bind_destination(dest_params, dest, d);
+            bind_destination(dest_params, dest, e);
             keep_transfer_batch(c, stamp, batch, cte, std::move(dest_params));
         }
         tx.commit();

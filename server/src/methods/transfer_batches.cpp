@@ -1,8 +1,8 @@
 #include "methods/transfer_batches.hpp"
 
 #include "access/access.hpp"
-#include "methods/errors.hpp"
 #include "access/passwords.hpp"
+#include "methods/errors.hpp"
 #include "methods/target_batches.hpp"
 
 #include <sodium.h>
@@ -107,7 +107,7 @@ long long undo_transfer_batch(Connection& c, const AuditStamp& stamp, const Iden
         " JOIN LOTETRANSFDIA B ON B.NRLOTE = S.NRLOTE WHERE S.NRLOTE = :B"
         " AND S.CDFILIAL = METAVNDLOJA.CDFILIAL AND S.CDLOJA = METAVNDLOJA.CDLOJA"
         " AND B.DTMETAVNDLOJ = METAVNDLOJA.DTMETAVNDLOJ AND " +
-            null_safe_equal(c.dialect(), "B.VRMETAVNDLOJ", "METAVNDLOJA.VRMETAVNDLOJ") + ")",
+            c.engine().null_safe_equal("B.VRMETAVNDLOJ", "METAVNDLOJA.VRMETAVNDLOJ") + ")",
         key);
     if (removed != expected)
         throw Refusal(msg::batch_changed);

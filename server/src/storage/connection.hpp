@@ -2,12 +2,14 @@
 //
 // Preparing a statement costs as much as running one of the small queries of a call, and on
 // PostgreSQL it is a round trip of its own; the texts of this folder are a few dozen constants,
-// so each connection keeps the statements it has prepared, with their bound storage. On SQLite
-// the statements are SQLite's own (sqlite_statement.hpp); on PostgreSQL they are SOCI's.
+// so each connection keeps the statements it has prepared, with their bound storage, in the
+// statements of its engine (engine.hpp).
 #pragma once
 
 #include "objv/server/database.hpp"
 #include "objv/wire/packet.hpp"
+#include "storage/engine.hpp"
+#include "storage/row_view.hpp"
 #include "storage/sql.hpp"
 
 #include <soci/soci.h>
@@ -17,39 +19,20 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace objv::server {
 
-class FirebirdConnection;
-class PreparedStatement;
-class SqliteStatement;
-
-// One row of a query as it is read (see Connection::scan), without copying it into values;
-// valid during the call it is handed to only.
-class RowView {
-public:
-    virtual ~RowView() = default;
-    virtual bool null(std::size_t column) const = 0;
-    // A String column's text.
-    virtual std::string_view text(std::size_t column) const = 0;
-    // A Date column's day (a time part, if any, dropped); throws on a text that is no date.
-    virtual wire::Date date(std::size_t column) const = 0;
-    // A Float column's number.
-    virtual double number(std::size_t column) const = 0;
-};
-
 class Connection {
 public:
     // `writers`, when given, is held by every WriteTransaction on this connection (see there).
-    Connection(soci::session& sql, Dialect dialect, std::mutex* writers = nullptr);
+    Connection(soci::session& sql, const Engine& engine, std::mutex* writers = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     soci::session& sql() { return sql_; }
-    Dialect dialect() const { return dialect_; }
+    const Engine& engine() const { return engine_; }
     std::mutex* writers() const { return writers_; }
 
     // Runs a query and returns its rows as a packet of `fields`, read column by column in
@@ -77,20 +60,10 @@ public:
     void forget_statements();
 
 private:
-    PreparedStatement& prepared(const std::string& query, const Params& params,
-                                const std::vector<wire::FieldDef>& fields);
-    template <typename Fn>
-    decltype(auto) run(const std::string& query, const Params& params,
-                       const std::vector<wire::FieldDef>& fields, Fn&& fn);
-    template <typename Fn>
-    decltype(auto) run_native(const std::string& query, const Params& params, Fn&& fn);
-
     soci::session& sql_;
-    Dialect dialect_;
+    const Engine& engine_;
     std::mutex* writers_;
-    std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> statements_;
-    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> native_statements_;
-    std::unique_ptr<FirebirdConnection> firebird_; // Firebird only: its statements and transactions
+    std::unique_ptr<EngineStatements> statements_;
 };
 
 // A writing transaction that rolls back unless committed.

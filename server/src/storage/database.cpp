@@ -1,7 +1,7 @@
 #include "objv/server/database.hpp"
 
-#include "storage/firebird_database.hpp"
 #include "files/private_files.hpp"
+#include "storage/firebird/database.hpp"
 #include "storage/url_text.hpp"
 
 #include <soci/postgresql/soci-postgresql.h>

@@ -8,18 +8,6 @@ namespace {
 
 constexpr int page_rows = 20000;
 
-// "(A, B) > (:K0, :K1)" spelled out, for Firebird, which compares no rows of values:
-// "(A > :K0 OR (A = :K0 AND B > :K1))".
-std::string keys_after(const std::string& keys, std::size_t k = 0) {
-    const auto comma = keys.find(',');
-    std::string first = keys.substr(0, comma);
-    first.erase(0, first.find_first_not_of(' '));
-    if (comma == std::string::npos)
-        return fmt::format("{} > :K{}", first, k);
-    return fmt::format("({} > :K{} OR ({} = :K{} AND {}))", first, k, first, k,
-                       keys_after(keys.substr(comma + 1), k + 1));
-}
-
 } // namespace
 
 PagedRows::PagedRows(const std::string& select_where, const std::string& keys,
@@ -32,12 +20,7 @@ bool PagedRows::next(Connection& c, const std::function<void(const wire::Row&)>&
     if (done_)
         return false;
     if (query_.empty()) {
-        std::string after;
-        for (std::size_t k = 0; k < last_.size(); ++k)
-            after += fmt::format("{}:K{}", k == 0 ? "" : ", ", k);
-        const std::string where = c.dialect() == Dialect::InterBase
-                                      ? keys_after(keys_)
-                                      : fmt::format("({}) > ({})", keys_, after);
+        const std::string where = c.engine().keys_after(keys_);
         query_ =
             fmt::format("{} AND {} ORDER BY {} LIMIT {}", select_where_, where, keys_, page_rows);
     }

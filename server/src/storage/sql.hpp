@@ -1,11 +1,12 @@
 // Running parameterised statements with SOCI: named values bound, rows read into data packets.
 //
 // Every value that comes from a call is bound through Params; SQL texts are constants of this
-// folder, chosen by dialect or by a flag, never built from input.
+// server, chosen by the engine (engine.hpp) or by a flag, never built from input.
 #pragma once
 
 #include "objv/server/database.hpp"
 #include "objv/wire/packet.hpp"
+#include "storage/engine.hpp"
 
 #include <soci/soci.h>
 
@@ -54,37 +55,17 @@ private:
     std::deque<Entry> entries_;
 };
 
-// Which rule of the schema refused a statement: a key that is already taken (primary key or
-// unique), a missing parent row (foreign key), or none (any other error).
-enum class Violation { None, Key, Parent };
+// Which rule of the schema refused a statement (engine.hpp), asked of every engine.
 Violation violation_of(const soci::soci_error& e);
 
 // True when the row a statement was to change or remove was changed or removed meanwhile by
-// another transaction and the engine says so with an error (Firebird), where the others find no
-// row to change: the writers then answer as for a row that is gone.
+// another transaction and its engine says so with an error, where the others find no row to
+// change: the writers then answer as for a row that is gone.
 bool is_concurrent_change(const soci::soci_error& e);
 
 // True when the error is a primary-key, unique or foreign-key violation.
 inline bool is_constraint_violation(const soci::soci_error& e) {
     return violation_of(e) != Violation::None;
 }
-
-// The few SQL fragments that differ between the two dialects. Arguments are constant column and
-// parameter names of this folder.
-
-// "lhs = rhs", also true when both are null.
-std::string null_safe_equal(Dialect d, std::string_view lhs, std::string_view rhs);
-// A subquery of one column ITEM, one row per element of the list bound as `param`, encoded by
-// list_param (lists.hpp) for the same dialect.
-std::string list_items(Dialect d, std::string_view param);
-// `expr` rounded to cents (halves away from zero), as a double precision value.
-std::string round_cents(Dialect d, std::string_view expr);
-// The date in `column` moved by the whole number of days bound as `days_param`.
-std::string shifted_date(Dialect d, std::string_view column, std::string_view days_param);
-// True when the day of the month of the date in `date_column` is one of the days of the integer
-// `mask_column` (bit d-1 for day d).
-std::string day_in_mask(Dialect d, std::string_view date_column, std::string_view mask_column);
-// True when the two day masks share a day.
-std::string masks_meet(Dialect d, std::string_view a, std::string_view b);
 
 } // namespace objv::server

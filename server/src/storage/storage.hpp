@@ -25,7 +25,7 @@ public:
     Storage(const std::string& url, std::size_t connections, SqliteSync sync = SqliteSync::Normal);
     ~Storage();
 
-    Dialect dialect() const { return dialect_; }
+    const Engine& engine() const { return engine_; }
 
     // Leases a connection for the duration of `fn(Connection&)`; waits while all are in use. A
     // connection that broke is reopened for the next caller.
@@ -70,7 +70,7 @@ private:
     void open(std::size_t pos);
 
     std::string url_;
-    Dialect dialect_;
+    const Engine& engine_;
     SqliteSync sync_;
     std::mutex writers_; // SQLite only: see WriteTransaction; the checkpointer holds it too
     // SQLite only; declared before the sessions, so that it outlives the sessions it watches.

@@ -1,6 +1,6 @@
 #include "support/test_database.hpp"
 
-#include "storage/firebird_database.hpp"
+#include "storage/firebird/database.hpp"
 
 #include <ibase.h>
 

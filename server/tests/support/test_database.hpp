@@ -1,4 +1,4 @@
-// A database of its own for each test, on either backend, removed afterwards.
+// A database of its own for each test, on any engine, removed afterwards.
 //
 // SQLite: a file in a fresh temporary folder. PostgreSQL: a new database on the cluster named
 // by OBJV_TEST_PG (the test command starts one), dropped at the end, so that tests can run in

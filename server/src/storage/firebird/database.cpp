@@ -1,4 +1,4 @@
-#include "storage/firebird_database.hpp"
+#include "storage/firebird/database.hpp"
 #include "storage/url_text.hpp"
 
 #include <ibase.h>

@@ -7,7 +7,8 @@
 // committed rows (and wait for a row another one is writing), as PostgreSQL's do.
 #pragma once
 
-#include "storage/firebird_statement.hpp"
+#include "storage/engine.hpp"
+#include "storage/firebird/statement.hpp"
 
 #include <chrono>
 #include <functional>
@@ -17,10 +18,10 @@
 
 namespace objv::server {
 
-class FirebirdConnection {
+class FirebirdConnection final : public EngineStatements {
 public:
     explicit FirebirdConnection(soci::session& sql);
-    ~FirebirdConnection(); // rolls back what is still open
+    ~FirebirdConnection() override; // rolls back what is still open
     FirebirdConnection(const FirebirdConnection&) = delete;
     FirebirdConnection& operator=(const FirebirdConnection&) = delete;
 
@@ -29,13 +30,24 @@ public:
                const std::vector<wire::FieldDef>& fields,
                const std::function<void(FirebirdStatement&)>& row);
     // Runs a statement; returns the rows it changed.
-    long long execute(const std::string& query, const Params& params);
+    long long execute(const std::string& query, const Params& params) override;
     // BEGIN, BEGIN IMMEDIATE, COMMIT and ROLLBACK end or start the explicit transaction; any
     // other text (a savepoint) runs as a statement.
-    void command(const std::string& text);
+    void command(const std::string& text) override;
 
     // Drops the statements and rolls back what is open, as before the session is reopened.
-    void forget_statements();
+    void forget_statements() override;
+
+    // The entry points of a Connection, on query() above.
+    wire::DataPacket fetch_packet(const std::string& query, const Params& params,
+                                  const std::vector<wire::FieldDef>& fields) override;
+    void for_each_row(const std::string& query, const Params& params,
+                      const std::vector<wire::FieldDef>& fields,
+                      const std::function<void(const wire::Row&)>& fn) override;
+    void scan(const std::string& query, const Params& params,
+              const std::vector<wire::FieldDef>& fields,
+              const std::function<void(const RowView&)>& fn) override;
+    long long fetch_count(const std::string& query, const Params& params) override;
 
 private:
     struct Transaction;

@@ -1,4 +1,4 @@
-#include "storage/firebird_schema.hpp"
+#include "storage/firebird/schema.hpp"
 
 #include <chrono>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "storage/firebird_connection.hpp"
+#include "storage/firebird/connection.hpp"
 
 #include <soci/firebird/soci-firebird.h>
 
@@ -178,6 +178,79 @@ void FirebirdConnection::forget_statements() {
         if (isc_rollback_transaction(status, &tr_))
             tr_ = 0; // gone with its connection
     }
+}
+
+namespace {
+
+// A row already read into values (Firebird's statements hand over values).
+class ValueRow final : public RowView {
+public:
+    explicit ValueRow(const wire::Row& row) : row_(row) {}
+    bool null(std::size_t c) const override { return wire::is_null(row_[c]); }
+    std::string_view text(std::size_t c) const override { return std::get<std::string>(row_[c]); }
+    wire::Date date(std::size_t c) const override { return std::get<wire::Date>(row_[c]); }
+    double number(std::size_t c) const override {
+        if (const auto* i = std::get_if<std::int64_t>(&row_[c]))
+            return static_cast<double>(*i);
+        return std::get<double>(row_[c]);
+    }
+
+private:
+    const wire::Row& row_;
+};
+
+const std::vector<wire::FieldDef> count_field = {{"N", wire::FieldType::Integer, 0}};
+
+} // namespace
+
+wire::DataPacket FirebirdConnection::fetch_packet(const std::string& text, const Params& params,
+                                                  const std::vector<wire::FieldDef>& fields) {
+    wire::DataPacket packet{fields, {}};
+    query(text, params, fields, [&](FirebirdStatement& st) {
+        wire::Row row;
+        row.reserve(fields.size());
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            row.push_back(st.value(c, fields[c].name));
+        packet.rows.push_back(std::move(row));
+    });
+    return packet;
+}
+
+void FirebirdConnection::scan(const std::string& text, const Params& params,
+                              const std::vector<wire::FieldDef>& fields,
+                              const std::function<void(const RowView&)>& fn) {
+    wire::Row values(fields.size());
+    const ValueRow row(values);
+    query(text, params, fields, [&](FirebirdStatement& st) {
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            values[c] = st.value(c, fields[c].name);
+        fn(row);
+    });
+}
+
+void FirebirdConnection::for_each_row(const std::string& text, const Params& params,
+                                      const std::vector<wire::FieldDef>& fields,
+                                      const std::function<void(const wire::Row&)>& fn) {
+    wire::Row row(fields.size());
+    query(text, params, fields, [&](FirebirdStatement& st) {
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            row[c] = st.value(c, fields[c].name);
+        fn(row);
+    });
+}
+
+long long FirebirdConnection::fetch_count(const std::string& text, const Params& params) {
+    long long n = 0;
+    bool first = true;
+    query(text, params, count_field, [&](FirebirdStatement& st) {
+        if (first) {
+            const wire::Value v = st.value(0, "N");
+            if (auto* i = std::get_if<std::int64_t>(&v))
+                n = *i;
+        }
+        first = false;
+    });
+    return n;
 }
 
 } // namespace objv::server

@@ -1,4 +1,4 @@
-#include "storage/firebird_statement.hpp"
+#include "storage/firebird/statement.hpp"
 
 #include "objv/wire/text.hpp"
 

@@ -1,4 +1,4 @@
-#include "storage/sqlite_statement.hpp"
+#include "storage/sqlite/statement.hpp"
 
 namespace objv::server {
 
