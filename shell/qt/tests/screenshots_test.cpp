@@ -88,7 +88,7 @@ TEST(Screenshots, BothScreensWithData) {
     save(&desktop.window(), "desktop.png");
 }
 
-// The routine screens maximised, as a planner with a wide monitor sees them (the README shows
+// The routine screens maximised, as a planner with a wide monitor sees them (docs/desktop.md shows
 // them at a scale factor of 1.5: QT_SCALE_FACTOR=1.5 qt_shell_tests
 // --gtest_filter=Screenshots.RoutineScreensMaximised).
 TEST(Screenshots, RoutineScreensMaximised) {
