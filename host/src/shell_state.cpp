@@ -32,28 +32,47 @@ std::optional<Dialect> parse_dialect(std::string_view name) {
     return std::nullopt;
 }
 
-Dialect dialect_on_engine(std::optional<Dialect> chosen, Dialect engine) {
-    const bool standard_engine = engine == Dialect::SQLite || engine == Dialect::PostgreSQL;
+namespace {
+
+// The texts an engine runs when none are chosen.
+Dialect own_dialect(wire::EngineKind engine) {
+    switch (engine) {
+    case wire::EngineKind::SQLite:
+        return Dialect::SQLite;
+    case wire::EngineKind::PostgreSQL:
+        return Dialect::PostgreSQL;
+    case wire::EngineKind::Firebird:
+        return Dialect::InterBase;
+    }
+    return Dialect::SQLite;
+}
+
+} // namespace
+
+Dialect dialect_on_engine(std::optional<Dialect> chosen, wire::EngineKind engine) {
+    const bool standard_engine =
+        engine == wire::EngineKind::SQLite || engine == wire::EngineKind::PostgreSQL;
     if (!chosen)
-        return engine;
+        return own_dialect(engine);
     switch (*chosen) {
     case Dialect::SQLite:
     case Dialect::PostgreSQL:
         if (standard_engine)
-            return engine;
+            return own_dialect(engine);
         break;
     case Dialect::Oracle:
     case Dialect::MSSQL:
-        if (engine == Dialect::PostgreSQL)
+        if (engine == wire::EngineKind::PostgreSQL)
             return *chosen;
         break;
     case Dialect::InterBase:
-        if (engine == Dialect::InterBase)
+        if (engine == wire::EngineKind::Firebird)
             return *chosen;
         break;
     }
-    const std::string_view engine_text =
-        engine == Dialect::InterBase ? "firebird" : dialect_name(engine);
+    const std::string_view engine_text = engine == wire::EngineKind::Firebird     ? "firebird"
+                                         : engine == wire::EngineKind::PostgreSQL ? "postgresql"
+                                                                                  : "sqlite";
     throw std::invalid_argument("Dialeto " + std::string(dialect_name(*chosen)) +
                                 ": as consultas deste dialeto não rodam num banco de dados " +
                                 std::string(engine_text));

@@ -77,7 +77,7 @@ protected:
         port = server->port();
     }
 
-    srv::testing::TestDatabase db{srv::Dialect::SQLite};
+    srv::testing::TestDatabase db{srv::EngineKind::SQLite};
     ProcessScope scope; // the call hooks a test sets are cleared at its end
     std::unique_ptr<srv::Server> server;
     tk::Form form{"frmTeste", "TfrmTeste"};

@@ -32,7 +32,7 @@ const char* const loja_destino_sql =
     " AND (:P_TCODIGO = 'T' OR INSTR(:P_CODIGO, L.CDFILIAL || L.CDLOJA) > 0)"
     " ORDER BY L.CDFILIAL, L.CDLOJA";
 
-class Query : public ::testing::TestWithParam<srv::Dialect> {
+class Query : public ::testing::TestWithParam<srv::EngineKind> {
 protected:
     void SetUp() override {
         if (!db.available()) {
@@ -53,7 +53,7 @@ protected:
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0001', '02', 'Loja Praça')");
         exec_sql(sql,
                  "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES ('0002', '07', 'Loja Norte')");
-        scope.attach_database(std::move(session), GetParam());
+        scope.attach_database(std::move(session), dialect_on_engine(std::nullopt, GetParam()));
         qryFilial.SQL = qryFilial.SQL_ORACLE = filial_sql;
         qryFilial.Query().add_field("CDFILIAL", wire::FieldType::String, 4);
         qryFilial.Query().add_field("NMFILIAL", wire::FieldType::String, 30);
@@ -203,8 +203,8 @@ TEST_P(Query, ADatabaseErrorIsAClearErrorAndLeavesTheQueryClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Query,
-                         ::testing::Values(srv::Dialect::SQLite, srv::Dialect::PostgreSQL),
-                         [](const auto& info) { return srv::testing::dialect_name(info.param); });
+                         ::testing::Values(srv::EngineKind::SQLite, srv::EngineKind::PostgreSQL),
+                         [](const auto& info) { return srv::testing::engine_name(info.param); });
 
 class QueryOnSqlite : public ::testing::Test {
 protected:
@@ -212,7 +212,7 @@ protected:
         srv::init_database(db.url(), "");
         scope.attach_database(srv::open_session(db.url()), Dialect::SQLite);
     }
-    srv::testing::TestDatabase db{srv::Dialect::SQLite};
+    srv::testing::TestDatabase db{srv::EngineKind::SQLite};
     ProcessScope scope;
     tk::Form form{"frmTeste", "TfrmTeste"};
 };

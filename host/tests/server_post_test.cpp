@@ -37,7 +37,7 @@ protected:
         shell_config() = ShellConfig{};
     }
 
-    srv::testing::TestDatabase db{srv::Dialect::SQLite};
+    srv::testing::TestDatabase db{srv::EngineKind::SQLite};
     srv::ServerOptions options;
     const std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
     std::atomic<long long> later{0}; // seconds the server's clock is ahead

@@ -55,7 +55,7 @@ protected:
         shell_config().server_ca_file = ca_file;
     }
 
-    srv::testing::TestDatabase db{srv::Dialect::SQLite};
+    srv::testing::TestDatabase db{srv::EngineKind::SQLite};
     std::filesystem::path dir;
     std::string cert, key;
     srv::ServerOptions options;
@@ -76,9 +76,9 @@ TEST_F(TlsSignIn, SignsInAndCallsOverTlsCheckingTheCertificate) {
     net.ServerName = "Vnd06800.rdmObjtVenda";
     net.Host = "127.0.0.1";
     net.Port = server.port();
-    const RawResult r = net.Server().call(
-        "getSugereDia", {std::string("0001"), std::string("1"), *wire::parse_iso_date("2026-03-01"),
-                         *wire::parse_iso_date("2026-03-31")});
+    const RawResult r = net.Server().call("getSugereDia", {std::string("0001"), std::string("1"),
+                                                           *wire::parse_iso_date("2026-03-01"),
+                                                           *wire::parse_iso_date("2026-03-31")});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(r.packet);
     EXPECT_EQ(r.packet->rows.size(), 5u);

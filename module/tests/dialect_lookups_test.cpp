@@ -155,13 +155,12 @@ public:
 };
 
 struct Setup {
-    Dialect engine;  // the database the texts run on
-    Dialect dialect; // the texts the shell is set to
+    srv::EngineKind engine; // the database the texts run on
+    Dialect dialect;        // the texts the shell is set to
 };
 
 std::string setup_name(const Setup& s) {
-    std::string engine =
-        s.engine == Dialect::InterBase ? "Firebird" : srv::testing::dialect_name(s.engine);
+    std::string engine = srv::testing::engine_name(s.engine);
     std::string texts(host::dialect_name(s.dialect));
     texts[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texts[0])));
     return texts + "On" + engine;
@@ -275,11 +274,11 @@ TEST_P(DialectLookups, EveryQueryOfEveryScreenGivesTheSameRowsInEveryDialect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DialectLookups,
-                         ::testing::Values(Setup{Dialect::SQLite, Dialect::SQLite},
-                                           Setup{Dialect::PostgreSQL, Dialect::PostgreSQL},
-                                           Setup{Dialect::PostgreSQL, Dialect::Oracle},
-                                           Setup{Dialect::PostgreSQL, Dialect::MSSQL},
-                                           Setup{Dialect::InterBase, Dialect::InterBase}),
+                         ::testing::Values(Setup{srv::EngineKind::SQLite, Dialect::SQLite},
+                                           Setup{srv::EngineKind::PostgreSQL, Dialect::PostgreSQL},
+                                           Setup{srv::EngineKind::PostgreSQL, Dialect::Oracle},
+                                           Setup{srv::EngineKind::PostgreSQL, Dialect::MSSQL},
+                                           Setup{srv::EngineKind::Firebird, Dialect::InterBase}),
                          [](const auto& info) { return setup_name(info.param); });
 
 } // namespace

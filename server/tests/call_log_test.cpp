@@ -49,7 +49,7 @@ bool is_call_line(const std::string& line, const std::string& method, const std:
 } // namespace
 
 TEST(CallLog, OneLinePerCallWithMethodTimeAndOutcomeButNoArguments) {
-    TestDatabase db(Dialect::SQLite);
+    TestDatabase db(EngineKind::SQLite);
     init_database(db.url(), "demo");
     std::ostringstream out;
     auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);

@@ -107,7 +107,7 @@ bool transfer(int port) {
     return res && wire::parse_response_body(res->body).ok();
 }
 
-class CrashConsistency : public ::testing::TestWithParam<Dialect> {};
+class CrashConsistency : public ::testing::TestWithParam<EngineKind> {};
 
 } // namespace
 
@@ -179,7 +179,7 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
             // client is gone; a read-committed delete below running meanwhile would remove only
             // the rows it reached after the commit, and leave the rest for the next round to
             // count. Nothing is read or deleted before the killed server's attachments are gone.
-            if (GetParam() == Dialect::InterBase) {
+            if (GetParam() == EngineKind::Firebird) {
                 // Each count in a transaction of its own: the monitoring tables hold still for a
                 // transaction's length.
                 long long attached = 1;
@@ -208,8 +208,8 @@ TEST_P(CrashConsistency, AKilledTransferLeavesAllRowsOrNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CrashConsistency,
-                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL,
-                                           Dialect::InterBase),
-                         [](const ::testing::TestParamInfo<Dialect>& info) {
-                             return dialect_name(info.param);
+                         ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL,
+                                           EngineKind::Firebird),
+                         [](const ::testing::TestParamInfo<EngineKind>& info) {
+                             return engine_name(info.param);
                          });

@@ -26,20 +26,21 @@ TEST(DatabaseUrls, AreSplitByDialectAndOtherFormsRefused) {
     struct Case {
         const char* url;
         bool ok;
-        Dialect dialect;
+        EngineKind engine;
         const char* target;
     };
     const Case cases[] = {
-        {"sqlite:/var/lib/objvenda/objvenda.db", true, Dialect::SQLite,
+        {"sqlite:/var/lib/objvenda/objvenda.db", true, EngineKind::SQLite,
          "/var/lib/objvenda/objvenda.db"},
-        {"sqlite:relativo.db", true, Dialect::SQLite, "relativo.db"},
-        {"postgresql://objv@127.0.0.1:5432/objvenda", true, Dialect::PostgreSQL,
+        {"sqlite:relativo.db", true, EngineKind::SQLite, "relativo.db"},
+        {"postgresql://objv@127.0.0.1:5432/objvenda", true, EngineKind::PostgreSQL,
          "postgresql://objv@127.0.0.1:5432/objvenda"},
-        {"postgres://objv@db/objvenda", true, Dialect::PostgreSQL, "postgres://objv@db/objvenda"},
-        {"sqlite:", false, Dialect::SQLite, ""},
-        {"sqlite:db=other.db", false, Dialect::SQLite, ""},
-        {"mysql://objv@db/objvenda", false, Dialect::SQLite, ""},
-        {"/tmp/objvenda.db", false, Dialect::SQLite, ""},
+        {"postgres://objv@db/objvenda", true, EngineKind::PostgreSQL,
+         "postgres://objv@db/objvenda"},
+        {"sqlite:", false, EngineKind::SQLite, ""},
+        {"sqlite:db=other.db", false, EngineKind::SQLite, ""},
+        {"mysql://objv@db/objvenda", false, EngineKind::SQLite, ""},
+        {"/tmp/objvenda.db", false, EngineKind::SQLite, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -48,7 +49,7 @@ TEST(DatabaseUrls, AreSplitByDialectAndOtherFormsRefused) {
             continue;
         }
         const DatabaseUrl u = parse_database_url(c.url);
-        EXPECT_EQ(u.dialect, c.dialect);
+        EXPECT_EQ(u.engine, c.engine);
         EXPECT_EQ(u.target, c.target);
     }
 }
@@ -208,7 +209,7 @@ TEST(SelectionLists, SplitOnSemicolonsIntoWholeTrimmedElements) {
 
 namespace {
 
-class Database : public ::testing::TestWithParam<Dialect> {
+class Database : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
         db_ = std::make_unique<TestDatabase>(GetParam());
@@ -304,7 +305,7 @@ TEST_P(Database, TheFunctionsOfTheLookupTextsAnswerAsOnEveryEngine) {
     // The screens' lookup texts lean on NVL, INSTR and || (the module's lookup tests run those
     // texts themselves); the schema step makes the functions exist where the engine lacks them.
     // Firebird runs the screens' InterBase texts, which need none of them.
-    if (GetParam() == Dialect::InterBase)
+    if (GetParam() == EngineKind::Firebird)
         GTEST_SKIP() << "Firebird runs the InterBase texts of the screens";
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
@@ -333,7 +334,7 @@ TEST_P(Database, TheFunctionsOfTheLookupTextsAnswerAsOnEveryEngine) {
 TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
     init_database(db_->url(), "demo");
     auto sql = open_session(db_->url());
-    const std::string length = GetParam() == Dialect::InterBase ? "CHAR_LENGTH" : "LENGTH";
+    const std::string length = GetParam() == EngineKind::Firebird ? "CHAR_LENGTH" : "LENGTH";
     EXPECT_GE(count(*sql, "SELECT COUNT(*) FROM FILIAL"), 3);
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM FILIAL WHERE " + length + "(CDFILIAL) <> 4"), 0);
     EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM (SELECT CDFILIAL FROM LOJA GROUP BY CDFILIAL"
@@ -366,6 +367,6 @@ TEST_P(Database, TheScaleSeedHasTheAskedSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Database,
-                         ::testing::Values(Dialect::SQLite, Dialect::PostgreSQL,
-                                           Dialect::InterBase),
-                         [](const auto& info) { return dialect_name(info.param); });
+                         ::testing::Values(EngineKind::SQLite, EngineKind::PostgreSQL,
+                                           EngineKind::Firebird),
+                         [](const auto& info) { return engine_name(info.param); });

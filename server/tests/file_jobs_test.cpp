@@ -173,7 +173,7 @@ TEST_P(ImportBombs, MemoryStaysBoundedUnderManyAtOnce) {
     EXPECT_EQ(error_of(r), "(ok)");
 }
 
-INSTANTIATE_TEST_SUITE_P(SQLite, ImportBombs, ::testing::Values(server::Dialect::SQLite),
+INSTANTIATE_TEST_SUITE_P(SQLite, ImportBombs, ::testing::Values(server::EngineKind::SQLite),
                          backend_test_name);
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(FirebirdUrls, NameAServerDatabaseOrAnEmbeddedFile) {
         EXPECT_EQ(t.service, c.service);
         EXPECT_EQ(t.user, c.user);
         EXPECT_EQ(t.password, c.password);
-        EXPECT_EQ(parse_database_url(c.url).dialect, Dialect::InterBase);
+        EXPECT_EQ(parse_database_url(c.url).engine, EngineKind::Firebird);
     }
     for (const char* bad : {"firebird:", "firebird://db", "firebird://db:30x0/m.fdb"}) {
         SCOPED_TRACE(bad);
@@ -158,7 +158,7 @@ protected:
         }
         init_database(db_.url(), "");
         sql_ = open_session(db_.url());
-        c_ = std::make_unique<Connection>(*sql_, engine_of(Dialect::InterBase));
+        c_ = std::make_unique<Connection>(*sql_, engine_of(EngineKind::Firebird));
     }
 
     // The first column of every row, as texts ("(null)" for a null).
@@ -170,7 +170,7 @@ protected:
         return out;
     }
 
-    TestDatabase db_{Dialect::InterBase};
+    TestDatabase db_{EngineKind::Firebird};
     std::unique_ptr<soci::session> sql_;
     std::unique_ptr<Connection> c_;
 };
@@ -219,9 +219,9 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
     const std::vector<std::string> items = {"000112", "00011", "0001' OR '1' = '1", "São Paulo",
                                             "a\"b"};
     Params p;
-    p.text("L", engine_of(Dialect::InterBase).list_param(items));
+    p.text("L", engine_of(EngineKind::Firebird).list_param(items));
     std::vector<std::string> got = column(
-        "SELECT ITEM FROM (" + engine_of(Dialect::InterBase).list_items(":L") + ") X ORDER BY 1",
+        "SELECT ITEM FROM (" + engine_of(EngineKind::Firebird).list_items(":L") + ") X ORDER BY 1",
         p);
     std::vector<std::string> want = items;
     std::sort(want.begin(), want.end());
@@ -234,10 +234,10 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
         many.push_back(std::string(static_cast<std::size_t>(i % 100), 'x') + std::to_string(i));
     many.push_back(std::string(4000, 'y')); // cut when carried, still too long
     Params q;
-    q.text("L", engine_of(Dialect::InterBase).list_param(many));
-    ASSERT_GT(engine_of(Dialect::InterBase).list_param(many).size(), 100000u);
+    q.text("L", engine_of(EngineKind::Firebird).list_param(many));
+    ASSERT_GT(engine_of(EngineKind::Firebird).list_param(many).size(), 100000u);
     std::vector<std::string> got_many =
-        column("SELECT ITEM FROM (" + engine_of(Dialect::InterBase).list_items(":L") + ") X", q);
+        column("SELECT ITEM FROM (" + engine_of(EngineKind::Firebird).list_items(":L") + ") X", q);
     many.pop_back();
     many.erase(std::remove_if(many.begin(), many.end(),
                               [](const std::string& s) { return s.size() > 100; }),
@@ -250,7 +250,7 @@ TEST_F(FirebirdDatabase, AListParameterSplitsIntoItsWholeElements) {
 // Outside BEGIN … COMMIT each statement commits by itself; inside, a rollback undoes them all.
 TEST_F(FirebirdDatabase, StatementsCommitAloneOrWithTheirTransaction) {
     auto other = open_session(db_.url());
-    Connection o(*other, engine_of(Dialect::InterBase));
+    Connection o(*other, engine_of(EngineKind::Firebird));
     const std::string count = "SELECT COUNT(*) FROM FILIAL";
     c_->execute("INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (:F, :N)",
                 Params().text("F", "0001").text("N", "Um"));

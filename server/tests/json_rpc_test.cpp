@@ -191,7 +191,7 @@ TEST_P(JsonRpc, RequestsAWebPageCouldForgeAreRefusedAndWriteNothing) {
 }
 
 TEST(JsonRpcOrigins, AnOriginInTheAllowListIsServed) {
-    TestDatabase db(Dialect::SQLite);
+    TestDatabase db(EngineKind::SQLite);
     init_database(db.url(), "demo");
     ServerOptions o;
     o.db = db.url();
@@ -207,4 +207,4 @@ TEST(JsonRpcOrigins, AnOriginInTheAllowListIsServed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, JsonRpc, ::testing::Values(Dialect::SQLite), backend_test_name);
+INSTANTIATE_TEST_SUITE_P(Sqlite, JsonRpc, ::testing::Values(EngineKind::SQLite), backend_test_name);

@@ -34,15 +34,15 @@ bool refused(soci::session& sql, const std::string& statement) {
 } // namespace
 
 TEST(PostgresqlRoles, TheShellsRoleReadsOnlyTheLookupTables) {
-    TestDatabase db(Dialect::PostgreSQL);
+    TestDatabase db(EngineKind::PostgreSQL);
     if (!db.available()) {
         if (running_in_ci())
             FAIL() << db.unavailable_reason();
         GTEST_SKIP() << db.unavailable_reason();
     }
     init_database(db.url(), "demo");
-    const std::string script = std::string("bash ") + OBJV_PG_ROLES_SCRIPT + " '" + db.url() +
-                               "' >/dev/null";
+    const std::string script =
+        std::string("bash ") + OBJV_PG_ROLES_SCRIPT + " '" + db.url() + "' >/dev/null";
     ASSERT_EQ(std::system(script.c_str()), 0);
     ASSERT_EQ(std::system(script.c_str()), 0) << "running it again must work too";
 
@@ -73,13 +73,12 @@ TEST(PostgresqlRoles, TheShellsRoleReadsOnlyTheLookupTables) {
     o.init = false;
     Server server(o);
     RpcClient client(server.host(), server.port());
-    const wire::ChangeSet insert{{{"CDFILIAL", wire::FieldType::String, 4},
-                                  {"CDLOJA", wire::FieldType::String, 10},
-                                  {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
-                                  {"VRMETAVNDLOJ", wire::FieldType::Float, 0}},
-                                 {{wire::Change::Op::Insert,
-                                   {},
-                                   {"0001", "1", *wire::parse_iso_date("2026-06-01"), 5.0}}}};
+    const wire::ChangeSet insert{
+        {{"CDFILIAL", wire::FieldType::String, 4},
+         {"CDLOJA", wire::FieldType::String, 10},
+         {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
+         {"VRMETAVNDLOJ", wire::FieldType::Float, 0}},
+        {{wire::Change::Op::Insert, {}, {"0001", "1", *wire::parse_iso_date("2026-06-01"), 5.0}}}};
     const wire::RpcResponse r = client.call("SetObjVenda", {wire::to_json(insert)});
     EXPECT_TRUE(r.ok()) << r.error->message;
     auto writer = open_session(o.db);

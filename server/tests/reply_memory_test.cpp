@@ -38,13 +38,13 @@ protected:
     void before_server(ServerOptions& options) override {
         options.reply_limit_bytes = limit;
         options.reply_memory_bytes = 16 * limit;
-        const Dialect d = GetParam();
+        const EngineKind d = GetParam();
         sql() << "CREATE TABLE DIGITOS (N integer NOT NULL)";
         for (int i = 0; i < 10; ++i)
             sql() << "INSERT INTO DIGITOS (N) VALUES (:N)", soci::use(i);
         const std::string n = "(A.N * 1000 + B.N * 100 + C.N * 10 + D.N)";
         const std::string day = engine_of(d).shifted_date(
-            d == Dialect::SQLite ? "'2000-01-01'" : "DATE '2000-01-01'", n);
+            d == EngineKind::SQLite ? "'2000-01-01'" : "DATE '2000-01-01'", n);
         const std::string numbers = " FROM DIGITOS A, DIGITOS B, DIGITOS C, DIGITOS D";
         // Store 0001/1: a target on each of 10,000 days, and one product's target on each.
         sql() << "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
@@ -62,7 +62,7 @@ protected:
                                  store, day, numbers);
         // 10,000 products more.
         const std::string digits =
-            d == Dialect::SQLite
+            d == EngineKind::SQLite
                 ? "CAST(A.N AS text) || CAST(B.N AS text) || CAST(C.N AS text) || CAST(D.N AS "
                   "text)"
                 : "CAST(A.N AS varchar(1)) || CAST(B.N AS varchar(1)) || CAST(C.N AS "
@@ -250,5 +250,5 @@ TEST_P(HeldReplies, RepliesWaitingForTheirReadersCountUntilWrittenAndOthersAreRe
     EXPECT_EQ(packet_of(r).rows.size(), 200000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, HeldReplies, ::testing::Values(Dialect::SQLite),
+INSTANTIATE_TEST_SUITE_P(Sqlite, HeldReplies, ::testing::Values(EngineKind::SQLite),
                          backend_test_name);

@@ -112,7 +112,7 @@ protected:
 
 // A second database of the same chain and no targets, where an exported file is imported.
 struct EmptyDatabase {
-    explicit EmptyDatabase(Dialect d) : db(d) {
+    explicit EmptyDatabase(EngineKind d) : db(d) {
         init_database(db.url(), "");
         sql = open_session(db.url());
         insert_chain(*sql);
@@ -178,13 +178,13 @@ TEST_P(TargetFiles, CsvIsWhatABrazilianSpreadsheetOpens) {
 // Over HTTP the server sends the same file, chunked as its pages are read (45,000 rows: three
 // pages), and refuses a bad request with a message.
 TEST_P(TargetFiles, ServerStreamsTheCsvExport) {
-    const std::string day = GetParam() == Dialect::SQLite
+    const std::string day = GetParam() == EngineKind::SQLite
                                 ? "date('2026-01-01', '+' || D.N || ' days')"
                                 : "DATE '2026-01-01' + D.N";
     // Firebird recurses 1,024 levels at most and selects nothing without a table: there the
     // days are four digits of ten.
     const std::string days =
-        GetParam() == Dialect::InterBase
+        GetParam() == EngineKind::Firebird
             ? "WITH RECURSIVE T(N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM T"
               " WHERE N < 9), D(N) AS (SELECT A.N * 1000 + B.N * 100 + C.N * 10 + E.N FROM T A"
               " CROSS JOIN T B CROSS JOIN T C CROSS JOIN T E WHERE A.N < 9)"

@@ -17,7 +17,7 @@ using namespace objv::server;
 using namespace objv::server::testing;
 
 TEST(WalCheckpointer, TheLogStartsAgainUnderBackToBackWriters) {
-    TestDatabase db(Dialect::SQLite);
+    TestDatabase db(EngineKind::SQLite);
     ASSERT_TRUE(db.available()) << db.unavailable_reason();
     const std::string file = parse_database_url(db.url()).target;
     auto writer = open_session(db.url());

@@ -38,7 +38,7 @@ void QueuedPerson::wait_hidden() {
 // The session.
 
 void ScreenFixture::open_database() {
-    db_.emplace(server::Dialect::SQLite);
+    db_.emplace(server::EngineKind::SQLite);
     server::init_database(db_->url(), "");
 
     scope_.emplace();

@@ -37,7 +37,7 @@ struct ProductTargets {
 // has no such clause; its UPDATE OR INSERT matches the primary key and writes the same values
 // the other process wrote, which comes to the same.
 std::string insert_missing(soci::session& sql, std::string text) {
-    if (session_dialect(sql) != Dialect::InterBase)
+    if (session_engine(sql) != EngineKind::Firebird)
         return text;
     constexpr std::string_view tail = " ON CONFLICT DO NOTHING";
     text.erase(text.size() - tail.size());
@@ -258,7 +258,7 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
     soci::session& sql = c.sql();
-    if (c.engine().url_dialect() == Dialect::InterBase) {
+    if (c.engine().kind() == EngineKind::Firebird) {
         // The rows go through SOCI, in SOCI's own transaction on Firebird: one for the seed.
         sql.commit();
         try {

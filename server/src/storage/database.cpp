@@ -81,13 +81,13 @@ DatabaseUrl parse_database_url(const std::string& url) {
         if (path.find('=') != std::string::npos)
             throw std::invalid_argument(
                 "Banco de dados: o caminho do arquivo SQLite não pode conter \"=\"");
-        return {Dialect::SQLite, path};
+        return {EngineKind::SQLite, path};
     }
     if (starts_with(url, "postgresql://") || starts_with(url, "postgres://"))
-        return {Dialect::PostgreSQL, url};
+        return {EngineKind::PostgreSQL, url};
     if (starts_with(url, "firebird:")) {
         parse_firebird_url(url); // only to refuse a malformed one here
-        return {Dialect::InterBase, url};
+        return {EngineKind::Firebird, url};
     }
     throw std::invalid_argument("Banco de dados desconhecido: use sqlite:CAMINHO, "
                                 "postgresql://USUARIO@SERVIDOR:PORTA/BANCO ou "
@@ -218,13 +218,13 @@ SqliteSync parse_sqlite_sync(std::string_view text) {
 
 void open_session(soci::session& sql, const std::string& url, SqliteSync sync) {
     DatabaseUrl u = parse_database_url(url);
-    if (u.dialect == Dialect::SQLite) {
+    if (u.engine == EngineKind::SQLite) {
         configure_sqlite_once();
         // Before SQLite would create it 0644, and its -wal and -shm with it.
         create_sqlite_file(url);
         sql.open(soci::sqlite3, u.target);
         prepare_sqlite(sql, sync);
-    } else if (u.dialect == Dialect::InterBase) {
+    } else if (u.engine == EngineKind::Firebird) {
         open_firebird_session(sql, u.target);
     } else {
         sql.open(soci::postgresql, postgresql_conninfo(u.target));
@@ -238,11 +238,11 @@ std::unique_ptr<soci::session> open_session(const std::string& url, SqliteSync s
     return sql;
 }
 
-Dialect session_dialect(soci::session& sql) {
+EngineKind session_engine(soci::session& sql) {
     const std::string name = sql.get_backend_name();
     if (name == "firebird")
-        return Dialect::InterBase;
-    return name == "sqlite3" ? Dialect::SQLite : Dialect::PostgreSQL;
+        return EngineKind::Firebird;
+    return name == "sqlite3" ? EngineKind::SQLite : EngineKind::PostgreSQL;
 }
 
 } // namespace objv::server

@@ -61,7 +61,7 @@ std::string with_password_from_file(const std::string& url, const std::string& f
     if (has_password(url))
         throw std::runtime_error("O banco já tem senha na URL; não use --db-password-file com ela");
     const DatabaseUrl parsed = parse_database_url(url);
-    if (parsed.dialect == Dialect::PostgreSQL) {
+    if (parsed.engine == EngineKind::PostgreSQL) {
         const char joint = url.find('?') == std::string::npos ? '?' : '&';
         return url + joint + "password=" + percent_encode(password);
     }
@@ -73,7 +73,7 @@ std::string with_password_from_file(const std::string& url, const std::string& f
         scheme == std::string::npos ? std::string::npos : url.rfind('@', path);
     if (at != std::string::npos && at < scheme + 3)
         throw std::runtime_error("--db-password-file: falta o usuário na URL do Firebird");
-    if (parsed.dialect != Dialect::InterBase || at == std::string::npos)
+    if (parsed.engine != EngineKind::Firebird || at == std::string::npos)
         throw std::runtime_error("--db-password-file serve a URLs postgresql:// e "
                                  "firebird://USUARIO@SERVIDOR/CAMINHO");
     return url.substr(0, at) + ":" + percent_encode(password) + url.substr(at);

@@ -63,8 +63,8 @@ public:
 
     // "sqlite", "postgresql", "firebird": for log lines and messages.
     virtual std::string_view name() const = 0;
-    // The dialect of the URLs of this engine (database.hpp).
-    virtual Dialect url_dialect() const = 0;
+    // Which engine this is, as its database URLs name it (database.hpp).
+    virtual EngineKind kind() const = 0;
 
     // Sessions and transactions.
 
@@ -148,7 +148,7 @@ public:
 // parse_database_url does.
 const Engine& engine_of_url(const std::string& url);
 // The engine whose URLs are of `dialect`.
-const Engine& engine_of(Dialect dialect);
+const Engine& engine_of(EngineKind dialect);
 // Every registered engine, in the order they are registered.
 const std::vector<const Engine*>& engines();
 

@@ -19,15 +19,15 @@ const std::vector<const Engine*>& engines() {
     return all;
 }
 
-const Engine& engine_of(Dialect dialect) {
+const Engine& engine_of(EngineKind dialect) {
     for (const Engine* engine : engines())
-        if (engine->url_dialect() == dialect)
+        if (engine->kind() == dialect)
             return *engine;
     throw std::invalid_argument("Banco de dados sem suporte no servidor de aplicação");
 }
 
 const Engine& engine_of_url(const std::string& url) {
-    return engine_of(parse_database_url(url).dialect);
+    return engine_of(parse_database_url(url).engine);
 }
 
 } // namespace objv::server

@@ -145,8 +145,8 @@ long long ServerTest::count(const std::string& query) {
     return n;
 }
 
-std::string backend_test_name(const ::testing::TestParamInfo<Dialect>& info) {
-    return dialect_name(info.param);
+std::string backend_test_name(const ::testing::TestParamInfo<EngineKind>& info) {
+    return engine_name(info.param);
 }
 
 wire::Date date(const std::string& iso) {

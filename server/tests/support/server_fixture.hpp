@@ -24,7 +24,7 @@
 
 namespace objv::server::testing {
 
-class ServerTest : public ::testing::TestWithParam<Dialect> {
+class ServerTest : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -56,7 +56,7 @@ protected:
 // Fills a database with the schema and no rows with the chain above.
 void insert_chain(soci::session& sql);
 
-std::string backend_test_name(const ::testing::TestParamInfo<Dialect>& info);
+std::string backend_test_name(const ::testing::TestParamInfo<EngineKind>& info);
 
 // The fields of the daily record set, and one of its rows.
 wire::ChangeSet daily_changes(std::vector<wire::Change> changes);
@@ -79,7 +79,7 @@ wire::DataPacket packet_of(const wire::RpcResponse& r);
 // On every backend the server stores on: SQLite, PostgreSQL and Firebird.
 #define OBJV_ON_BOTH_BACKENDS(Suite)                                                               \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                      \
-                             ::testing::Values(::objv::server::Dialect::SQLite,                    \
-                                               ::objv::server::Dialect::PostgreSQL,                \
-                                               ::objv::server::Dialect::InterBase),                \
+                             ::testing::Values(::objv::server::EngineKind::SQLite,                 \
+                                               ::objv::server::EngineKind::PostgreSQL,             \
+                                               ::objv::server::EngineKind::Firebird),              \
                              ::objv::server::testing::backend_test_name)

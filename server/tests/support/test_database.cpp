@@ -59,17 +59,16 @@ void drop_firebird(const std::string& url) {
 
 } // namespace
 
-std::string dialect_name(Dialect d) {
+std::string engine_name(EngineKind d) {
     switch (d) {
-    case Dialect::SQLite:
+    case EngineKind::SQLite:
         return "Sqlite";
-    case Dialect::PostgreSQL:
+    case EngineKind::PostgreSQL:
         return "Postgresql";
-    case Dialect::InterBase:
+    case EngineKind::Firebird:
         return "Firebird";
-    default:
-        return "Other";
     }
+    return "Other";
 }
 
 bool running_in_ci() {
@@ -77,8 +76,8 @@ bool running_in_ci() {
     return ci && std::string(ci) == "true";
 }
 
-TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
-    if (dialect == Dialect::SQLite) {
+TestDatabase::TestDatabase(EngineKind engine) : engine_(engine) {
+    if (engine == EngineKind::SQLite) {
         namespace fs = std::filesystem;
         fs::path dir = fs::temp_directory_path() / ("objv-server-test-" + unique_suffix());
         fs::create_directories(dir);
@@ -86,7 +85,7 @@ TestDatabase::TestDatabase(Dialect dialect) : dialect_(dialect) {
         url_ = "sqlite:" + (dir / "objvenda.db").string();
         return;
     }
-    if (dialect == Dialect::InterBase) {
+    if (engine == EngineKind::Firebird) {
         const char* fb = std::getenv("OBJV_TEST_FB");
         if (!fb || !*fb) {
             reason_ = "OBJV_TEST_FB is not set (bash scripts/test.sh sets it)";

@@ -15,7 +15,7 @@ namespace objv::server::testing {
 
 class TestDatabase {
 public:
-    explicit TestDatabase(Dialect dialect);
+    explicit TestDatabase(EngineKind engine);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -26,7 +26,7 @@ public:
     const std::string& unavailable_reason() const { return reason_; }
 
 private:
-    Dialect dialect_;
+    EngineKind engine_;
     std::string url_;
     std::string reason_;
     std::string dir_;     // SQLite
@@ -36,7 +36,7 @@ private:
 };
 
 // "Sqlite", "Postgresql" or "Firebird", for test names.
-std::string dialect_name(Dialect d);
+std::string engine_name(EngineKind d);
 
 // True under CI (CI=true), where a missing backend is a failure rather than a skip.
 bool running_in_ci();

@@ -44,7 +44,7 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
     const bool standard_text =
         config.dialect == host::Dialect::SQLite || config.dialect == host::Dialect::PostgreSQL;
     config.dialect = host::dialect_on_engine(
-        standard_text ? std::nullopt : std::optional<host::Dialect>(config.dialect), url.dialect);
+        standard_text ? std::nullopt : std::optional<host::Dialect>(config.dialect), url.engine);
 
     server::keep_firebird_locks_private(database_url_);
 
@@ -53,8 +53,8 @@ Session::Session(SessionOptions options) : logger_(std::move(options.logger)) {
             // A file made now gets the seed; an existing one is used as it is (the schema step
             // is idempotent and adds nothing to a database that has it).
             std::error_code ec;
-            const bool new_file =
-                url.dialect == server::Dialect::SQLite && !std::filesystem::exists(url.target, ec);
+            const bool new_file = url.engine == server::EngineKind::SQLite &&
+                                  !std::filesystem::exists(url.target, ec);
             server::ServerOptions server_options;
             server_options.db = database_url_;
             server_options.listen_host = "127.0.0.1";

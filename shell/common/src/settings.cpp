@@ -122,9 +122,9 @@ host::ShellConfig to_shell_config(const Settings& settings) {
     config.server_ca_file = settings.ca_file.value_or("");
     try {
         // Without a database the shell opens its SQLite file.
-        host::Dialect engine = host::Dialect::SQLite;
+        wire::EngineKind engine = wire::EngineKind::SQLite;
         if (settings.database && !settings.database->empty()) {
-            engine = server::parse_database_url(*settings.database).dialect;
+            engine = server::parse_database_url(*settings.database).engine;
             config.database = *settings.database;
         }
         config.dialect = host::dialect_on_engine(settings.dialect, engine);

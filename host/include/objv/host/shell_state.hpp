@@ -2,6 +2,7 @@
 #pragma once
 
 #include "objv/wire/dialect.hpp"
+#include "objv/wire/engine.hpp"
 
 #include <functional>
 #include <optional>
@@ -16,13 +17,13 @@ std::string_view dialect_name(Dialect d);
 // The dialect of one of those names, in any case; nullopt for any other text.
 std::optional<Dialect> parse_dialect(std::string_view name);
 
-// The dialect a shell runs its query texts in, on a database of `engine` (SQLite, PostgreSQL,
-// or InterBase for Firebird): `chosen` when given, else the engine's own. The standard text
+// The dialect a shell runs its query texts in, on a database of `engine`: `chosen` when given,
+// else the engine's own (the InterBase texts on Firebird). The standard text
 // (SQLite or PostgreSQL) runs on either of those two and is then named after the engine; the
 // Oracle and SQL Server texts run on PostgreSQL, whose schema step creates the functions they
 // call; the InterBase texts, and only they, run on Firebird. Throws std::invalid_argument, with
 // a text for the user, when the chosen texts do not run on the engine.
-Dialect dialect_on_engine(std::optional<Dialect> chosen, Dialect engine);
+Dialect dialect_on_engine(std::optional<Dialect> chosen, wire::EngineKind engine);
 
 struct ShellConfig {
     std::string server_host = "127.0.0.1"; // application server address

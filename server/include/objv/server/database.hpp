@@ -9,7 +9,7 @@
 // come from the schema step, see init_database in server.hpp).
 #pragma once
 
-#include "objv/wire/dialect.hpp"
+#include "objv/wire/engine.hpp"
 
 #include <soci/soci.h>
 
@@ -19,11 +19,11 @@
 
 namespace objv::server {
 
-// The server stores on SQLite, PostgreSQL and Firebird (Dialect::InterBase).
-using Dialect = wire::Dialect;
+// The server stores on SQLite, PostgreSQL and Firebird.
+using EngineKind = wire::EngineKind;
 
 struct DatabaseUrl {
-    Dialect dialect = Dialect::SQLite;
+    EngineKind engine = EngineKind::SQLite;
     // the file path (SQLite), the libpq connection URL (PostgreSQL) or the whole URL (Firebird)
     std::string target;
 };
@@ -64,7 +64,7 @@ void open_session(soci::session& sql, const std::string& url, SqliteSync sync = 
 std::unique_ptr<soci::session> open_session(const std::string& url,
                                             SqliteSync sync = SqliteSync::Normal);
 
-// The dialect of an open session.
-Dialect session_dialect(soci::session& sql);
+// The engine of an open session.
+EngineKind session_engine(soci::session& sql);
 
 } // namespace objv::server

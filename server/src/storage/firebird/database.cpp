@@ -169,7 +169,7 @@ FirebirdTarget parse_firebird_url(const std::string& url) {
 // database file must share one folder, so that a second process finds the first one's lock
 // instead of writing the same file beside it: one folder per person, unless set already.
 void keep_firebird_locks_private(const std::string& url) {
-    if (parse_database_url(url).dialect != Dialect::InterBase || !parse_firebird_url(url).embedded)
+    if (parse_database_url(url).engine != EngineKind::Firebird || !parse_firebird_url(url).embedded)
         return;
     if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
         return;

@@ -12,7 +12,7 @@ namespace {
 class FirebirdEngine final : public StandardSql {
 public:
     std::string_view name() const override { return "firebird"; }
-    Dialect url_dialect() const override { return Dialect::InterBase; }
+    EngineKind kind() const override { return EngineKind::Firebird; }
 
     // The transaction open_session starts for statements through SOCI would stay open, idle,
     // for the connection's life: the pool's statements run in transactions of their own

@@ -13,7 +13,7 @@ namespace {
 class PostgresqlEngine final : public StandardSql {
 public:
     std::string_view name() const override { return "postgresql"; }
-    Dialect url_dialect() const override { return Dialect::PostgreSQL; }
+    EngineKind kind() const override { return EngineKind::PostgreSQL; }
 
     // A pooled session's statements keep their generic plan: every text of the server is a
     // constant with its values bound, whose best plan (a key or range lookup) does not depend

@@ -13,7 +13,7 @@ namespace {
 class SqliteEngine final : public StandardSql {
 public:
     std::string_view name() const override { return "sqlite"; }
-    Dialect url_dialect() const override { return Dialect::SQLite; }
+    EngineKind kind() const override { return EngineKind::SQLite; }
 
     void set_up_pooled(soci::session&) const override {}
     std::unique_ptr<EngineStatements> statements(soci::session& sql) const override {

@@ -1,5 +1,5 @@
-// The database dialects, one enum for the whole system: the application server stores on SQLite
-// and PostgreSQL; the host's queries carry a text for each dialect a shell may be configured with.
+// The dialects of the host's query texts: each lookup carries a text for each dialect a shell may
+// be configured with. The database engines themselves are EngineKind (engine.hpp).
 #pragma once
 
 namespace objv::wire {
