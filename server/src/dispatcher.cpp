@@ -1,5 +1,6 @@
 #include "dispatcher.hpp"
 
+#include "access.hpp"
 #include "errors.hpp"
 #include "methods.hpp"
 #include "reply_text.hpp"
@@ -40,6 +41,7 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
     Call call{r.method, r.params, storage, {}, context, r.id, out};
     Outcome outcome;
     try {
+        require_method_of_role(context.who, r.method);
         const MethodResult result = fn(call);
         // A packet's rows are few where a method returns one (see methods.hpp), and its call may
         // have written: its reply is taken whatever the limits say.
