@@ -12,12 +12,14 @@
 #include "import_route.hpp"
 #include "memory_given_back.hpp"
 #include "private_files.hpp"
+#include "sales/sales_import_route.hpp"
 #include "schema.hpp"
 #include "seed.hpp"
 #include "storage.hpp"
 #include "target_stream.hpp"
 
 #include "objv/server/database.hpp"
+#include "objv/server/sales_files.hpp"
 #include "objv/server/target_files.hpp"
 #include "objv/wire/json.hpp"
 #include "objv/wire/sign_in.hpp"
@@ -263,6 +265,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
          .file_work = true});
     router->add(import_path,
                 import_route(storage, m.options.clock, m.options.import_budget, m.options.logger));
+    router->add(sales_import_path, sales_import_route(storage, m.options.clock,
+                                                      m.options.import_budget, m.options.logger));
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {
