@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace objv::server {
 
@@ -201,11 +202,12 @@ MethodResult get_acomp_obj_venda(Call& call) {
     restrict_destination(call.context.who, dest);
     const wire::Date first = month.year() / month.month() / std::chrono::day(1);
     const wire::Date last = month.year() / month.month() / std::chrono::last;
-    const int days_in_month = static_cast<int>(unsigned(last.day()));
-    // A day before the month counts none, one after it all of them.
-    const int through_day = through < first  ? 0
-                            : through > last ? days_in_month
-                                             : static_cast<int>(unsigned(through.day()));
+
+    // The last day counted: the day before the month counts none, a day after it all.
+    const wire::Date counted_until =
+        through < first  ? wire::Date(std::chrono::sys_days(first) - std::chrono::days(1))
+        : through > last ? last
+                         : through;
 
     struct Store {
         std::string branch, store, name;
@@ -215,55 +217,50 @@ MethodResult get_acomp_obj_venda(Call& call) {
     call.storage.with_connection([&](Connection& c) {
         Params p;
         bind_destination(p, dest, c.dialect());
-        p.date("D1", first).date("D2", last);
-        // Every chosen store once with its name, then its targets and sales of the month in
-        // order; stores come in key order, so each one's figures are together.
+        p.date("D1", first).date("D2", last).date("T", counted_until);
+        // Summed where the rows are, one row per chosen store: the targets of the month, of the
+        // days counted and the open days after them; the sales of the days counted, whether or
+        // not the day has a target. wire::measure_totals makes the figures of these sums.
         const std::string query =
             destination_cte(c.dialect(), dest) +
-            "SELECT D.CDFILIAL, D.CDLOJA, L.NMLOJA, X.DT, X.VRMETA, X.VRREAL FROM DEST D"
-            " JOIN LOJA L ON L.CDFILIAL = D.CDFILIAL AND L.CDLOJA = D.CDLOJA"
-            " LEFT JOIN (SELECT CDFILIAL, CDLOJA, DTMETAVNDLOJ AS DT, VRMETAVNDLOJ AS VRMETA,"
-            " CAST(NULL AS double precision) AS VRREAL FROM METAVNDLOJA"
-            " WHERE DTMETAVNDLOJ BETWEEN :D1 AND :D2"
-            " UNION ALL SELECT CDFILIAL, CDLOJA, DTVNDREAL, CAST(NULL AS double precision),"
-            " VRVNDREAL FROM VNDREALLOJA WHERE DTVNDREAL BETWEEN :D1 AND :D2) X"
-            " ON X.CDFILIAL = D.CDFILIAL AND X.CDLOJA = D.CDLOJA"
-            " ORDER BY D.CDFILIAL, D.CDLOJA";
-        static const std::vector<wire::FieldDef> fields{field::branch, field::store, store_name,
-                                                        sales_day,     field::value, sales_value};
-        std::vector<wire::DayFigures> month_days(static_cast<std::size_t>(days_in_month));
-        auto close = [&] {
-            if (stores.empty())
-                return;
-            stores.back().measure = wire::measure_month(month_days, through_day);
-            std::fill(month_days.begin(), month_days.end(), wire::DayFigures{});
-        };
+            "SELECT D.CDFILIAL, D.CDLOJA, L.NMLOJA, COALESCE(SUM(M.VRMETAVNDLOJ), 0),"
+            " COALESCE(SUM(CASE WHEN M.DTMETAVNDLOJ <= :T THEN M.VRMETAVNDLOJ END), 0),"
+            " COUNT(CASE WHEN M.DTMETAVNDLOJ > :T AND M.VRMETAVNDLOJ > 0 THEN 1 END),"
+            " (SELECT COALESCE(SUM(V.VRVNDREAL), 0) FROM VNDREALLOJA V"
+            " WHERE V.CDFILIAL = D.CDFILIAL AND V.CDLOJA = D.CDLOJA"
+            " AND V.DTVNDREAL BETWEEN :D1 AND :T)"
+            " FROM DEST D JOIN LOJA L ON L.CDFILIAL = D.CDFILIAL AND L.CDLOJA = D.CDLOJA"
+            " LEFT JOIN METAVNDLOJA M ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+            " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+            " GROUP BY D.CDFILIAL, D.CDLOJA, L.NMLOJA";
+        static const std::vector<wire::FieldDef> fields{
+            field::branch,
+            field::store,
+            store_name,
+            {"VRMETAMES", wire::FieldType::Float, 0},
+            {"VRMETAATE", wire::FieldType::Float, 0},
+            {"QTDIASABERTOS", wire::FieldType::Float, 0},
+            {"VRREALATE", wire::FieldType::Float, 0}};
         c.scan(query, p, fields, [&](const RowView& r) {
-            if (stores.empty() || stores.back().store != r.text(1) ||
-                stores.back().branch != r.text(0)) {
-                close();
-                stores.push_back({std::string(r.text(0)),
-                                  std::string(r.text(1)),
-                                  r.null(2) ? std::string() : std::string(r.text(2)),
-                                  {}});
-            }
-            if (r.null(3))
-                return;
-            const auto i = static_cast<std::size_t>(unsigned(r.date(3).day()) - 1);
-            if (!r.null(4))
-                month_days[i].target = month_days[i].target.value_or(0) + r.number(4);
-            if (!r.null(5))
-                month_days[i].actual = month_days[i].actual.value_or(0) + r.number(5);
+            wire::MonthTotals t;
+            t.month_target = r.number(3);
+            t.target_to_date = r.number(4);
+            t.remaining_open_days = static_cast<int>(r.number(5));
+            t.actual_to_date = r.number(6);
+            stores.push_back({std::string(r.text(0)), std::string(r.text(1)),
+                              r.null(2) ? std::string() : std::string(r.text(2)),
+                              wire::measure_totals(t)});
         });
-        close();
     });
     // Worst first; a store without attainment yet (nothing targeted so far) last.
-    std::stable_sort(stores.begin(), stores.end(), [](const Store& x, const Store& y) {
+    std::sort(stores.begin(), stores.end(), [](const Store& x, const Store& y) {
         const auto& ax = x.measure.attainment;
         const auto& ay = y.measure.attainment;
         if (ax.has_value() != ay.has_value())
             return ax.has_value();
-        return ax && *ax < *ay;
+        if (ax && *ax != *ay)
+            return *ax < *ay;
+        return std::tie(x.branch, x.store) < std::tie(y.branch, y.store);
     });
     static const std::vector<wire::FieldDef> fields{field::branch,
                                                     field::store,
