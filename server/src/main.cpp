@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
         return objv::server::run_export(files);
     if (files.import_cmd->parsed())
         return objv::server::run_import(files);
+    if (files.import_sales_cmd->parsed())
+        return objv::server::run_import_sales(files);
 
     options.sign_in = sign_in;
     options.reply_limit_bytes = reply_limit_mib << 20;

@@ -16,8 +16,10 @@
 #include "admin/seed.hpp"
 #include "storage/storage.hpp"
 #include "files/target_stream.hpp"
+#include "sales/sales_import_route.hpp"
 
 #include "objv/server/database.hpp"
+#include "objv/server/sales_files.hpp"
 #include "objv/server/target_files.hpp"
 #include "objv/wire/json.hpp"
 #include "objv/wire/sign_in.hpp"
@@ -61,6 +63,14 @@ http::Response answer(const HttpAnswer& a) {
     res.status = a.status;
     res.body = a.body;
     return res;
+}
+
+// The integrations send the most in one call: a load of actual sales past the body limit is
+// told how to split.
+std::string sales_split_advice(std::size_t lines_per_call) {
+    return fmt::format(" Divida as vendas de setVendaRealizada em chamadas de até {} linhas (por "
+                       "exemplo, uma por filial ou por semana).",
+                       lines_per_call);
 }
 
 // Sign-in: its two endpoints outside the gate, and the gate that lets a call through only with
@@ -171,6 +181,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     CallContext context;
     context.clock = m.options.clock;
     context.keep_transfer_batches = m.options.keep_transfer_batches;
+    context.sales_lines_per_call = m.options.sales_lines_per_call;
     m.dispatcher = std::make_unique<Dispatcher>(
         *m.storage, m.options.logger, m.options.log_ok_calls, std::move(context),
         ReplyLimits{m.options.reply_limit_bytes, m.options.reply_memory_bytes});
@@ -199,6 +210,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                  }
                  return res;
              },
+         .too_large_advice = sales_split_advice(m.options.sales_lines_per_call),
          .wrong_method_message = "Chamada inválida: use POST com uma chamada JSON-RPC 2.0."});
     if (m.options.sign_in) {
         m.gatekeeper = std::make_unique<Gatekeeper>(*m.storage, m.options.session_idle,
@@ -219,6 +231,7 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                      ExportRequest r = export_request_from_json(req.body);
                      // A signed-in user exports only the branches that are its own.
                      const Identity* who = id.signed_in ? &*id.signed_in : nullptr;
+                     require_method_of_role(who, export_path);
                      bool all = r.branches.empty();
                      restrict_branch_list(who, all, r.branches);
                      if (all)
@@ -252,6 +265,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
          .file_work = true});
     router->add(import_path,
                 import_route(storage, m.options.clock, m.options.import_budget, m.options.logger));
+    router->add(sales_import_path, sales_import_route(storage, m.options.clock,
+                                                      m.options.import_budget, m.options.logger));
     for (const auto& [path, body] : m.options.fixed_replies)
         router->add(path, {.handler =
                                [body = body](const http::Request&, const http::Identity&) {

@@ -4,6 +4,8 @@
 
 #include "methods/methods.hpp"
 
+#include "objv/server/admin.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@ class Access : public SignedInTest {
 protected:
     void before_server(server::ServerOptions& options) override {
         SignedInTest::before_server(options);
+        server::admin::add_user(db_url(), "integracao", "integracao", {"0001"}, "senha-integracao");
         // Transfer origins, one per branch.
         put_daily("0001", "1", "2026-03-10", 10);
         put_daily("0002", "1", "2026-03-10", 20);
@@ -28,7 +31,10 @@ protected:
         return {count("SELECT COUNT(*) FROM METAVNDLOJA"),
                 count("SELECT COUNT(*) FROM METAVNDPRODLOJA"),
                 count("SELECT COUNT(*) FROM AUDITMETAVND"),
-                count("SELECT COUNT(*) FROM LOTETRANSF"), count("SELECT COUNT(*) FROM LOTEMETA")};
+                count("SELECT COUNT(*) FROM LOTETRANSF"),
+                count("SELECT COUNT(*) FROM LOTEMETA"),
+                count("SELECT COUNT(*) FROM VNDREALLOJA"),
+                count("SELECT COUNT(*) FROM CARGAVNDREAL")};
     }
 };
 
@@ -40,9 +46,12 @@ json changes_param(const wire::ChangeSet& c) {
 // returns its number: what the undo methods are called with.
 using BatchMaker = std::function<std::string(const char* kind, const std::string& b, int n)>;
 
+// What a method does: reads, writes targets, or writes actual sales.
+enum Kind { Reads, Writes, WritesSales };
+
 struct MethodCase {
     const char* method;
-    bool writes;
+    Kind kind;
     // The arguments on branch `b`; `n` makes written keys differ between the roles.
     std::function<json(const std::string& b, int n, const BatchMaker& batch)> params;
     // Names no branch: every role may call it (what it answers is the caller's own).
@@ -55,54 +64,54 @@ std::string day(int n) {
 
 const std::vector<MethodCase>& method_cases() {
     static const std::vector<MethodCase> cases = {
-        {"getObjVenda", false,
+        {"getObjVenda", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
-        {"SetObjVenda", true,
+        {"SetObjVenda", Writes,
          [](auto& b, int n, auto&) {
              return json{changes_param(daily_changes(
                  {{wire::Change::Op::Insert, {}, daily_row(b, "1", day(n), 100.0)}}))};
          }},
-        {"getSugereDia", false,
+        {"getSugereDia", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
-        {"getConfereDia", false,
+        {"getConfereDia", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-10"};
          }},
-        {"getMETAVNDPRODLOJA", false,
+        {"getMETAVNDPRODLOJA", Reads,
          [](auto& b, int, auto&) {
              return json{b, "2026-03-01", "1", "2026-03-31"};
          }},
-        {"setMETAVNDPRODLOJA", true,
+        {"setMETAVNDPRODLOJA", Writes,
          [](auto& b, int n, auto&) {
              return json{
                  changes_param(product_changes(
                      {{wire::Change::Op::Insert, {}, product_row(b, "1", day(n), "P111", 5.0)}})),
                  false};
          }},
-        {"GetProduto", false,
+        {"GetProduto", Reads,
          [](auto& b, int, auto&) {
              return json{"", "T", "", "T", b};
          }},
-        {"GetRestProd", false,
+        {"GetRestProd", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "P111", "2026-03-10"};
          }},
-        {"getTestaObj", false,
+        {"getTestaObj", Reads,
          [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
-        {"getMetaVndLoja", false,
+        {"getMetaVndLoja", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
-        {"getConfMetaVndLoja", true,
+        {"getConfMetaVndLoja", Writes,
          [](auto& b, int n, auto&) {
              const std::string dest = "2026-0" + std::to_string(3 + n) + "-10";
              return json{dest, dest, b, "F", "", "1", "T", "2026-03-10", "2026-03-10", b};
          }},
-        {"setPlanDistribui", true,
+        {"setPlanDistribui", Writes,
          [](auto& b, int n, auto&) {
              return json{b,
                          "F",
@@ -115,24 +124,38 @@ const std::vector<MethodCase>& method_cases() {
                          false,
                          false};
          }},
-        {"getResumoObjVenda", false,
+        {"getResumoObjVenda", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
-        {"getHistObjVenda", false,
+        {"getHistObjVenda", Reads,
          [](auto& b, int, auto&) {
              return json{b, "1", "2026-03-01", "2026-03-31"};
          }},
-        {"setPlanHistorico", true,
+        {"setPlanHistorico", Writes,
          [](auto& b, int, auto&) {
              // A year back from the origins of March 2026; replacing, so each role writes.
              return json{b, "F", "", "T", "2027-03-01", 1, 0.0, "", true, false};
          }},
-        {"setDesfazTransferencia", true,
+        {"setDesfazTransferencia", Writes,
          [](auto& b, int n, auto& batch) { return json{batch("transfer", b, n)}; }},
-        {"getLotes", false, [](auto&, int, auto&) { return json::array(); }, true},
-        {"setDesfazLote", true,
+        {"getLotes", Reads, [](auto&, int, auto&) { return json::array(); }, true},
+        {"setDesfazLote", Writes,
          [](auto& b, int n, auto& batch) { return json{batch("plan", b, n)}; }},
+        {"setVendaRealizada", WritesSales,
+         [](auto& b, int n, auto&) {
+             return json{json{{b, "1", "2026-02-0" + std::to_string(n), 100.0, 3}}};
+         }},
+        {"getVendaRealizada", Reads,
+         [](auto& b, int, auto&) {
+             return json{b, "1", "2026-03-01", "2026-03-31"};
+         }},
+        {"getVndRealProdLoja", Reads,
+         [](auto& b, int, auto&) {
+             return json{b, "1", "2026-03-01"};
+         }},
+        {"getAcompObjVenda", Reads,
+         [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-03-01", "2026-03-01"}; }},
     };
     return cases;
 }
@@ -156,6 +179,11 @@ std::vector<const MethodCase*> cases_of_every_method() {
 
 constexpr const char* foreign_branch = "Usuário sem acesso à filial 0002.";
 constexpr const char* read_only = "Usuário sem permissão para alterar metas.";
+constexpr const char* no_sales = "Usuário sem permissão para gravar vendas realizadas.";
+constexpr const char* integration_only = "Usuário de integração só pode gravar vendas realizadas.";
+constexpr const char* foreign_sales = "Vendas não gravadas; nada desta chamada foi gravado:\n"
+                                      "dias, linha 1: Sem permissão para gravar vendas realizadas "
+                                      "da filial 0002.\n";
 
 } // namespace
 
@@ -167,11 +195,16 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
         const char* own_write;
         const char* other_read; // on 0002
         const char* other_write;
+        const char* own_sales; // writing actual sales
+        const char* other_sales;
+        const char* any_branch = "(ok)"; // a method that names no branch
     };
     const RoleCase roles[] = {
-        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only},
-        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch},
-        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)"},
+        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only, no_sales, no_sales},
+        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch, "(ok)", foreign_sales},
+        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)"},
+        {"integracao", 4, integration_only, integration_only, integration_only, integration_only,
+         "(ok)", foreign_sales, integration_only},
     };
     auto admin = signed_in("admin");
     const BatchMaker batch = [&](const char* kind, const std::string& b, int n) {
@@ -202,16 +235,17 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
             for (const std::string branch : {"0001", "0002"}) {
                 SCOPED_TRACE(std::string(role.user) + " " + m.method + " " + branch);
                 const bool own = branch == "0001";
-                const std::string expected = m.any_branch ? "(ok)"
-                                             : own
-                                                 ? (m.writes ? role.own_write : role.own_read)
-                                                 : (m.writes ? role.other_write : role.other_read);
+                const std::string expected =
+                    m.any_branch            ? role.any_branch
+                    : m.kind == WritesSales ? (own ? role.own_sales : role.other_sales)
+                    : own                   ? (m.kind == Writes ? role.own_write : role.own_read)
+                          : (m.kind == Writes ? role.other_write : role.other_read);
                 const json params = m.params(branch, role.n, batch);
                 const auto before = stored();
                 EXPECT_EQ(error_of(c->call(m.method, params)), expected);
                 if (expected != "(ok)") {
                     EXPECT_EQ(stored(), before) << "a refused call changed the database";
-                } else if (m.writes) {
+                } else if (m.kind != Reads) {
                     EXPECT_NE(stored(), before) << "an allowed write wrote nothing";
                 }
             }

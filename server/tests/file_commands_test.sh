@@ -60,4 +60,21 @@ out=$("$server" undo "$batch" --db "$db")
 head -c 3000 /dev/urandom >"$dir/junk.xlsx"
 status=0; "$server" import "$dir/junk.xlsx" --db "$db" 2>"$dir/err" || status=$?
 [ "$status" -eq 1 ] && grep -q "incompleto ou corrompido" "$dir/err" || fail "junk: $status $(cat "$dir/err")"
+
+# Actual sales: a bad file refused naming its lines, nothing written; a good one loaded as one
+# load named after the file.
+sales() { sqlite3 "$dir/objvenda.db" "SELECT COUNT(*) FROM VNDREALLOJA"; }
+before=$(sales)
+printf 'Filial;Loja;Data;Realizado;Cupons\n0001;1;01/02/2026;10;1\n0001;1;02/02/2026;abc;\n0001;1;31/02/2026;5;\n' >"$dir/bad.csv"
+status=0; "$server" import-sales "$dir/bad.csv" --db "$db" >"$dir/out" 2>"$dir/err" || status=$?
+[ "$status" -eq 1 ] || fail "import-sales of a bad file: status $status"
+grep -q "arquivo recusado: 2 problema(s) em 3 linha(s); nada foi gravado" "$dir/out" || fail "$(cat "$dir/out")"
+grep -q '^linha 3: Realizado não numérico: "abc".$' "$dir/err" || fail "$(cat "$dir/err")"
+grep -q '^linha 4: Data inexistente: "31/02/2026".$' "$dir/err" || fail "$(cat "$dir/err")"
+[ "$(sales)" = "$before" ] || fail "a refused file of sales wrote"
+printf 'Filial;Loja;Data;Realizado;Cupons\n0001;1;01/02/2026;10;1\n0001;1;02/02/2026;12,5;\n' >"$dir/good.csv"
+out=$("$server" import-sales "$dir/good.csv" --db "$db")
+case "$out" in "importados 2 dia(s) de loja e 0 produto(s) do mês; carga "*) ;; *) fail "import-sales: $out" ;; esac
+[ "$(sqlite3 "$dir/objvenda.db" "SELECT DSARQUIVO, NMORIGEM FROM CARGAVNDREAL WHERE NRCARGA = '${out##* }'")" = "good.csv|objvenda-server import-sales" ] \
+  || fail "the load does not name its file"
 echo "ok"

@@ -5,6 +5,8 @@ dump FILE  prints every sheet of a workbook: its title, frozen cell and column w
 make FILE  writes a workbook of daily targets the way a spreadsheet program saves one: shared
            strings, a branch code turned into a number, real date cells and a date typed as text,
            a value typed as Brazilian text, and a sheet of notes that is not a target table.
+make-sales FILE  the same for actual sales: store-days and a product's month on one sheet, in
+           the tables' column names.
 """
 import datetime
 import sys
@@ -52,5 +54,23 @@ def make(path):
     wb.save(path)
 
 
+def make_sales(path):
+    wb = openpyxl.Workbook()
+    notes = wb.active
+    notes.title = "Notas"
+    notes.append(["Fechamento", "fevereiro"])
+    ws = wb.create_sheet("Vendas")
+    ws.append(["CDLOJA", "VRVNDREAL", "CDFILIAL", "DTVNDREAL", "QTCUPOM", "CDPRODUTO",
+               "QTVNDREAL"])
+    ws.append([1, 1500.5, 1, datetime.datetime(2026, 2, 1), 42, None, None])
+    ws.append(["1", "900,25", "0001", "02/02/2026", None, None, None])
+    ws.append([1, None, 1, datetime.datetime(2026, 2, 20), None, "P111", 12])
+    for row in ws.iter_rows(min_row=2, min_col=4, max_col=4):
+        for c in row:
+            if isinstance(c.value, datetime.datetime):
+                c.number_format = "dd/mm/yyyy"
+    wb.save(path)
+
+
 if __name__ == "__main__":
-    {"dump": dump, "make": make}[sys.argv[1]](sys.argv[2])
+    {"dump": dump, "make": make, "make-sales": make_sales}[sys.argv[1]](sys.argv[2])

@@ -69,10 +69,11 @@ DateReading read_date(std::string_view text, Date& out) {
     }
     Date date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
               std::chrono::day(static_cast<unsigned>(d))};
-    if (!date.ok() || y < 1900)
+    if (!date.ok())
         return DateReading::Impossible;
+    // A day before 1900 exists, but no spreadsheet date is that old: `out` tells it.
     out = date;
-    return DateReading::Ok;
+    return y < 1900 ? DateReading::Impossible : DateReading::Ok;
 }
 
 std::optional<double> read_number(std::string_view text) {

@@ -17,7 +17,7 @@ void append_br_number(std::string& out, double v);
 
 enum class DateReading { Ok, Impossible, Malformed };
 // "dd/mm/aaaa" (one-digit day and month too) or "aaaa-mm-dd". Impossible: the form is right
-// but the day does not exist (31/02/2026).
+// but the day does not exist (31/02/2026), or lies before 1900 (then `out` holds it).
 DateReading read_date(std::string_view text, Date& out);
 
 // A number with a decimal comma (dots then group thousands: "1.500,25") or a decimal point

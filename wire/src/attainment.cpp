@@ -5,24 +5,31 @@
 namespace objv::wire {
 
 Attainment measure_month(std::span<const DayFigures> days, int through_day) {
-    Attainment a;
+    MonthTotals t;
     const auto counted = static_cast<std::size_t>(
         std::clamp<long long>(through_day, 0, static_cast<long long>(days.size())));
-    double remaining_target = 0;
     for (std::size_t i = 0; i < days.size(); ++i) {
         const double target = days[i].target.value_or(0);
-        a.month_target += target;
+        t.month_target += target;
         if (i < counted) {
-            a.target_to_date += target;
-            a.actual_to_date += days[i].actual.value_or(0);
-        } else {
-            remaining_target += target;
-            if (target > 0)
-                ++a.remaining_open_days;
+            t.target_to_date += target;
+            t.actual_to_date += days[i].actual.value_or(0);
+        } else if (target > 0) {
+            ++t.remaining_open_days;
         }
     }
+    return measure_totals(t);
+}
+
+Attainment measure_totals(const MonthTotals& t) {
+    Attainment a;
+    a.month_target = t.month_target;
+    a.target_to_date = t.target_to_date;
+    a.actual_to_date = t.actual_to_date;
+    a.remaining_open_days = t.remaining_open_days;
     if (a.target_to_date > 0)
         a.attainment = a.actual_to_date / a.target_to_date;
+    const double remaining_target = a.month_target - a.target_to_date;
     a.projection = a.actual_to_date + remaining_target * a.attainment.value_or(1.0);
     if (a.month_target > 0)
         a.projected_attainment = a.projection / a.month_target;

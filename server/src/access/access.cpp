@@ -2,6 +2,7 @@
 
 #include "methods/errors.hpp"
 #include "methods/lists.hpp"
+#include "methods/methods.hpp"
 
 #include <algorithm>
 
@@ -27,12 +28,14 @@ std::string_view role_name(Role r) {
         return "planejador";
     case Role::Admin:
         return "administrador";
+    case Role::Integration:
+        return "integracao";
     }
     return "leitura";
 }
 
 std::optional<Role> parse_role(std::string_view name) {
-    for (Role r : {Role::ReadOnly, Role::Planner, Role::Admin})
+    for (Role r : {Role::ReadOnly, Role::Planner, Role::Admin, Role::Integration})
         if (role_name(r) == name)
             return r;
     return std::nullopt;
@@ -49,8 +52,24 @@ void require_branch_or_none(const Identity* who, std::string_view branch) {
 }
 
 void require_write(const Identity* who) {
-    if (who && who->role == Role::ReadOnly)
+    if (who && (who->role == Role::ReadOnly || who->role == Role::Integration))
         throw Refusal(msg::no_write_right);
+}
+
+void require_method_of_role(const Identity* who, std::string_view method) {
+    if (who && who->role == Role::Integration && !is_sales_write(method))
+        throw Refusal(msg::integration_only);
+}
+
+void require_sales_write(const Identity* who) {
+    if (who && who->role == Role::ReadOnly)
+        throw Refusal(msg::no_sales_write_right);
+}
+
+bool may_write_sales(const Identity* who, std::string_view branch) {
+    return !who || who->role == Role::Admin ||
+           ((who->role == Role::Planner || who->role == Role::Integration) &&
+            has_branch(*who, branch));
 }
 
 bool may_write_branch(const Identity* who, std::string_view branch) {

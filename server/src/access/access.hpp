@@ -17,6 +17,10 @@ namespace objv::server {
 
 namespace msg {
 inline constexpr const char* no_write_right = "Usuário sem permissão para alterar metas.";
+inline constexpr const char* no_sales_write_right =
+    "Usuário sem permissão para gravar vendas realizadas.";
+inline constexpr const char* integration_only =
+    "Usuário de integração só pode gravar vendas realizadas.";
 } // namespace msg
 
 // The branch must be the caller's.
@@ -27,6 +31,12 @@ void require_branch(const Identity* who, std::string_view branch);
 void require_branch_or_none(const Identity* who, std::string_view branch);
 // The caller may write targets (planner or administrator).
 void require_write(const Identity* who);
+// An integration user calls only the methods that write actual sales (is_sales_write).
+void require_method_of_role(const Identity* who, std::string_view method);
+// The caller may write actual sales (planner, administrator or integration).
+void require_sales_write(const Identity* who);
+// Whether the caller may write actual sales of the branch (for the line by line check).
+bool may_write_sales(const Identity* who, std::string_view branch);
 // Whether the caller may write targets of the branch (for the import's line by line check).
 bool may_write_branch(const Identity* who, std::string_view branch);
 // A change set: the caller may write, and every change's branch, old and new, is its own.

@@ -67,7 +67,8 @@ AdminCommands::AdminCommands(CLI::App& app) : s_(std::make_unique<State>()) {
     s.add = s.user->add_subcommand("add", "cadastra um usuário; a senha vem do terminal ou da "
                                           "entrada padrão");
     s.add->add_option("name", s.name, "nome do usuário")->required();
-    s.add->add_option("--role", s.role, "leitura, planejador ou administrador")->required();
+    s.add->add_option("--role", s.role, "leitura, planejador, administrador ou integracao")
+        ->required();
     s.add->add_option("--branches", s.branches, "filiais do usuário (códigos)")->delimiter(';');
     s.passwd = s.user->add_subcommand("passwd", "troca a senha (lida do terminal ou da entrada "
                                                 "padrão) e encerra as sessões do usuário");

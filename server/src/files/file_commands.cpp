@@ -39,6 +39,7 @@ void add_file_commands(CLI::App& app, FileCommands& c) {
     c.import_cmd->add_flag("--dry-run", c.dry_run, "só confere o arquivo; não grava nada");
     c.import_cmd->add_option("--limit", c.limit, "problemas listados no máximo (padrão 100)")
         ->check(CLI::Range(1, 100000));
+    add_import_sales_command(app, c);
 }
 
 namespace {

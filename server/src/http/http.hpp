@@ -110,6 +110,8 @@ struct Route {
     // A body larger than this is refused (413) before it is read; 0: Limits::max_body_bytes. Only
     // lowers that limit, never raises it.
     std::size_t max_body_bytes = 0;
+    // Said after the 413 answer's message: how to send the same in smaller requests.
+    std::string too_large_advice = std::string();
     // The message of the 405 answer.
     std::string wrong_method_message = "Chamada inválida: método HTTP não aceito neste caminho.";
 };

@@ -331,6 +331,7 @@ private:
         }
         const std::string target(head.target());
         const Route* route = shared_.router->find(target.substr(0, target.find('?')));
+        too_large_advice_ = route ? route->too_large_advice : std::string();
         // A file while every place is taken is refused before its body is read: the bodies of
         // files waiting for their turn would fill memory.
         if (route && route->file_work && !FileSlot::free(shared_)) {
@@ -407,11 +408,12 @@ private:
 
     Response body_too_large() const {
         // A route's own limit is in KiB and names the path: the server's is in MiB.
-        return error_reply(413, invalid_request,
-                           body_limit_ == limits().max_body_bytes
-                               ? "Chamada recusada: o corpo passa de " + mib(body_limit_) + "."
-                               : "Chamada recusada: o corpo passa de " +
-                                     std::to_string(body_limit_ / 1024) + " KiB neste caminho.");
+        return error_reply(
+            413, invalid_request,
+            body_limit_ == limits().max_body_bytes
+                ? "Chamada recusada: o corpo passa de " + mib(body_limit_) + "." + too_large_advice_
+                : "Chamada recusada: o corpo passa de " + std::to_string(body_limit_ / 1024) +
+                      " KiB neste caminho." + too_large_advice_);
     }
 
     bool refusing() const { return kind() == SlotKind::Refusing; }
@@ -857,7 +859,8 @@ private:
 
     Stream stream_;
     std::string peer_;
-    std::size_t body_limit_ = 0; // of the request being read
+    std::size_t body_limit_ = 0;   // of the request being read
+    std::string too_large_advice_; // of its route
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::optional<bhttp::response<bhttp::string_body>> reply_;

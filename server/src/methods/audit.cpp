@@ -131,6 +131,11 @@ void read_audit(Connection& c, const std::string& branch, const std::string& sto
         " NULL, NULL, A.NRLOTE"
         " FROM AUDITMETAVND A JOIN LOTEMETAMES R ON R.NRLOTE = A.NRLOTE"
         " WHERE R.CDFILIAL = :F AND R.CDLOJA = :L AND R.DTINICIO <= :D2 AND R.DTFIM >= :D1"
+        " UNION ALL"
+        " SELECT A.NRAUDIT, A.DTAUDIT, A.CDUSUARIO, A.NMMETODO, A.CDOPERACAO, V.DTVNDREAL, NULL,"
+        " NULL, V.VRVNDREAL, A.NRLOTE"
+        " FROM AUDITMETAVND A JOIN VNDREALLOJA V ON V.NRCARGA = A.NRLOTE"
+        " WHERE V.CDFILIAL = :F AND V.CDLOJA = :L AND V.DTVNDREAL BETWEEN :D1 AND :D2"
         // By position: Firebird orders a UNION by its columns' numbers only.
         " ORDER BY 1, 6, 7",
         p, audit_fields(), fn);

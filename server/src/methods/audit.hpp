@@ -37,6 +37,7 @@ inline constexpr const char* undo = "D";
 inline constexpr const char* plan = "P";
 inline constexpr const char* import = "M";
 inline constexpr const char* batch_undo = "X"; // of a plan or an import
+inline constexpr const char* sales = "V";      // a load of actual sales
 } // namespace audit_op
 
 // One target row, as the change-set writer holds it: branch, store, date, then the product for
@@ -63,7 +64,8 @@ long long audit_target_batch(Connection& c, const AuditStamp& stamp, const char*
 // by day, a plan's or an import's batch once per month of the store it wrote to (on the
 // month's first day, without values: the batch keeps what it replaced, not what it wrote): NRAUDIT,
 // DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO, DTMETAVNDLOJ, CDPRODUTO (empty for a daily target),
-// VRANTERIOR, VRNOVO, NRLOTE.
+// VRANTERIOR, VRNOVO, NRLOTE. A load of actual sales is listed once per day of the store whose
+// stored sales it wrote (a later load of the day replaces it), with the value sold as VRNOVO.
 wire::DataPacket read_audit(Connection& c, const std::string& branch, const std::string& store,
                             wire::Date first, wire::Date last);
 // The same rows handed to `fn` one by one as they are read, of these fields.

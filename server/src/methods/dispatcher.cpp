@@ -3,6 +3,7 @@
 #include "methods/errors.hpp"
 #include "methods/methods.hpp"
 #include "methods/reply_text.hpp"
+#include "access/access.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -40,6 +41,7 @@ Outcome run_method(Storage& storage, const wire::RpcRequest& r, MethodFn fn,
     Call call{r.method, r.params, storage, {}, context, r.id, out};
     Outcome outcome;
     try {
+        require_method_of_role(context.who, r.method);
         const MethodResult result = fn(call);
         // A packet's rows are few where a method returns one (see methods.hpp), and its call may
         // have written: its reply is taken whatever the limits say.

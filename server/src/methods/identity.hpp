@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +18,12 @@ enum class Role {
     ReadOnly, // reads its branches
     Planner,  // reads and writes its branches
     Admin,    // every branch; manages users
+    // Writes the actual sales of its branches (a point of sale, an ERP), and calls nothing else.
+    Integration,
 };
 
-// "leitura", "planejador", "administrador": the names stored and typed on the command line.
+// "leitura", "planejador", "administrador", "integracao": the names stored and typed on the
+// command line.
 std::string_view role_name(Role r);
 std::optional<Role> parse_role(std::string_view name);
 
@@ -38,6 +42,8 @@ struct CallContext {
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // Off only for the benchmark that measures what keeping a transfer's batch costs.
     bool keep_transfer_batches = true;
+    // Lines (store-days and product-months together) one call of setVendaRealizada may carry.
+    std::size_t sales_lines_per_call = 50'000;
 };
 
 } // namespace objv::server

@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 22> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -26,7 +26,14 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
     {"setPlanHistorico", &set_plan_historico},
     {"setPlanDistribui", &set_plan_distribui},
     {"getResumoObjVenda", &get_resumo_obj_venda},
+    {"setVendaRealizada", &set_venda_realizada},
+    {"getVendaRealizada", &get_venda_realizada},
+    {"getVndRealProdLoja", &get_vnd_real_prod_loja},
+    {"getAcompObjVenda", &get_acomp_obj_venda},
 }};
+
+// What an integration user may call: writing actual sales, and nothing else.
+constexpr std::array<std::string_view, 1> sales_writes = {"setVendaRealizada"};
 
 } // namespace
 
@@ -35,6 +42,13 @@ MethodFn find_method(std::string_view name) {
         if (n == name)
             return fn;
     return nullptr;
+}
+
+bool is_sales_write(std::string_view name) {
+    for (std::string_view n : sales_writes)
+        if (n == name)
+            return true;
+    return false;
 }
 
 std::vector<std::string_view> method_names() {

@@ -68,6 +68,8 @@ MethodFn find_method(std::string_view name);
 // The name of every method find_method knows, in the registry's order: for what must hold of
 // each one (the access rules' tests).
 std::vector<std::string_view> method_names();
+// True for the methods that write actual sales, the only ones an integration user may call.
+bool is_sales_write(std::string_view name);
 
 // Daily targets (daily_targets.cpp).
 MethodResult get_obj_venda(Call& call);
@@ -99,5 +101,13 @@ MethodResult set_plan_distribui(Call& call);
 
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).
 MethodResult get_resumo_obj_venda(Call& call);
+
+// Actual sales (sales/sales_methods.cpp): the integrations' load of store-days and
+// product-months, a store's month of them, its products' month, and the tracking rows of many
+// stores against their targets.
+MethodResult set_venda_realizada(Call& call);
+MethodResult get_venda_realizada(Call& call);
+MethodResult get_vnd_real_prod_loja(Call& call);
+MethodResult get_acomp_obj_venda(Call& call);
 
 } // namespace objv::server

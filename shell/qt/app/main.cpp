@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
                   [&](const sh::ImportChoice& c, const sh::Progress& p) {
                       return sh::import_target_file(*session, c, p);
                   },
-                  QString::fromStdString(host::shell_config().branch_code)});
+                  QString::fromStdString(host::shell_config().branch_code),
+                  [&](const sh::SalesImportChoice& c, const sh::Progress& p) {
+                      return sh::import_sales_file(*session, c, p);
+                  }});
     files.add_to(window.file_menu());
     window.set_status_text(objv::shell::qt::status_line());
     // Signed in to a shared server: who it is, and the way out or to another user.

@@ -85,6 +85,12 @@ void TargetFileCommands::add_to(QMenu* menu) {
     connect(imp, &QAction::triggered, this, [this] { import_targets(); });
     menu->insertAction(first, exp);
     menu->insertAction(first, imp);
+    if (actions_.import_sales) {
+        auto* sales = new QAction(QStringLiteral("Importar &vendas realizadas…"), menu);
+        sales->setObjectName("importSales");
+        connect(sales, &QAction::triggered, this, [this] { import_sales(); });
+        menu->insertAction(first, sales);
+    }
     if (first)
         menu->insertSeparator(first);
 }
@@ -180,6 +186,29 @@ void TargetFileCommands::import_targets() {
         run_with_progress(QStringLiteral("Conferindo e gravando objetivos…"),
                           [&](const Progress& p) { return actions_.import_file(choice, p); });
     show_result(QStringLiteral("Importar objetivos diários"), result);
+}
+
+void TargetFileCommands::import_sales() {
+    QDialog dialog(parent_);
+    dialog.setObjectName("importSalesDialog");
+    dialog.setWindowTitle(QStringLiteral("Importar vendas realizadas"));
+    auto* form = new QFormLayout;
+    QLineEdit* path = path_row(dialog, *form, false);
+    auto* dry_run = new QCheckBox(QStringLiteral("Só conferir o arquivo (não gravar)"), &dialog);
+    dry_run->setObjectName("dryRun");
+    form->addRow(dry_run);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(ok_cancel(dialog));
+    if (dialog.exec() != QDialog::Accepted || path->text().trimmed().isEmpty())
+        return;
+    SalesImportChoice choice;
+    choice.path = in_documents(path->text().trimmed()).toStdString();
+    choice.dry_run = dry_run->isChecked();
+    const FileActionResult result =
+        run_with_progress(QStringLiteral("Conferindo e gravando vendas…"),
+                          [&](const Progress& p) { return actions_.import_sales(choice, p); });
+    show_result(QStringLiteral("Importar vendas realizadas"), result);
 }
 
 // The work runs on its own thread with its own database session; this thread only paints the

@@ -215,5 +215,45 @@ TEST(TargetFileDialogs, ExportThenImportShowTheirOutcome) {
     EXPECT_TRUE(steps.all_done());
 }
 
+TEST(TargetFileDialogs, ImportSalesRefusesABadFileNamingItsLinesThenLoadsTheGoodOne) {
+    Desktop desk;
+    QTemporaryDir dir;
+    TargetFileCommands files(
+        &desk.window(),
+        {{}, {}, QStringLiteral("0001"), [&](const SalesImportChoice& c, const Progress& p) {
+             return import_sales_file(desk.session(), c, p);
+         }});
+    files.add_to(desk.window().file_menu());
+    QAction* entry = desk.window().file_menu()->findChild<QAction*>("importSales");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().remove(u'&'), "Importar vendas realizadas…");
+    const QString path = dir.filePath("vendas.csv");
+    auto import = [&](const QByteArray& text) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        Outcome out;
+        ModalSteps steps;
+        steps.then("importSalesDialog", [&path](QDialog& d) {
+            d.findChild<QLineEdit*>("path")->setText(path);
+            press_ok(d);
+        });
+        steps.then("fileResult", read_outcome(out));
+        entry->trigger();
+        EXPECT_TRUE(steps.all_done());
+        return out;
+    };
+    const Outcome refused = import("Filial;Loja;Data;Realizado\n0001;1;01/02/2026;10\n"
+                                   "0001;1;01/02/2026;x\n");
+    EXPECT_EQ(refused.summary, "Arquivo recusado: 2 problema(s) em 2 linha(s). Nada foi gravado.");
+    EXPECT_EQ(refused.report.toStdString(),
+              "linha 3: Realizado não numérico: \"x\".\n"
+              "linha 3: Loja 1 da filial 0001 e data 01/02/2026 repetidas (já na linha 2).\n");
+    const Outcome loaded = import("Filial;Loja;Data;Realizado\n0001;1;01/02/2026;10\n");
+    EXPECT_EQ(loaded.summary, "Importadas as vendas de 1 dia(s) de loja e 0 produto(s) do mês.");
+    EXPECT_TRUE(loaded.report.isEmpty());
+}
+
 } // namespace
 } // namespace objv::shell::qt::testing

@@ -1,10 +1,14 @@
-// "export" and "import": the shell's Exportar… and Importar… with the file named in the script
-// instead of chosen in a dialog. The outcome and every problem go to the transcript.
+// "export", "import" and "import-sales": the shell's Exportar…, Importar… and Importar vendas
+// realizadas… with the file named in the script instead of chosen in a dialog. The outcome and
+// every problem go to the transcript.
 #include "objv/shell/script/failure.hpp"
 #include "objv/shell/script/interpreter.hpp"
 
 #include "objv/sheets/daily_import.hpp"
+#include "objv/shell/sales_file_actions.hpp"
 #include "objv/shell/target_file_actions.hpp"
+
+#include <fstream>
 
 namespace objv::shell::script {
 
@@ -13,6 +17,14 @@ void Interpreter::files(const Command& c) {
     std::filesystem::path path(a[0]);
     if (path.is_relative() && !file_folder_.empty())
         path = file_folder_ / path;
+    // A file as a person received it (from a point of sale, another system) for the imports.
+    if (c.verb == Verb::WriteFile) {
+        std::ofstream f(path, std::ios::binary);
+        f << a[1];
+        if (!f.flush())
+            throw Failure("write: could not write " + a[0]);
+        return;
+    }
     FileActionResult result;
     if (c.verb == Verb::Export) {
         ExportChoice choice;
@@ -29,6 +41,13 @@ void Interpreter::files(const Command& c) {
         choice.branches = a.size() > 4 ? a[4] : std::string();
         choice.stores = a.size() > 5 ? a[5] : std::string();
         result = export_target_file(session_, choice);
+    } else if (c.verb == Verb::ImportSales) {
+        SalesImportChoice choice;
+        choice.path = path.string();
+        if (a.size() > 1 && a[1] != "dry-run")
+            throw Failure("import-sales: expected dry-run, not " + a[1]);
+        choice.dry_run = a.size() > 1;
+        result = import_sales_file(session_, choice);
     } else {
         ImportChoice choice;
         choice.path = path.string();
@@ -46,7 +65,10 @@ void Interpreter::files(const Command& c) {
     std::string summary = result.summary;
     if (auto at = summary.find(path.string()); at != std::string::npos)
         summary.replace(at, path.string().size(), a[0]);
-    out_.line((c.verb == Verb::Export ? "export: " : "import: ") + summary);
+    out_.line((c.verb == Verb::Export        ? "export: "
+               : c.verb == Verb::ImportSales ? "import-sales: "
+                                             : "import: ") +
+              summary);
     std::string::size_type from = 0;
     while (from < result.report.size()) {
         auto end = result.report.find('\n', from);

@@ -257,6 +257,8 @@ void Interpreter::execute(const Command& c) {
     }
     case Verb::Export:
     case Verb::Import:
+    case Verb::ImportSales:
+    case Verb::WriteFile:
         files(c);
         return;
     case Verb::FailNext:

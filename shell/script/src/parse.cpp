@@ -21,7 +21,7 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 34> table = {{
+constexpr std::array<Syntax, 36> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
@@ -59,6 +59,8 @@ constexpr std::array<Syntax, 34> table = {{
     {"export", "", Verb::Export, 4, 6,
      "export FILE daily|products|both dd/mm/yyyy dd/mm/yyyy [BRANCHES [STORES]]"},
     {"import", "", Verb::Import, 1, 3, "import FILE [replace] [dry-run]"},
+    {"import-sales", "", Verb::ImportSales, 1, 2, "import-sales FILE [dry-run]"},
+    {"write", "", Verb::WriteFile, 2, 2, "write FILE TEXT"},
 }};
 
 std::optional<int> number(std::string_view word) {

@@ -93,6 +93,9 @@ struct ServerOptions {
     std::function<std::chrono::system_clock::time_point()> clock;
     // Off only to measure what keeping a transfer's batch (for undoing it) costs.
     bool keep_transfer_batches = true;
+    // Lines (store-days and product-months together) one call of setVendaRealizada may carry;
+    // past it the call is refused with a message that says how to split it.
+    std::size_t sales_lines_per_call = 50'000;
     // On SQLite: a database file created by this server is readable by its owner only (0600),
     // or by its group too (0640) with this; an existing file keeps its mode.
     bool database_group_readable = false;

@@ -35,6 +35,17 @@ struct Attainment {
 // planned at zero or left without a target is a closed day.
 Attainment measure_month(std::span<const DayFigures> days, int through_day);
 
+// What measure_month() sums from the days, for a caller that sums them where they are stored
+// (the tracking rows of thousands of stores, grouped by the database).
+struct MonthTotals {
+    double month_target = 0;     // every target of the month
+    double target_to_date = 0;   // the targets of the days counted
+    double actual_to_date = 0;   // the sales of the days counted
+    int remaining_open_days = 0; // days after the ones counted with a target above zero
+};
+// measure_totals() — The same figures as measure_month() of the days the totals were summed from.
+Attainment measure_totals(const MonthTotals& totals);
+
 // The last day with stored sales, 0 when none: the footer of a store's month counts up to it.
 int last_day_with_sales(std::span<const DayFigures> days);
 

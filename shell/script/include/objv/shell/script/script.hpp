@@ -44,6 +44,8 @@ enum class Verb {
     FailNext,
     Export,
     Import,
+    ImportSales,
+    WriteFile,
 };
 
 struct Command {
