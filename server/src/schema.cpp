@@ -166,6 +166,16 @@ constexpr const char* tables[] = {
     " DSARQUIVO varchar(260),"
     " QTDIAS bigint NOT NULL,"
     " QTPRODUTOS bigint NOT NULL)",
+
+    // Regions group branches for planning top-down (FILIAL is kept as it is); a branch is in
+    // at most one region, so that a chain's total shared out by region counts each once.
+    "CREATE TABLE IF NOT EXISTS REGIAO ("
+    " CDREGIAO varchar(10) NOT NULL PRIMARY KEY,"
+    " NMREGIAO varchar(50) NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS REGIAOFILIAL ("
+    " CDFILIAL varchar(4) NOT NULL PRIMARY KEY REFERENCES FILIAL (CDFILIAL),"
+    " CDREGIAO varchar(10) NOT NULL REFERENCES REGIAO (CDREGIAO))",
 };
 
 // Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they
