@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 20> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -25,6 +25,8 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
     {"getLotes", &get_lotes},
     {"setPlanHistorico", &set_plan_historico},
     {"setPlanDistribui", &set_plan_distribui},
+    {"setPlanPrevisao", &set_plan_previsao},
+    {"setPlanTotalRede", &set_plan_total_rede},
     {"getResumoObjVenda", &get_resumo_obj_venda},
 }};
 
