@@ -176,6 +176,18 @@ constexpr const char* tables[] = {
     "CREATE TABLE IF NOT EXISTS REGIAOFILIAL ("
     " CDFILIAL varchar(4) NOT NULL PRIMARY KEY REFERENCES FILIAL (CDFILIAL),"
     " CDREGIAO varchar(10) NOT NULL REFERENCES REGIAO (CDREGIAO))",
+
+    // Events that move a branch's or a store's sales over a date range (local holidays,
+    // closings, promotions, paydays): PCEFEITO per cent, -100 = closed. CDLOJA null: every store
+    // of the branch. The planning methods and the forecast apply them; events on one day multiply.
+    "CREATE TABLE IF NOT EXISTS EVENTOVND ("
+    " CDEVENTO varchar(32) NOT NULL PRIMARY KEY,"
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " CDLOJA varchar(10),"
+    " DTINICIO date NOT NULL,"
+    " DTFIM date NOT NULL,"
+    " PCEFEITO double precision NOT NULL,"
+    " DSEVENTO varchar(60) NOT NULL)",
 };
 
 // Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 using namespace objv;
@@ -21,7 +22,6 @@ protected:
     // The store's sales from first to last by the rule; a day the rule gives 0 has no row.
     void put_sales(const std::string& branch, const std::string& store, sys_days first,
                    sys_days last, const std::function<double(sys_days)>& rule) {
-        soci::transaction tx(sql());
         std::string b = branch, s = store, day;
         double value = 0;
         soci::statement st =
@@ -35,7 +35,6 @@ protected:
             day = wire::format_iso_date(year_month_day{d});
             st.execute(true);
         }
-        tx.commit();
     }
 };
 
@@ -122,6 +121,66 @@ TEST_P(ForecastAdmin, RegionsGroupBranchesEachInOneRegion) {
     EXPECT_EQ(a::list_regions(db_url()),
               (std::vector<std::string>{"NORTE\tRegião Norte\t0001;0003"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM FILIAL"), 3);
+}
+
+TEST_P(ForecastAdmin, EventsAreAddedImportedAllOrNoneListedAndRemoved) {
+    namespace a = server::admin;
+    const std::string code =
+        a::add_event(db_url(), {"0001", "12", "2026-05-01", "2026-05-03", 15.5, "Dia das Mães"});
+    const std::string file = testing::TempDir() + "/eventos.csv";
+    const auto write = [&](const char* text) { std::ofstream(file) << text; };
+    write("filial;loja;início;fim;efeito;descrição\r\n"
+          "0002;;2026-06-24;2026-06-24;-100;São João\r\n"
+          "0001;9;2026-06-01;2026-06-02;10;Loja que não existe\r\n");
+    try {
+        a::import_events(db_url(), file);
+        ADD_FAILURE() << "imported a store that does not exist";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Linha 3: Loja não cadastrada: 0001/9");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EVENTOVND"), 1);
+    write(
+        "0002;;2026-06-24;2026-06-24;-100;São João\n0001;1;2026-06-05;2026-06-05;7,5;Pagamento\n");
+    EXPECT_EQ(a::import_events(db_url(), file), 2);
+    const std::vector<std::string> lines = a::list_events(db_url());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(lines[0].find('\t')),
+              "\t0001\t1\t2026-06-05\t2026-06-05\t7.5\tPagamento");
+    EXPECT_EQ(lines[1], code + "\t0001\t12\t2026-05-01\t2026-05-03\t15.5\tDia das Mães");
+    EXPECT_EQ(lines[2].substr(lines[2].find('\t')),
+              "\t0002\t*\t2026-06-24\t2026-06-24\t-100\tSão João");
+
+    struct Refused {
+        const char* name;
+        server::admin::Event e;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"reversed range",
+         {"0001", "", "2026-05-03", "2026-05-01", 0, "X"},
+         "O último dia do evento é anterior ao primeiro."},
+        {"below closed",
+         {"0001", "", "2026-05-01", "2026-05-01", -101, "X"},
+         "Efeito do evento deve estar entre -100 e 1000 %."},
+        {"unknown branch",
+         {"0009", "", "2026-05-01", "2026-05-01", 5, "X"},
+         "Filial não cadastrada: 0009"},
+        {"no name",
+         {"0001", "", "2026-05-01", "2026-05-01", 5, ""},
+         "Descrição do evento deve ter de 1 a 60 caracteres."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        try {
+            a::add_event(db_url(), r.e);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+    }
+    a::remove_event(db_url(), code);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EVENTOVND"), 2);
+    EXPECT_THROW(a::remove_event(db_url(), code), std::runtime_error);
 }
 
 OBJV_ON_BOTH_BACKENDS(ForecastAdmin);

@@ -30,6 +30,17 @@ grep -qx "Filial $second já pertence a outra região." "$dir/err" || fail "no r
 [ "$("$server" region list --db "$db")" = "SUL	Região Sul	$first;$second" ] \
   || fail "list: $("$server" region list --db "$db")"
 
+# Events from a file: all or none, then listed.
+printf 'filial;loja;início;fim;efeito;descrição\n%s;;2026-06-24;2026-06-24;-100;São João\n' "$first" >"$dir/ev.csv"
+printf '%s;;2026-07-01;2026-06-30;10;Ao contrário\n' "$second" >>"$dir/ev.csv"
+if "$server" event import "$dir/ev.csv" --db "$db" 2>"$dir/err"; then fail "a reversed event imported"; fi
+grep -qx "Linha 3: O último dia do evento é anterior ao primeiro." "$dir/err" || fail "no refusal: $(cat "$dir/err")"
+[ -z "$("$server" event list --db "$db")" ] || fail "a refused import left events"
+head -2 "$dir/ev.csv" >"$dir/ok.csv"
+[ "$("$server" event import "$dir/ok.csv" --db "$db")" = "1 evento(s) importado(s)" ] || fail "import"
+"$server" event list --db "$db" | grep -q "	$first	\*	2026-06-24	2026-06-24	-100	São João$" \
+  || fail "event list: $("$server" event list --db "$db")"
+
 if "$server" backtest --months 1 --db "$db" 2>"$dir/err"; then fail "a backtest without sales"; fi
 grep -qx "Nenhuma venda realizada em VNDREALLOJA." "$dir/err" || fail "no refusal: $(cat "$dir/err")"
 

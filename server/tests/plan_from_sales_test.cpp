@@ -21,7 +21,6 @@ class PlanFromSales : public ServerTest {
 protected:
     void put_sales(const std::string& branch, const std::string& store, sys_days first,
                    sys_days last, double (*rule)(sys_days)) {
-        soci::transaction tx(sql());
         std::string b = branch, s = store, day;
         double value = 0;
         soci::statement st =
@@ -33,7 +32,6 @@ protected:
             day = wire::format_iso_date(year_month_day{d});
             st.execute(true);
         }
-        tx.commit();
     }
 
     // The answer's rows by store: the named column.
@@ -173,6 +171,33 @@ TEST_P(PlanFromSales, ForecastPlansEachStoreFromItsSales) {
     EXPECT_EQ(error_of(client().call("setPlanPrevisao",
                                      {"0003", "F", "", "T", "2026-03-01", 0.0, "", true, false})),
               "Nenhuma loja de destino encontrada.");
+}
+
+// Events move the days they cover in every plan from sales: a branch-wide closing (−100 %)
+// gets no target, a store's promotion (+20 %) a larger one.
+TEST_P(PlanFromSales, EventsMoveTheirDaysInEveryPlan) {
+    namespace a = server::admin;
+    a::add_event(db_url(), {"0001", "", "2026-03-20", "2026-03-20", -100, "Aniversário da cidade"});
+    a::add_event(db_url(), {"0001", "1", "2026-03-05", "2026-03-06", 20, "Promoção"});
+    put_sales("0001", "1", sys_days{2023y / March / 6}, sys_days{2026y / February / 28},
+              weekday_pattern);
+    packet_of(client().call("setPlanPrevisao",
+                            {"0001", "F", "", "T", "2026-03-01", 0.0, "", true, false}));
+    EXPECT_FALSE(daily("0001", "1", "2026-03-20").has_value());
+    EXPECT_NEAR(*daily("0001", "1", "2026-03-05"),
+                1.2 * weekday_pattern(sys_days{2026y / March / 5}), 0.005);
+    EXPECT_NEAR(*daily("0001", "1", "2026-03-04"), weekday_pattern(sys_days{2026y / March / 4}),
+                0.005);
+
+    // The share-out: a store without sales shares its days equally, but for the events.
+    put_daily("0001", "2", "2026-02-10", 100);
+    packet_of(client().call("setPlanTotalRede", {"", "0001", "F", "2026-03-01", 300.0, "M",
+                                                 "2026-02-01", "", "", false}));
+    EXPECT_FALSE(daily("0001", "2", "2026-03-20").has_value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND CDLOJA = '2'"
+                    " AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"),
+              30);
+    EXPECT_EQ(daily("0001", "2", "2026-03-03"), 10.0); // 300 over 30 equal days
 }
 
 OBJV_ON_BOTH_BACKENDS(PlanFromSales);

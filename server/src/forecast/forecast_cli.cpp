@@ -13,7 +13,10 @@ namespace objv::server {
 struct ForecastCommands::State {
     CLI::App *backtest = nullptr, *region = nullptr;
     CLI::App *add = nullptr, *branches = nullptr, *remove = nullptr, *list = nullptr;
-    std::string db, code, name;
+    CLI::App *event = nullptr, *event_add = nullptr, *event_import = nullptr,
+             *event_remove = nullptr, *event_list = nullptr;
+    admin::Event new_event;
+    std::string db, code, name, file;
     std::vector<std::string> branch_list;
     int months = 12;
 };
@@ -44,12 +47,32 @@ ForecastCommands::ForecastCommands(CLI::App& app) : s_(std::make_unique<State>()
     s.list = s.region->add_subcommand("list", "lista as regiões e suas filiais");
     for (CLI::App* sub : {s.add, s.branches, s.remove, s.list})
         db_option(sub);
+
+    s.event = app.add_subcommand("event", "eventos que mudam as vendas de uma filial ou loja "
+                                          "(feriados locais, fechamentos, promoções, pagamentos)");
+    s.event->require_subcommand(1);
+    s.event_add = s.event->add_subcommand("add", "cadastra um evento");
+    s.event_add->add_option("--branch", s.new_event.branch, "filial")->required();
+    s.event_add->add_option("--store", s.new_event.store, "loja (sem ela: todas da filial)");
+    s.event_add->add_option("--from", s.new_event.first, "primeiro dia, AAAA-MM-DD")->required();
+    s.event_add->add_option("--to", s.new_event.last, "último dia, AAAA-MM-DD")->required();
+    s.event_add->add_option("--effect", s.new_event.effect_percent, "efeito em %, -100 = fechado")
+        ->required();
+    s.event_add->add_option("--name", s.new_event.name, "descrição")->required();
+    s.event_import = s.event->add_subcommand(
+        "import", "importa os eventos de um arquivo CSV (filial;loja;início;fim;efeito;descrição)");
+    s.event_import->add_option("file", s.file, "arquivo")->required();
+    s.event_remove = s.event->add_subcommand("remove", "exclui um evento");
+    s.event_remove->add_option("code", s.code, "código do evento")->required();
+    s.event_list = s.event->add_subcommand("list", "lista os eventos");
+    for (CLI::App* sub : {s.event_add, s.event_import, s.event_remove, s.event_list})
+        db_option(sub);
 }
 
 ForecastCommands::~ForecastCommands() = default;
 
 bool ForecastCommands::chosen() const {
-    return s_->backtest->parsed() || s_->region->parsed();
+    return s_->backtest->parsed() || s_->region->parsed() || s_->event->parsed();
 }
 
 int ForecastCommands::run() {
@@ -75,6 +98,16 @@ int ForecastCommands::run() {
             std::cout << "região " << s.code << " excluída\n";
         } else if (s.list->parsed()) {
             for (const std::string& line : admin::list_regions(db))
+                std::cout << line << '\n';
+        } else if (s.event_add->parsed()) {
+            std::cout << "evento " << admin::add_event(db, s.new_event) << " cadastrado\n";
+        } else if (s.event_import->parsed()) {
+            std::cout << admin::import_events(db, s.file) << " evento(s) importado(s)\n";
+        } else if (s.event_remove->parsed()) {
+            admin::remove_event(db, s.code);
+            std::cout << "evento " << s.code << " excluído\n";
+        } else if (s.event_list->parsed()) {
+            for (const std::string& line : admin::list_events(db))
                 std::cout << line << '\n';
         }
     } catch (const std::exception& e) {

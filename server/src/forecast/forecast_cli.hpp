@@ -1,4 +1,5 @@
-// The planning subcommands of objvenda-server: backtest, and region add|branches|remove|list.
+// The planning subcommands of objvenda-server: backtest, region add|branches|remove|list and
+// event add|import|remove|list.
 #pragma once
 
 #include <CLI/CLI.hpp>

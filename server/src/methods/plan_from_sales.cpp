@@ -138,13 +138,14 @@ std::vector<Store> destination_stores(Connection& c, const std::string& cte,
 }
 
 std::optional<double> forecast_error(const forecast::DailySeries& sales, sys_days cutoff,
-                                     const forecast::HolidayCalendar& calendar) {
+                                     const forecast::HolidayCalendar& calendar,
+                                     const forecast::DayEffects* effects) {
     const year_month_day before{cutoff - days(1)};
     year_month end{before.year(), before.month()};
     if (year_month_day{end / last} != before)
         end -= months(1);
     const year_month held_out[] = {end - months(2), end - months(1), end};
-    const forecast::StoreBacktest b = forecast::backtest_store(sales, held_out, calendar);
+    const forecast::StoreBacktest b = forecast::backtest_store(sales, held_out, calendar, effects);
     return b.by_method[static_cast<std::size_t>(forecast::BacktestMethod::Forecast)].wape();
 }
 

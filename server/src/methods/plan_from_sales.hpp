@@ -56,7 +56,8 @@ struct Planned {
 // cut-off; absent when none can be scored.
 std::optional<double> forecast_error(const forecast::DailySeries& sales,
                                      std::chrono::sys_days cutoff,
-                                     const forecast::HolidayCalendar& calendar);
+                                     const forecast::HolidayCalendar& calendar,
+                                     const forecast::DayEffects* effects);
 
 // write_plan() — Under the daily targets' lock in the caller's transaction: keeps the batch of a
 // real run, clears the destination's month when replacing (else leaves the days that have a

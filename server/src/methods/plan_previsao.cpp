@@ -8,6 +8,7 @@
 #include "access.hpp"
 #include "args.hpp"
 #include "errors.hpp"
+#include "forecast/events.hpp"
 #include "methods.hpp"
 #include "methods/plan_from_sales.hpp"
 #include "plan_amounts.hpp"
@@ -54,12 +55,15 @@ MethodResult set_plan_previsao(Call& call) {
         if (stores.empty())
             throw Refusal("Nenhuma loja de destino encontrada.");
         const forecast::HolidayCalendar calendar{from.year(), m.last.year()};
+        const auto events = store_events(c, cte, dest, from, m.last);
         std::set<sys_days> closed_days;
         for (const wire::Date d : closed)
             closed_days.insert(sys_days{d});
         std::vector<plan_sales::Planned> planned;
         bool any = false;
         for (const plan_sales::Store& s : stores) {
+            const auto e = events.find({s.branch, s.store});
+            const forecast::DayEffects* effects = e == events.end() ? nullptr : &e->second;
             // Planning ahead: the history ends with the store's last day with sales.
             const sys_days cutoff = s.sales.sales.empty()
                                         ? sys_days{m.first}
@@ -70,13 +74,13 @@ MethodResult set_plan_previsao(Call& call) {
                                           .cutoff = cutoff,
                                           .closed = closed_days,
                                           .uplift_percent = uplift,
-                                          .effects = nullptr},
+                                          .effects = effects},
                                          calendar);
             const long long cents = std::llround(f.total * 100);
             any = any || cents > 0;
             planned.push_back({&s, forecast::apportion_cents(cents, f.days),
                                forecast::method_text(f.method),
-                               plan_sales::forecast_error(s.sales, cutoff, calendar)});
+                               plan_sales::forecast_error(s.sales, cutoff, calendar, effects)});
         }
         if (!any)
             throw Refusal(fmt::format("Nenhuma das {} lojas escolhidas tem vendas realizadas "

@@ -12,6 +12,7 @@
 #include "args.hpp"
 #include "columns.hpp"
 #include "errors.hpp"
+#include "forecast/events.hpp"
 #include "lists.hpp"
 #include "methods.hpp"
 #include "methods/plan_from_sales.hpp"
@@ -139,6 +140,7 @@ MethodResult set_plan_total_rede(Call& call) {
                                           key.first, key.second));
         const std::map<Key, double> basis = basis_of(c, cte, dest, base_kind == "V", base);
         const forecast::HolidayCalendar calendar{from.year(), m.last.year()};
+        const auto events = store_events(c, cte, dest, from, m.last);
 
         std::vector<forecast::ShareStore> shares;
         for (const plan_sales::Store& s : stores) {
@@ -149,16 +151,17 @@ MethodResult set_plan_total_rede(Call& call) {
                 share.basis = std::max(0.0, b->second);
             if (const auto t = typed.find(key); t != typed.end())
                 share.typed_share_percent = t->second;
+            const auto e = events.find(key);
+            const forecast::DayEffects* effects = e == events.end() ? nullptr : &e->second;
             const auto profile = forecast::weekday_profile(
                 s.sales,
                 s.sales.sales.empty() ? sys_days{m.first}
                                       : std::min(sys_days{m.first}, s.sales.end()),
-                calendar);
+                calendar, effects);
             for (sys_days d{m.first}; d <= sys_days{m.last}; d += days(1)) {
                 const std::size_t wd = (weekday(d).c_encoding() + 6) % 7;
-                share.day_weights.push_back(closed.count(wire::Date{d}) ? 0.0
-                                            : profile                   ? (*profile)[wd]
-                                                                        : 1.0);
+                const double w = closed.count(wire::Date{d}) ? 0.0 : profile ? (*profile)[wd] : 1.0;
+                share.day_weights.push_back(w * (effects ? effects->factor(d) : 1.0));
             }
             shares.push_back(std::move(share));
         }
