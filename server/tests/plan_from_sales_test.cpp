@@ -198,6 +198,13 @@ TEST_P(PlanFromSales, EventsMoveTheirDaysInEveryPlan) {
                     " AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"),
               30);
     EXPECT_EQ(daily("0001", "2", "2026-03-03"), 10.0); // 300 over 30 equal days
+
+    // "Distribuir total": the same closing, and the promotion weighs its days.
+    packet_of(client().call("setPlanDistribui", {"0001", "F", "00011", "F", "2026-03-01", 304.0,
+                                                 "1;1;1;1;1;1;1", "", true, false}));
+    EXPECT_FALSE(daily("0001", "1", "2026-03-20").has_value());
+    EXPECT_EQ(daily("0001", "1", "2026-03-04"), 10.0); // 304 over 28 days and two of 1.2
+    EXPECT_EQ(daily("0001", "1", "2026-03-05"), 12.0);
 }
 
 OBJV_ON_BOTH_BACKENDS(PlanFromSales);
