@@ -22,12 +22,13 @@ protected:
         put_daily("0001", "1", "2026-03-10", 10);
         put_daily("0002", "1", "2026-03-10", 20);
         // Four weeks of actual sales for the forecast, one store per branch.
-        for (const char* branch : {"0001", "0002"})
-            for (int d = 1; d <= 28; ++d)
+        for (const std::string branch : {"0001", "0002"})
+            for (int d = 1; d <= 28; ++d) {
+                const std::string day = (d < 10 ? "2026-02-0" : "2026-02-") + std::to_string(d);
                 sql() << "INSERT INTO VNDREALLOJA (CDFILIAL, CDLOJA, DTVNDREAL, VRVNDREAL)"
                          " VALUES (:F, '1', :D, 100)",
-                    soci::use(std::string(branch)),
-                    soci::use(std::string(d < 10 ? "2026-02-0" : "2026-02-") + std::to_string(d));
+                    soci::use(branch), soci::use(day);
+            }
     }
 
     // Everything a refused call must leave as it was.
