@@ -2,8 +2,8 @@
 // fill or replace; and the checks of each.
 #include "Cli_vnd06803.hpp"
 
+#include "objv/forecast/holidays.hpp"
 #include "objv/host/screen_parts.hpp"
-#include "objv/screens/holidays.hpp"
 #include "objv/screens/plan_text.hpp"
 
 #include <fmt/format.h>
@@ -91,7 +91,7 @@ void TfrmPlanObjtVenda::PreencheFeriados() {
         return;
     }
     const auto holidays =
-        objv::planning::national_holidays(std::chrono::year_month{first->year(), first->month()});
+        objv::forecast::national_holidays(std::chrono::year_month{first->year(), first->month()});
     std::string days, names;
     for (const auto& h : holidays) {
         const unsigned d = static_cast<unsigned>(h.date.day());

@@ -6,6 +6,7 @@
 
 #include "storage/database_source.hpp"
 #include "files/file_commands.hpp"
+#include "forecast/forecast_cli.hpp"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/async.h>
@@ -138,12 +139,15 @@ int main(int argc, char** argv) {
     app.add_flag("--allow-insecure", options.allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);
+    objv::server::ForecastCommands forecasts(app);
     objv::server::FileCommands files;
     objv::server::add_file_commands(app, files);
     app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
     if (admin.chosen())
         return admin.run();
+    if (forecasts.chosen())
+        return forecasts.run();
     // The server's own: the commands' --db are taken by the commands (see file_commands.cpp).
     const std::string password_warning = objv::server::password_on_command_line_warning(options.db);
     if (const std::string w = objv::server::password_on_command_line_warning(files.db); !w.empty())

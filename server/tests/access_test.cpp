@@ -24,6 +24,14 @@ protected:
         // Transfer origins, one per branch.
         put_daily("0001", "1", "2026-03-10", 10);
         put_daily("0002", "1", "2026-03-10", 20);
+        // Four weeks of actual sales for the forecast, one store per branch.
+        for (const std::string branch : {"0001", "0002"})
+            for (int d = 1; d <= 28; ++d) {
+                const std::string day = (d < 10 ? "2026-02-0" : "2026-02-") + std::to_string(d);
+                sql() << "INSERT INTO VNDREALLOJA (CDFILIAL, CDLOJA, DTVNDREAL, VRVNDREAL)"
+                         " VALUES (:F, '1', :D, 100)",
+                    soci::use(branch), soci::use(day);
+            }
     }
 
     // Everything a refused call must leave as it was.
@@ -123,6 +131,17 @@ const std::vector<MethodCase>& method_cases() {
                          "",
                          false,
                          false};
+         }},
+        {"setPlanPrevisao", Writes,
+         [](auto& b, int n, auto&) {
+             return json{b,   "F", "",   "T",  "2026-0" + std::to_string(6 + n) + "-01",
+                         0.0, "",  true, false};
+         }},
+        {"setPlanTotalRede", Writes,
+         [](auto& b, int n, auto&) {
+             return json{"",     b,    "F",          "2026-0" + std::to_string(6 + n) + "-01",
+                         1000.0, "M",  "2026-03-01", "",
+                         "",     false};
          }},
         {"getResumoObjVenda", Reads,
          [](auto& b, int, auto&) {

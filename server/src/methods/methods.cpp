@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 22> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 24> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -25,6 +25,8 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 22> table = {{
     {"getLotes", &get_lotes},
     {"setPlanHistorico", &set_plan_historico},
     {"setPlanDistribui", &set_plan_distribui},
+    {"setPlanPrevisao", &set_plan_previsao},
+    {"setPlanTotalRede", &set_plan_total_rede},
     {"getResumoObjVenda", &get_resumo_obj_venda},
     {"setVendaRealizada", &set_venda_realizada},
     {"getVendaRealizada", &get_venda_realizada},

@@ -98,6 +98,9 @@ MethodResult get_lotes(Call& call);
 // Planning a month for many stores (planning.cpp).
 MethodResult set_plan_historico(Call& call);
 MethodResult set_plan_distribui(Call& call);
+// Planning from actual sales: the forecast and the top-down share-out (methods/).
+MethodResult set_plan_previsao(Call& call);
+MethodResult set_plan_total_rede(Call& call);
 
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).
 MethodResult get_resumo_obj_venda(Call& call);

@@ -27,6 +27,7 @@
 #include "methods/target_batches.hpp"
 #include "methods/transfer_batches.hpp"
 #include "storage/sql.hpp"
+#include "forecast/events.hpp"
 
 #include <fmt/format.h>
 
@@ -495,6 +496,8 @@ MethodResult set_plan_distribui(Call& call) {
                                            wire::Date{sys_days(m.last) - year_back});
         const auto existing =
             replace ? decltype(history){} : targets_by_store(c, cte, dest, m.first, m.last);
+        // Events move their days' weights; one that closes a day leaves it without a target.
+        const auto events = store_events(c, cte, dest, m.first, m.last);
         std::optional<TargetBatchWriter> batch;
         const long long before = open_batch(batch, c, stamp, simulate, cte, dest, m);
         if (replace)
@@ -527,14 +530,17 @@ MethodResult set_plan_distribui(Call& call) {
                     taken.insert(date);
                     already += to_cents(value);
                 }
+            const auto store_events = events.find(key);
             std::vector<wire::Date> open;
             std::vector<double> weights;
             for (sys_days day = sys_days(m.first); day <= sys_days(m.last); day += days(1)) {
                 const wire::Date date{day};
-                if (closed.count(date) || taken.count(date))
+                const double effect =
+                    store_events == events.end() ? 1.0 : store_events->second.factor(day);
+                if (closed.count(date) || taken.count(date) || effect == 0)
                     continue;
                 open.push_back(date);
-                weights.push_back(w[monday_first(date)]);
+                weights.push_back(w[monday_first(date)] * effect);
             }
             const long long left = total_cents - already;
             any_open = any_open || !open.empty();

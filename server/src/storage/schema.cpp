@@ -166,6 +166,28 @@ constexpr const char* tables[] = {
     " DSARQUIVO varchar(260),"
     " QTDIAS bigint NOT NULL,"
     " QTPRODUTOS bigint NOT NULL)",
+
+    // Regions group branches for planning top-down (FILIAL is kept as it is); a branch is in
+    // at most one region, so that a chain's total shared out by region counts each once.
+    "CREATE TABLE IF NOT EXISTS REGIAO ("
+    " CDREGIAO varchar(10) NOT NULL PRIMARY KEY,"
+    " NMREGIAO varchar(50) NOT NULL)",
+
+    "CREATE TABLE IF NOT EXISTS REGIAOFILIAL ("
+    " CDFILIAL varchar(4) NOT NULL PRIMARY KEY REFERENCES FILIAL (CDFILIAL),"
+    " CDREGIAO varchar(10) NOT NULL REFERENCES REGIAO (CDREGIAO))",
+
+    // Events that move a branch's or a store's sales over a date range (local holidays,
+    // closings, promotions, paydays): PCEFEITO per cent, -100 = closed. CDLOJA null: every store
+    // of the branch. The planning methods and the forecast apply them; events on one day multiply.
+    "CREATE TABLE IF NOT EXISTS EVENTOVND ("
+    " CDEVENTO varchar(32) NOT NULL PRIMARY KEY,"
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " CDLOJA varchar(10),"
+    " DTINICIO date NOT NULL,"
+    " DTFIM date NOT NULL,"
+    " PCEFEITO double precision NOT NULL,"
+    " DSEVENTO varchar(60) NOT NULL)",
 };
 
 // Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace objv::planning {
+namespace objv::forecast {
 
 struct Holiday {
     std::chrono::year_month_day date;
@@ -26,4 +26,4 @@ std::vector<Holiday> national_holidays(std::chrono::year_month month);
 // that a Monday maps to a Monday across year boundaries and leap days.
 std::chrono::year_month_day history_date(std::chrono::year_month_day day, int years);
 
-} // namespace objv::planning
+} // namespace objv::forecast

@@ -1,4 +1,4 @@
-#include "objv/screens/holidays.hpp"
+#include "objv/forecast/holidays.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 namespace {
 
 using namespace std::chrono;
-using objv::planning::easter_sunday;
-using objv::planning::history_date;
-using objv::planning::national_holidays;
+using objv::forecast::easter_sunday;
+using objv::forecast::history_date;
+using objv::forecast::national_holidays;
 
 std::vector<std::string> listed(year_month ym) {
     std::vector<std::string> out;

@@ -1,8 +1,8 @@
-#include "objv/screens/holidays.hpp"
+#include "objv/forecast/holidays.hpp"
 
 #include <algorithm>
 
-namespace objv::planning {
+namespace objv::forecast {
 
 using namespace std::chrono;
 
@@ -60,4 +60,4 @@ year_month_day history_date(year_month_day d, int years) {
     return year_month_day{sys_days(d) - days(364 * years)};
 }
 
-} // namespace objv::planning
+} // namespace objv::forecast
