@@ -144,12 +144,18 @@ inline std::string value_text(const server::Params::Entry& e) {
     return text;
 }
 
+// The most rows one connection of postgresql_reference writes: runs that start
+// reference_day_span days apart never meet (and stay inside the years the server takes).
+inline constexpr long long reference_day_span = 100'000;
+
 // `connections` libpq connections at once, each running the server's single-insert statement
-// for SetObjVenda (the row and its audit row) until `seconds` have passed. Connection k writes
-// to store k % stores + 1 (stores "1" … of branch "0001" must exist) on days of its own from
-// `first_day`.
+// for SetObjVenda (the row and its audit row) until `seconds` have passed or it wrote
+// reference_day_span rows. Connection k writes to store k + 1 of branch "0001" (there must be
+// at least `connections` stores) on the days from `first_day`.
 inline ReferenceRun postgresql_reference(const std::string& url, int connections, int stores,
                                          long long first_day, double seconds) {
+    if (connections > stores)
+        throw std::invalid_argument("the reference needs a store for each connection");
     using clock_type = std::chrono::steady_clock;
     const server::TableWriter& table = server::daily_table();
     std::vector<std::string> names;
@@ -174,7 +180,7 @@ inline ReferenceRun postgresql_reference(const std::string& url, int connections
         check(PQexec(conn.get(), "SET plan_cache_mode = force_generic_plan"));
         check(PQprepare(conn.get(), "ins", text.c_str(), static_cast<int>(names.size()), nullptr));
         const server::AuditStamp stamp{std::nullopt, "SetObjVenda", "2027-01-03 12:00:00"};
-        const std::string store = std::to_string(k % stores + 1);
+        const std::string store = std::to_string(k + 1);
         ++ready;
         while (!go)
             std::this_thread::yield();
@@ -182,14 +188,14 @@ inline ReferenceRun postgresql_reference(const std::string& url, int connections
         const auto until = start + std::chrono::duration<double>(seconds);
         std::vector<std::string> values(names.size());
         std::vector<const char*> pointers(names.size());
-        for (long long n = 0; clock_type::now() < until; ++n) {
+        for (long long n = 0; n < reference_day_span && clock_type::now() < until; ++n) {
             const auto t0 = clock_type::now();
             const server::TableChange change{
                 wire::Change::Op::Insert,
                 {},
                 {std::string("0001"), store,
                  wire::Date{std::chrono::sys_days(std::chrono::year{2000} / 1 / 1) +
-                            std::chrono::days(first_day + k * 1'000'000LL + n)},
+                            std::chrono::days(first_day + n)},
                  1000.0 + static_cast<double>(n)}};
             const server::Params p = server::single_insert_params(table, change, stamp);
             for (std::size_t i = 0; i < names.size(); ++i) {

@@ -222,8 +222,9 @@ int main(int argc, char** argv) {
                 backend == "sqlite"
                     ? objv::bench::sqlite_reference(sqlite_path, synchronous == "full", raw_rows,
                                                     raw_first, false)
-                    : objv::bench::postgresql_reference(url, std::min(threads, clients), clients,
-                                                        raw_first, reference_seconds);
+                    : objv::bench::postgresql_reference(
+                          url, std::min(threads, clients), clients,
+                          (round + 10) * objv::bench::reference_day_span, reference_seconds);
             const double raw = reference.rate();
             expected += reference.rows;
 

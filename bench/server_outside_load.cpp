@@ -444,11 +444,13 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             std::string reference_text;
             if (call == "insert") {
-                const long long first = 300'000 + round * 20'000'000LL;
+                // Days of its own, far from the clients' (from 2000-01-01 on).
+                const long long first = (round + 10) * objv::bench::reference_day_span;
                 const objv::bench::ReferenceRun ref =
                     backend == "sqlite"
                         ? objv::bench::sqlite_reference(sqlite_path, synchronous == "full",
-                                                        1'000'000'000, first, true, seconds)
+                                                        objv::bench::reference_day_span, first,
+                                                        true, seconds)
                         : objv::bench::postgresql_reference(url, std::min(workers, clients),
                                                             clients, first, seconds);
                 expected += ref.rows;
