@@ -37,3 +37,13 @@ load "transfer"
 "$B/server_transfer_bench" 2>&1 | grep BM_
 load "soak, 64 clients"
 "$B/server_soak" --seconds 20 --server "$B/objvenda-server" 2>&1 | tail -4
+load "objvenda-server from outside: SetObjVenda, SQLite normal, 8 clients"
+"$B/server_outside_load" --call insert --backend sqlite --rounds 2 2>&1 | grep -E 'call=|stored'
+load "objvenda-server from outside: SetObjVenda, PostgreSQL, 8 and 64 clients"
+"$B/server_outside_load" --call insert --backend postgresql --rounds 2 2>&1 | grep -E 'call=|stored'
+"$B/server_outside_load" --call insert --backend postgresql --clients 64 --rounds 2 2>&1 | grep -E 'call=|stored'
+load "objvenda-server from outside: getObjVenda, 8 and 64 clients"
+"$B/server_outside_load" --call read --rounds 2 2>&1 | grep -E 'call='
+"$B/server_outside_load" --call read --clients 64 --rounds 2 2>&1 | grep -E 'call='
+load "memory of a distributed plan (100,000 stores) and an import (1,000,000 lines)"
+"$B/server_bulk_memory_load" 2>&1 | grep -E '^(plan|import):'

@@ -8,13 +8,12 @@
 // machine's limit for this transport and reply size (goal: getObjVenda at least 0.7 of it); the
 // constant path of our server shows what our HTTP layer alone costs.
 #include "server_bench_support.hpp"
+#include "tuned_constant_server.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/server.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/socket.h>
 
 #include <memory>
 #include <thread>
@@ -23,47 +22,9 @@ namespace {
 
 using objv::bench::Poster;
 using objv::bench::ScratchDir;
+using objv::bench::TunedConstantServer;
 
 const std::string constant_path = "/Vnd06800.constante";
-
-// cpp-httplib with the settings that make it fast on loopback: TCP_NODELAY, no keep-alive
-// limit, more workers than clients (each keep-alive connection holds one) and a listen backlog
-// that takes 64 connecting clients at once.
-class TunedConstantServer {
-public:
-    explicit TunedConstantServer(std::string reply) : reply_(std::move(reply)) {
-        http_.set_tcp_nodelay(true);
-        http_.set_keep_alive_max_count(1'000'000);
-        http_.set_keep_alive_timeout(1);
-        http_.new_task_queue = [] { return new httplib::ThreadPool(96); };
-        http_.set_socket_options([this](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            fd_ = sock;
-        });
-        http_.Post(std::string(objv::wire::rpc_path),
-                   [this](const httplib::Request&, httplib::Response& res) {
-                       res.set_content(reply_, std::string(objv::wire::json_content_type));
-                   });
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        ::listen(fd_, 1024);
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
-        while (!http_.is_running())
-            std::this_thread::yield();
-    }
-    ~TunedConstantServer() {
-        http_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-
-private:
-    std::string reply_;
-    httplib::Server http_;
-    std::thread thread_;
-    int port_ = 0;
-    socket_t fd_ = -1;
-};
 
 struct HttpWorld {
     ScratchDir dir;

@@ -8,18 +8,21 @@
 //   postgresql://objv@127.0.0.1:PORT/postgres
 //
 // Each client has its own keep-alive connection and store and inserts one day per call, so
-// every call writes. The reference is one connection of the database's own client library
-// inserting one row per transaction as fast as it can, with a statement prepared once: on
-// SQLite the same file with the server's settings (WAL, and the server's synchronous setting,
-// --synchronous: NORMAL waits for the disk only at checkpoints, FULL at every commit, where the
-// server's group commit shares one wait among the writers of a group), on PostgreSQL the same
-// database. Each round runs the reference, then the server; each prints calls per second,
-// the 50th and 99th percentile latency and the ratio, and at the end the process's peak
+// every call writes. The reference is the database's own client library with statements
+// prepared once (insert_references.hpp): on SQLite one connection inserting one row per
+// transaction on the same file with the server's settings (WAL, and the server's synchronous
+// setting, --synchronous: NORMAL waits for the disk only at checkpoints, FULL at every commit,
+// where the server's group commit shares one wait among the writers of a group); on
+// PostgreSQL as many connections as the server can use at once for these clients (the lesser
+// of --threads and --clients), each running the server's own statement, the row and its audit
+// row, for --reference-seconds. Each round runs the reference, then the server; each prints calls
+// per second, the 50th and 99th percentile latency and the ratio, and at the end the process's peak
 // resident size (server and clients share the process). With --bound each round also runs the
 // same clients reading one day per call (getConfereDia, no write): what the HTTP layer, the
 // JSON-RPC path and these clients allow at this client count, whatever the write costs. With
 // --audited each round also runs a second SQLite reference that writes, in each transaction,
 // what one stored call writes: the row and its audit row (and that row's index).
+#include "insert_references.hpp"
 #include "pg_scratch_database.hpp"
 #include "server_bench_support.hpp"
 
@@ -27,8 +30,6 @@
 #include "objv/server/server.hpp"
 
 #include <CLI/CLI.hpp>
-#include <libpq-fe.h>
-#include <soci/sqlite3/soci-sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -63,87 +64,7 @@ nlohmann::json insert_call(int store, int n) {
 }
 
 std::string iso_day(int n) {
-    const auto day = std::chrono::sys_days(std::chrono::year{2000} / 1 / 1) + std::chrono::days(n);
-    return objv::wire::format_iso_date(objv::wire::Date{day});
-}
-
-// One-row transactions on one SQLite connection with the server's settings; rows per second.
-// The rows go to store "1" on days far from the clients' days.
-// With `audited`, each transaction also writes the row's audit row, as a stored call does; the
-// rows then go to store "2".
-double raw_sqlite_rate(const std::string& path, bool full, int rows, int first_day,
-                       bool audited = false) {
-    using namespace sqlite_api;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("raw: cannot open the file");
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
-    for (const char* pragma : {"PRAGMA busy_timeout = 10000", "PRAGMA journal_mode = WAL",
-                               full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL",
-                               "PRAGMA foreign_keys = ON"})
-        sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-    auto prepare = [&](const char* text) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("raw: ") + sqlite3_errmsg(db));
-        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(st, sqlite3_finalize);
-    };
-    auto begin = prepare("BEGIN IMMEDIATE");
-    auto commit = prepare("COMMIT");
-    const std::string insert_text =
-        std::string("INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                    " VALUES ('0001', '") +
-        (audited ? "2" : "1") + "', ?, ?)";
-    auto insert = prepare(insert_text.c_str());
-    auto audit = prepare("INSERT INTO AUDITMETAVND (DTAUDIT, CDUSUARIO, NMMETODO, CDOPERACAO,"
-                         " CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO, VRANTERIOR, VRNOVO, NRLOTE)"
-                         " VALUES ('2027-01-03 12:00:00', NULL, 'SetObjVenda', 'I', '0001', '2',"
-                         " ?, NULL, NULL, ?, NULL)");
-    auto step = [&](sqlite3_stmt* st) {
-        if (sqlite3_step(st) != SQLITE_DONE)
-            throw std::runtime_error(std::string("raw: ") + sqlite3_errmsg(db));
-        sqlite3_reset(st);
-    };
-    const auto start = clock_type::now();
-    for (int n = 0; n < rows; ++n) {
-        const std::string day = iso_day(first_day + n);
-        step(begin.get());
-        sqlite3_bind_text(insert.get(), 1, day.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert.get(), 2, 1.0 * n);
-        step(insert.get());
-        if (audited) {
-            sqlite3_bind_text(audit.get(), 1, day.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(audit.get(), 2, 1.0 * n);
-            step(audit.get());
-        }
-        step(commit.get());
-    }
-    return rows / std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-// One-row inserts on one PostgreSQL connection, each its own transaction; rows per second.
-double raw_postgresql_rate(const std::string& url, int rows, int first_day) {
-    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
-        PQconnectdb(objv::server::postgresql_conninfo(url).c_str()), PQfinish);
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw std::runtime_error(std::string("raw: ") + PQerrorMessage(conn.get()));
-    auto check = [&](PGresult* r) {
-        std::unique_ptr<PGresult, void (*)(PGresult*)> res(r, PQclear);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            throw std::runtime_error(std::string("raw: ") + PQerrorMessage(conn.get()));
-    };
-    check(PQprepare(conn.get(), "ins",
-                    "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ)"
-                    " VALUES ('0001', '1', $1, $2)",
-                    2, nullptr));
-    const auto start = clock_type::now();
-    for (int n = 0; n < rows; ++n) {
-        const std::string day = iso_day(first_day + n);
-        const std::string value = std::to_string(n);
-        const char* values[] = {day.c_str(), value.c_str()};
-        check(PQexecPrepared(conn.get(), "ins", 2, values, nullptr, nullptr, 0));
-    }
-    return rows / std::chrono::duration<double>(clock_type::now() - start).count();
+    return objv::bench::iso_day_from_2000(n);
 }
 
 // What the clients of one run saw.
@@ -250,6 +171,7 @@ int main(int argc, char** argv) {
     std::string synchronous = "normal";
     bool bound = false;
     bool audited = false;
+    double reference_seconds = 3;
     app.add_option("--backend", backend, "sqlite or postgresql")
         ->check(CLI::IsMember({"sqlite", "postgresql"}));
     app.add_option("--pg", pg_admin, "PostgreSQL cluster URL (default: $OBJV_TEST_PG)");
@@ -260,6 +182,8 @@ int main(int argc, char** argv) {
     app.add_option("--synchronous", synchronous,
                    "SQLite: normal or full, for the server and the reference alike")
         ->check(CLI::IsMember({"normal", "full"}));
+    app.add_option("--reference-seconds", reference_seconds,
+                   "PostgreSQL: how long the reference's connections write (default 3)");
     app.add_flag("--bound", bound,
                  "after each round, the same clients reading one day each call (getConfereDia): "
                  "the rate of a call without a write through the same layer");
@@ -294,11 +218,15 @@ int main(int argc, char** argv) {
             // The reference writes as many rows as the clients together, on days of its own.
             const int raw_rows = clients * calls;
             const int raw_first = 200'000 + round * raw_rows;
-            const double raw =
+            const objv::bench::ReferenceRun reference =
                 backend == "sqlite"
-                    ? raw_sqlite_rate(sqlite_path, synchronous == "full", raw_rows, raw_first)
-                    : raw_postgresql_rate(url, raw_rows, raw_first);
-            expected += raw_rows;
+                    ? objv::bench::sqlite_reference(sqlite_path, synchronous == "full", raw_rows,
+                                                    raw_first, false)
+                    : objv::bench::postgresql_reference(
+                          url, std::min(threads, clients), clients,
+                          (round + 10) * objv::bench::reference_day_span, reference_seconds);
+            const double raw = reference.rate();
+            expected += reference.rows;
 
             const Run inserts = drive(server, clients, [&](objv::bench::Poster& poster, int c) {
                 for (int n = round * calls; n < (round + 1) * calls; ++n)
@@ -312,7 +240,9 @@ int main(int argc, char** argv) {
             std::string bound_text;
             if (audited && backend == "sqlite") {
                 const double raw_audited =
-                    raw_sqlite_rate(sqlite_path, synchronous == "full", raw_rows, raw_first, true);
+                    objv::bench::sqlite_reference(sqlite_path, synchronous == "full", raw_rows,
+                                                  raw_first, true)
+                        .rate();
                 expected += raw_rows;
                 bound_text = " raw_audited_rows_per_s=" + std::to_string(std::lround(raw_audited)) +
                              " audited_ratio=" + two_places(inserts.rate() / raw_audited);

@@ -267,4 +267,33 @@ TEST_P(Planning, TheStoreListStopsAtFiveHundredAndCountsTheRest) {
     EXPECT_EQ(total_of(p, "QTLOJAS"), stores);
 }
 
+// Stores are planned a thousand at a time in key order: the stores on both sides of a page's
+// edge keep their own history and typed days, and every store is planned exactly once.
+TEST_P(Planning, StoresAcrossThePageEdgeArePlannedOnceWithTheirOwnHistoryAndDays) {
+    const int stores = 1002; // "0000" … "1001": the first page ends at "0999"
+    for (int i = 0; i < stores; ++i) {
+        const std::string branch = "0003", store = fmt::format("{:04}", i), name = "L" + store;
+        sql() << "INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA) VALUES (:F, :L, :N)",
+            soci::use(branch), soci::use(store), soci::use(name);
+    }
+    put_daily("0003", "1000", "2025-03-03", 300); // a Monday: three times its Tuesday
+    put_daily("0003", "1000", "2025-03-04", 100);
+    put_daily("0003", "0999", "2026-03-31", 5); // typed: kept, and the rest goes to the 30th
+    std::string closed;                         // open: Monday the 30th and Tuesday the 31st
+    for (int d = 1; d <= 29; ++d)
+        closed += std::to_string(d) + (d < 29 ? ";" : "");
+    const wire::DataPacket p = packet_of(client().call(
+        "setPlanDistribui", json{"0003", "", "", "T", "2026-03-10", 12, "", closed, false, false}));
+    EXPECT_EQ(total_of(p, "QTLOJAS"), stores);
+    EXPECT_EQ(total_of(p, "QTREGISTROS"), 2 * stores - 1);
+    EXPECT_EQ(total_of(p, "QTLOJASSEMHIST"), stores - 1);
+    EXPECT_EQ(month("0003", "0000"), (std::vector<std::string>{"30=6.00", "31=6.00"}));
+    EXPECT_EQ(month("0003", "0999"), (std::vector<std::string>{"30=7.00", "31=5.00"}));
+    EXPECT_EQ(month("0003", "1000"), (std::vector<std::string>{"30=9.00", "31=3.00"}));
+    EXPECT_EQ(month("0003", "1001"), (std::vector<std::string>{"30=6.00", "31=6.00"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = '0003'"
+                    " AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-31'"),
+              2 * stores);
+}
+
 OBJV_ON_BOTH_BACKENDS(Planning);

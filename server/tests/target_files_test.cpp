@@ -364,6 +364,9 @@ TEST_P(TargetFiles, BadLinesAreAllReportedAndNothingIsWritten) {
          "linha 12: Já existe objetivo gravado para a loja 2 da filial 0001 em 05/03/2026 "
          "(escolha substituir para gravar por cima)."},
         {";1;06/03/2026;1", "linha 13: Filial em branco."},
+        // A third time: named after the first line again, not the one before it.
+        {"0001;1;01/03/2026;12",
+         "linha 14: Loja 1 da filial 0001 e data 01/03/2026 repetidas (já na linha 2)."},
     };
     std::string text = "Filial;Loja;Data;Objetivo\n";
     std::vector<std::string> expected;
@@ -389,7 +392,7 @@ TEST_P(TargetFiles, BadLinesAreAllReportedAndNothingIsWritten) {
     ImportOutcome cut = import_daily_targets(db_url(), few);
     EXPECT_EQ(cut.checked.problems.size(), 2u);
     EXPECT_THAT(sheets::problem_report(cut.checked),
-                HasSubstr("… e mais 9 problema(s) não listado(s)."));
+                HasSubstr("… e mais 10 problema(s) não listado(s)."));
 }
 
 TEST_P(TargetFiles, BadFilesGetAClearErrorAndWriteNothing) {

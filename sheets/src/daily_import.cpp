@@ -13,8 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace objv::sheets {
 
@@ -84,6 +82,13 @@ struct Located {
     Problem problem;
 };
 
+// A line's store and day, its order and its value (NaN when the value was refused).
+struct Seen {
+    std::uint64_t key; // the store's number, then the day
+    std::uint64_t at;
+    double value;
+};
+
 class DailyReader : public detail::RowSink {
 public:
     DailyReader(const Catalogue& catalogue, const ImportOptions& options, bool workbook)
@@ -118,6 +123,7 @@ public:
                                   "Objetivo (ou CDFILIAL;CDLOJA;DTMETAVNDLOJ;VRMETAVNDLOJ).");
         if (result_.lines == 0)
             throw FileError("O arquivo não tem nenhuma linha de objetivos.");
+        check_repeated();
         check_stored();
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const Located& a, const Located& b) { return a.order < b.order; });
@@ -261,18 +267,12 @@ private:
             static_cast<std::int32_t>(std::chrono::sys_days(date).time_since_epoch().count());
         const std::uint64_t key =
             (static_cast<std::uint64_t>(*store_id) << 32) | static_cast<std::uint32_t>(day);
-        auto [it, fresh] =
-            seen_.try_emplace(key, Seen{at, value && *value >= 0 ? *value : std::nan("")});
-        if (!fresh) {
-            problem(at, where_line(at),
-                    "Loja " + store + " da filial " + branch + " e data " + br_date(date) +
-                        " repetidas (já na " + where_line(it->second.at) + ").");
-            return;
-        }
-        if (names_.size() <= *store_id)
-            names_.resize(*store_id + 1);
-        if (names_[*store_id].empty())
-            names_[*store_id] = "loja " + store + " da filial " + branch;
+        // A store and day given twice is found once the file is read (check_repeated).
+        seen_.push_back({key, at, value && *value >= 0 ? *value : std::nan("")});
+        if (codes_.size() <= *store_id)
+            codes_.resize(*store_id + 1);
+        if (codes_[*store_id].first.empty())
+            codes_[*store_id] = {branch, store};
         first_ = std::min(first_, day);
         last_ = std::max(last_, day);
         if (result_.problem_count == before)
@@ -283,33 +283,77 @@ private:
     // program that rounds is not taken for a change.
     static long long cents(double v) { return std::llround(v * 100); }
 
+    // Each line of a store and day that an earlier line already gave is a problem. The lines
+    // are sorted by store and day, then by file order: a line's store and day is a record of
+    // 24 bytes, where a hash table of them took more than twice as much.
+    void check_repeated() {
+        std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
+            return a.key != b.key ? a.key < b.key : a.at < b.at;
+        });
+        struct Repeated {
+            std::uint64_t at, key, first_at;
+        };
+        std::vector<Repeated> repeated;
+        for (std::size_t i = 1, first = 0; i < seen_.size(); ++i) {
+            if (seen_[i].key != seen_[first].key)
+                first = i;
+            else
+                repeated.push_back({seen_[i].at, seen_[i].key, seen_[first].at});
+        }
+        // Only the first ones in file order are kept; the others are counted.
+        std::sort(repeated.begin(), repeated.end(),
+                  [](const Repeated& a, const Repeated& b) { return a.at < b.at; });
+        std::size_t kept = 0;
+        for (const Repeated& r : repeated) {
+            ++result_.problem_count;
+            if (kept++ >= options_.problem_limit)
+                continue;
+            const auto& [branch, store] = codes_[static_cast<std::uint32_t>(r.key >> 32)];
+            const Date d = day_to_date(static_cast<std::int32_t>(r.key & 0xFFFFFFFFu));
+            problems_.push_back(
+                {r.at,
+                 {static_cast<std::size_t>(r.at & 0xFFFFFFFFFFull), where_line(r.at),
+                  "Loja " + store + " da filial " + branch + " e data " + br_date(d) +
+                      " repetidas (já na " + where_line(r.first_at) + ")."}});
+        }
+    }
+
+    // The first line of a store and day (seen_ sorted by check_repeated), or null.
+    const Seen* first_seen(std::uint64_t key) const {
+        const auto it = std::lower_bound(seen_.begin(), seen_.end(), key,
+                                         [](const Seen& s, std::uint64_t k) { return s.key < k; });
+        return it != seen_.end() && it->key == key ? &*it : nullptr;
+    }
+
     void check_stored() {
         if (seen_.empty())
             return;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> taken; // (order, key)
-        std::unordered_set<std::uint64_t> unchanged;
+        std::vector<std::uint64_t> unchanged;
         catalogue_.stored_targets(
             day_to_date(first_), day_to_date(last_), [&](std::uint32_t store, Date d, double v) {
                 const auto day =
                     static_cast<std::int32_t>(std::chrono::sys_days(d).time_since_epoch().count());
                 const std::uint64_t key =
                     (static_cast<std::uint64_t>(store) << 32) | static_cast<std::uint32_t>(day);
-                auto it = seen_.find(key);
-                if (it == seen_.end())
+                const Seen* line = first_seen(key);
+                if (!line)
                     return;
-                if (!std::isnan(it->second.value) && !std::isnan(v) &&
-                    cents(it->second.value) == cents(v))
-                    unchanged.insert(key);
+                if (!std::isnan(line->value) && !std::isnan(v) && cents(line->value) == cents(v))
+                    unchanged.push_back(key);
                 else if (options_.replace)
                     ++result_.changed_rows;
                 else
-                    taken.emplace_back(it->second.at, key);
+                    taken.emplace_back(line->at, key);
             });
-        if (!unchanged.empty())
+        if (!unchanged.empty()) {
+            std::sort(unchanged.begin(), unchanged.end());
             std::erase_if(result_.rows, [&](const DailyRow& r) {
-                return unchanged.count((static_cast<std::uint64_t>(r.store) << 32) |
-                                       static_cast<std::uint32_t>(r.day)) > 0;
+                return std::binary_search(unchanged.begin(), unchanged.end(),
+                                          (static_cast<std::uint64_t>(r.store) << 32) |
+                                              static_cast<std::uint32_t>(r.day));
             });
+        }
         result_.unchanged_rows = unchanged.size();
         result_.new_rows =
             result_.rows.size() - std::min(result_.rows.size(), result_.changed_rows);
@@ -323,8 +367,9 @@ private:
             const Date d = day_to_date(static_cast<std::int32_t>(key & 0xFFFFFFFFu));
             problems_.push_back({at,
                                  {static_cast<std::size_t>(at & 0xFFFFFFFFFFull), where_line(at),
-                                  "Já existe objetivo gravado para a " + names_[store] + " em " +
-                                      br_date(d) + " (escolha substituir para gravar por cima)."}});
+                                  "Já existe objetivo gravado para a loja " + codes_[store].second +
+                                      " da filial " + codes_[store].first + " em " + br_date(d) +
+                                      " (escolha substituir para gravar por cima)."}});
         }
     }
 
@@ -335,13 +380,9 @@ private:
     const bool workbook_;
     DailyImport result_;
     std::vector<Located> problems_;
-    // A line's order and its value (NaN when the value was refused).
-    struct Seen {
-        std::uint64_t at;
-        double value;
-    };
-    std::unordered_map<std::uint64_t, Seen> seen_; // store and day -> the line that gave it
-    std::vector<std::string> names_;               // by store number, for messages
+    std::vector<Seen> seen_; // in file order until check_repeated sorts it
+    // By store number, for messages: the branch and store codes.
+    std::vector<std::pair<std::string, std::string>> codes_;
     std::array<std::size_t, column_count> positions_{};
     std::size_t table_ = 0;
     std::string table_name_;

@@ -206,6 +206,13 @@ const TableWriter::Texts& TableWriter::texts(const Engine& e) const {
     throw std::logic_error("motor de banco de dados não registrado");
 }
 
+Params single_insert_params(const TableWriter& table, const TableChange& insert,
+                            const AuditStamp& stamp) {
+    Params p = audit_target_change_params(stamp, audit_op::insert, {}, insert.new_values);
+    bind_row(p, table.new_names(), insert.new_values);
+    return p;
+}
+
 void write_changes(Storage& storage, const TableWriter& table,
                    const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
@@ -218,9 +225,7 @@ void write_changes(Storage& storage, const TableWriter& table,
             const TableChange& ch = changes.front();
             storage.write(
                 [&](Connection& c) {
-                    Params p =
-                        audit_target_change_params(stamp, audit_op::insert, {}, ch.new_values);
-                    bind_row(p, table.new_names(), ch.new_values);
+                    const Params p = single_insert_params(table, ch, stamp);
                     run_change(c, table.spec(), *insert_audited, p, ch.new_values);
                 },
                 Storage::Statements::Single);

@@ -76,6 +76,15 @@ struct TableChange {
 std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeSet& changes,
                                       const Args& args, std::size_t arg);
 
+// The one statement of a single insert with its audit row on PostgreSQL
+// (Texts::insert_audited), and its values.
+Params single_insert_params(const TableWriter& table, const TableChange& insert,
+                            const AuditStamp& stamp);
+
+// The writer of the daily targets (METAVNDLOJA), for its method and the load drivers that run
+// its statements as their reference.
+const TableWriter& daily_table();
+
 // Writes all changes or none (Storage::write): throws Refusal with the table's messages. Each
 // change is audited under `stamp` with the change itself.
 void write_changes(Storage& storage, const TableWriter& table,

@@ -13,8 +13,6 @@
 
 namespace objv::server {
 
-namespace {
-
 const TableWriter& daily_table() {
     static const TableWriter writer(TableSpec{
         "METAVNDLOJA",
@@ -29,6 +27,8 @@ const TableWriter& daily_table() {
     });
     return writer;
 }
+
+namespace {
 
 // Branch, store and a date range: the arguments of the two range reads.
 struct StoreRange {

@@ -388,25 +388,50 @@ std::size_t monday_first(wire::Date d) {
 
 using StoreKey = std::pair<std::string, std::string>;
 
-// Rows of the month (or of another range) of every destination store, grouped by store.
+// Stores are planned a page at a time, in key order: a page's stores, their history, their
+// month and the rows planned for them are all the plan holds, whatever the number of stores.
+constexpr std::size_t plan_page_stores = 1000;
+
+// The next page of destination stores after `after` (from the first when null), in key order.
+std::vector<StoreKey> store_page(Connection& c, const std::string& cte, const Destination& dest,
+                                 const StoreKey* after) {
+    Params p;
+    bind_destination(p, dest, c.engine());
+    std::string where;
+    if (after) {
+        p.text("AF", after->first).text("AL", after->second);
+        where = " WHERE D.CDFILIAL > :AF OR (D.CDFILIAL = :AF AND D.CDLOJA > :AL)";
+    }
+    std::vector<StoreKey> out;
+    c.scan(cte + fmt::format("SELECT D.CDFILIAL, D.CDLOJA FROM DEST D{}"
+                             " ORDER BY D.CDFILIAL, D.CDLOJA LIMIT {}",
+                             where, plan_page_stores),
+           p, {field::branch, field::store},
+           [&](const RowView& r) { out.emplace_back(r.text(0), r.text(1)); });
+    return out;
+}
+
+// Rows of the month (or of another range) of the destination stores from `first` to `last` (in
+// key order), grouped by store.
 std::map<StoreKey, std::vector<std::pair<wire::Date, double>>>
 targets_by_store(Connection& c, const std::string& cte, const Destination& dest, wire::Date from,
-                 wire::Date to) {
+                 wire::Date to, const StoreKey& first, const StoreKey& last) {
     Params p;
     bind_destination(p, dest, c.engine());
     p.date("D1", from).date("D2", to);
-    const wire::DataPacket rows =
-        c.fetch_packet(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
-                             " FROM DEST D JOIN METAVNDLOJA M"
-                             " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
-                             " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2",
-                       p, plan_fields());
+    p.text("PF1", first.first).text("PL1", first.second);
+    p.text("PF2", last.first).text("PL2", last.second);
     std::map<StoreKey, std::vector<std::pair<wire::Date, double>>> out;
-    for (const auto& r : rows.rows) {
-        const double v = std::holds_alternative<double>(r[3]) ? std::get<double>(r[3]) : 0.0;
-        out[{std::get<std::string>(r[0]), std::get<std::string>(r[1])}].push_back(
-            {std::get<wire::Date>(r[2]), v});
-    }
+    c.scan(cte + "SELECT M.CDFILIAL, M.CDLOJA, M.DTMETAVNDLOJ, M.VRMETAVNDLOJ"
+                 " FROM DEST D JOIN METAVNDLOJA M"
+                 " ON M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                 " WHERE M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
+                 " AND (D.CDFILIAL > :PF1 OR (D.CDFILIAL = :PF1 AND D.CDLOJA >= :PL1))"
+                 " AND (D.CDFILIAL < :PF2 OR (D.CDFILIAL = :PF2 AND D.CDLOJA <= :PL2))",
+           p, plan_fields(), [&](const RowView& r) {
+               const double v = r.null(3) ? 0.0 : r.number(3);
+               out[StoreKey(r.text(0), r.text(1))].push_back({r.date(2), v});
+           });
     return out;
 }
 
@@ -481,21 +506,9 @@ MethodResult set_plan_distribui(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
-        Params s;
-        bind_destination(s, dest, e);
-        const wire::DataPacket stores =
-            c.fetch_packet(cte + "SELECT CDFILIAL, CDLOJA FROM DEST ORDER BY CDFILIAL, CDLOJA", s,
-                           {field::branch, field::store});
-        if (stores.rows.empty())
+        std::vector<StoreKey> keys = store_page(c, cte, dest, nullptr);
+        if (keys.empty())
             throw Refusal(plan_msg::no_store);
-
-        const days year_back{364};
-        const auto history =
-            own_weights ? decltype(targets_by_store(c, cte, dest, m.first, m.last)){}
-                        : targets_by_store(c, cte, dest, wire::Date{sys_days(m.first) - year_back},
-                                           wire::Date{sys_days(m.last) - year_back});
-        const auto existing =
-            replace ? decltype(history){} : targets_by_store(c, cte, dest, m.first, m.last);
         // Events move their days' weights; one that closes a day leaves it without a target.
         const auto events = store_events(c, cte, dest, m.first, m.last);
         std::optional<TargetBatchWriter> batch;
@@ -503,66 +516,77 @@ MethodResult set_plan_distribui(Call& call) {
         if (replace)
             delete_month(c, cte, dest, m);
 
+        const days year_back{364};
         Totals t;
         // Whether some store has days without a target, and whether the days typed already take
         // up the whole total of one that has.
         bool any_open = false, typed_cover = false;
-        std::vector<StoreKey> keys;
-        keys.reserve(stores.rows.size());
-        for (const auto& r : stores.rows)
-            keys.emplace_back(std::get<std::string>(r[0]), std::get<std::string>(r[1]));
         std::vector<NewTarget> rows;
-        for (const StoreKey& key : keys) {
-            WeekdayWeights w = given;
-            if (!own_weights) {
-                const auto h = history.find(key);
-                if (h == history.end()) {
-                    ++t.without_history;
-                    w.fill(1.0);
-                } else {
-                    w = weights_from(h->second);
+        // Each page reads only its own stores' rows, so what the pages before it wrote is
+        // never read back as history or as typed days.
+        for (; !keys.empty(); keys = store_page(c, cte, dest, &keys.back())) {
+            const auto history =
+                own_weights
+                    ? std::map<StoreKey, std::vector<std::pair<wire::Date, double>>>{}
+                    : targets_by_store(c, cte, dest, wire::Date{sys_days(m.first) - year_back},
+                                       wire::Date{sys_days(m.last) - year_back}, keys.front(),
+                                       keys.back());
+            const auto existing = replace ? decltype(history){}
+                                          : targets_by_store(c, cte, dest, m.first, m.last,
+                                                             keys.front(), keys.back());
+            rows.clear();
+            for (const StoreKey& key : keys) {
+                WeekdayWeights w = given;
+                if (!own_weights) {
+                    const auto h = history.find(key);
+                    if (h == history.end()) {
+                        ++t.without_history;
+                        w.fill(1.0);
+                    } else {
+                        w = weights_from(h->second);
+                    }
                 }
-            }
-            std::set<wire::Date> taken;
-            long long already = 0;
-            if (const auto e = existing.find(key); e != existing.end())
-                for (const auto& [date, value] : e->second) {
-                    taken.insert(date);
-                    already += to_cents(value);
+                std::set<wire::Date> taken;
+                long long already = 0;
+                if (const auto e = existing.find(key); e != existing.end())
+                    for (const auto& [date, value] : e->second) {
+                        taken.insert(date);
+                        already += to_cents(value);
+                    }
+                const auto store_events = events.find(key);
+                std::vector<wire::Date> open;
+                std::vector<double> weights;
+                for (sys_days day = sys_days(m.first); day <= sys_days(m.last); day += days(1)) {
+                    const wire::Date date{day};
+                    const double effect =
+                        store_events == events.end() ? 1.0 : store_events->second.factor(day);
+                    if (closed.count(date) || taken.count(date) || effect == 0)
+                        continue;
+                    open.push_back(date);
+                    weights.push_back(w[monday_first(date)] * effect);
                 }
-            const auto store_events = events.find(key);
-            std::vector<wire::Date> open;
-            std::vector<double> weights;
-            for (sys_days day = sys_days(m.first); day <= sys_days(m.last); day += days(1)) {
-                const wire::Date date{day};
-                const double effect =
-                    store_events == events.end() ? 1.0 : store_events->second.factor(day);
-                if (closed.count(date) || taken.count(date) || effect == 0)
+                const long long left = total_cents - already;
+                any_open = any_open || !open.empty();
+                typed_cover = typed_cover || (!open.empty() && left <= 0 && already > 0);
+                if (open.empty() || left <= 0)
                     continue;
-                open.push_back(date);
-                weights.push_back(w[monday_first(date)] * effect);
+                const std::vector<long long> shares = distribute_cents(left, weights);
+                bool planned = false;
+                for (std::size_t k = 0; k < open.size(); ++k)
+                    if (shares[k] > 0) {
+                        rows.push_back({&key, open[k], shares[k]});
+                        t.written_cents += shares[k];
+                        planned = true;
+                    }
+                t.stores += planned;
             }
-            const long long left = total_cents - already;
-            any_open = any_open || !open.empty();
-            typed_cover = typed_cover || (!open.empty() && left <= 0 && already > 0);
-            if (open.empty() || left <= 0)
-                continue;
-            const std::vector<long long> shares = distribute_cents(left, weights);
-            bool planned = false;
-            for (std::size_t k = 0; k < open.size(); ++k)
-                if (shares[k] > 0) {
-                    rows.push_back({&key, open[k], shares[k]});
-                    t.written_cents += shares[k];
-                    planned = true;
-                }
-            t.stores += planned;
+            insert_targets(c, rows);
+            t.written += static_cast<long long>(rows.size());
         }
-        if (rows.empty())
+        if (t.written == 0)
             throw Refusal(typed_cover           ? plan_msg::typed_cover_total
                           : replace || any_open ? plan_msg::nothing_to_write
                                                 : plan_msg::month_full);
-        insert_targets(c, rows);
-        t.written = static_cast<long long>(rows.size());
         if (batch)
             batch->close(audit_op::plan, t.written, replace ? 0 : before, m.first);
         wire::DataPacket out = answer(c, cte, dest, m, t, batch ? &*batch : nullptr);
