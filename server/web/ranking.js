@@ -35,17 +35,17 @@ Painel.paginas.ranking = {
 };
 
 Painel.preencher = function (linha, nome, m) {
-  linha.insertCell().textContent = nome;
-  for (const v of [m.meta, m.meta_ate, m.real_ate]) {
+  const celula = (texto, classe) => {
     const c = linha.insertCell();
-    c.className = 'n';
-    c.textContent = Painel.numero(v);
-  }
-  const atingimento = linha.insertCell();
-  atingimento.className = 'n atingimento';
-  atingimento.textContent = Painel.percentual(m.atingimento);
-  Painel.faixa(atingimento, m.faixa);
-  const projecao = linha.insertCell();
-  projecao.className = 'n';
-  projecao.textContent = Painel.numero(m.projecao);
+    c.className = classe;
+    c.textContent = texto;
+    return c;
+  };
+  celula(nome, '');
+  // Attainment first: on a phone it is what shows without scrolling.
+  Painel.faixa(celula(Painel.percentual(m.atingimento), 'n atingimento'), m.faixa);
+  celula(Painel.numero(m.real_ate), 'n');
+  celula(Painel.numero(m.meta_ate), 'n');
+  celula(Painel.numero(m.meta), 'n opcional');
+  celula(Painel.numero(m.projecao), 'n opcional');
 };
