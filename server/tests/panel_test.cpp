@@ -370,3 +370,49 @@ TEST_P(PanelFigures, TheMonthsOnOfferRunFromTheFirstToTheLastTarget) {
     EXPECT_EQ(s["filiais"][0]["codigo"], "0001");
     EXPECT_EQ(s["hoje"], "2026-03-03");
 }
+
+// The panel's own origin on a server that answers by a name of its own (not on loopback, where
+// the Host check alone already turns a foreign name away): the router in-process.
+TEST(PanelOrigin, OnlyThePanelsPathsTakeTheServersOwnOriginAndOnlyUnderItsNames) {
+    server::http::Router router;
+    server::http::Policy policy;
+    policy.host_names = {"app1"};
+    policy.own_pages = "/painel";
+    router.set_policy(policy);
+    const auto ok = [](const server::http::Request&, const server::http::Identity&) {
+        server::http::Response res;
+        res.body = "{}";
+        return res;
+    };
+    for (const char* path : {"/painel/entrar", "/painelx/entrar", "/Vnd06800.rdmObjtVenda"})
+        router.add(path, {.handler = ok, .gated = false});
+    struct Case {
+        const char* path;
+        const char* origin;
+        const char* host;
+        bool secure;
+        int status;
+    };
+    const Case cases[] = {
+        {"/painel/entrar", "http://app1:8211", "app1:8211", false, 200},
+        {"/painel/entrar", "https://app1:8211", "app1:8211", true, 200},
+        {"/painel/entrar", "HTTP://APP1:8211", "app1:8211", false, 200},
+        // A page on a name rebound to this server: its origin is its Host, but not a name of ours.
+        {"/painel/entrar", "http://evil.example:8211", "evil.example:8211", false, 403},
+        {"/painel/entrar", "https://app1:8211", "app1:8211", false, 403},
+        {"/painel/entrar", "http://app1:8211", "app1:8211", true, 403},
+        {"/painel/entrar", "http://app1:9999", "app1:8211", false, 403},
+        {"/painelx/entrar", "http://app1:8211", "app1:8211", false, 403},
+        {"/Vnd06800.rdmObjtVenda", "http://app1:8211", "app1:8211", false, 403},
+    };
+    for (const Case& c : cases) {
+        server::http::Request req;
+        req.method = "POST";
+        req.target = req.path = c.path;
+        req.secure = c.secure;
+        req.headers = {
+            {"Origin", c.origin}, {"Host", c.host}, {"Content-Type", "application/json"}};
+        EXPECT_EQ(router.handle(req).status, c.status)
+            << c.path << " from " << c.origin << " to " << c.host << (c.secure ? " (TLS)" : "");
+    }
+}
