@@ -11,9 +11,9 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <unistd.h>
 
 using namespace objv;
@@ -21,6 +21,32 @@ using namespace objv::server::testing;
 using nlohmann::json;
 
 namespace {
+
+// The first piece of inline code in an HTML text (a <script> without src, a <style> element, a
+// style= or on...= attribute), or "" when there is none.
+std::string inline_code(std::string_view html) {
+    std::string text(html);
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = text.find("<script"); at != std::string::npos;
+         at = text.find("<script", at + 1)) {
+        const std::string tag = text.substr(at, text.find('>', at) - at);
+        if (tag.find(" src=") == std::string::npos)
+            return tag;
+    }
+    if (text.find("<style") != std::string::npos)
+        return "<style";
+    for (std::size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
+        std::size_t name = at;
+        while (name > 0 && std::isalpha(static_cast<unsigned char>(text[name - 1])))
+            --name;
+        const std::string attribute = text.substr(name, at - name);
+        if (name > 0 && std::isspace(static_cast<unsigned char>(text[name - 1])) &&
+            (attribute == "style" || (attribute.size() > 2 && attribute.rfind("on", 0) == 0)))
+            return attribute + "=";
+    }
+    return "";
+}
 
 class Panel : public SignedInTest {
 protected:
@@ -118,7 +144,9 @@ TEST_P(Panel, TheSessionCookieIsHttpOnlyStrictAndScopedAndItsTokenNeverInTheBody
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
     const std::string set = res->get_header_value("Set-Cookie");
-    EXPECT_TRUE(std::regex_search(set, std::regex("^objv_painel=[A-Za-z0-9_-]{20,};")));
+    const std::string token = set.substr(0, set.find(';'));
+    EXPECT_EQ(token.rfind("objv_painel=", 0), 0u) << set;
+    EXPECT_GE(token.size(), std::string("objv_painel=").size() + 20) << set;
     for (const char* flag : {"; HttpOnly", "; SameSite=Strict", "; Path=/painel"})
         EXPECT_NE(set.find(flag), std::string::npos) << flag << " in " << set;
     EXPECT_EQ(set.find("Secure"), std::string::npos) << "plain HTTP: " << set;
@@ -162,11 +190,9 @@ TEST_P(Panel, EveryReplyCarriesTheStrictPolicyAndDataIsNeverCached) {
     }
     // The policy allows no inline script, handler or style: a page that had one would break in
     // the browser, so none is shipped.
-    const std::regex inline_code(R"(<script(?![^>]*\ssrc=)|\son[a-z]+=|\sstyle=|<style)",
-                                 std::regex::icase);
     for (const server::panel::StaticFile& f : server::panel::static_files()) {
         if (f.name.ends_with(".html")) {
-            EXPECT_FALSE(std::regex_search(std::string(f.body), inline_code)) << f.name;
+            EXPECT_EQ(inline_code(f.body), "") << f.name;
         }
     }
 }
