@@ -178,3 +178,21 @@ function(objv_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} ${lib} objv::warnings)
 endfunction()
+
+# objv_embedded_files(OUT_VAR DIR folder NAMESPACE ns)
+# Every file of DIR built into the program: a generated source defining `ns::static_files()`
+# (see server/src/panel/static_files.hpp), remade whenever a file changes. Its path goes to
+# OUT_VAR, to be listed among a target's SOURCES.
+function(objv_embedded_files out_var)
+  cmake_parse_arguments(A "" "DIR;NAMESPACE;HEADER" "" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${A_DIR}/*)
+  list(SORT files)
+  get_filename_component(stem ${A_DIR} NAME)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${stem}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DNAMESPACE=${A_NAMESPACE} -DHEADER=${A_HEADER}
+            -DDIR=${A_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    COMMENT "Embedding the files of ${A_DIR}")
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()

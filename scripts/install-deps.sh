@@ -19,6 +19,7 @@ packages=(
   clang-16 libclang-rt-16-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev
   firebird3.0-server firebird-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
     app.add_flag("--db-group-read", options.database_group_readable,
                  "SQLite: um banco criado por este servidor pode ser lido pelo grupo do dono "
                  "(0640); sem esta opção, só pelo dono (0600)");
+    bool no_panel = false;
+    app.add_flag("--no-panel", no_panel,
+                 "não atende o painel das lojas em /painel (com --sign-in, atendido por padrão)");
     app.add_flag("--allow-insecure", options.allow_insecure,
                  "permite escutar fora do loopback sem entrada de usuário e TLS");
     objv::server::AdminCommands admin(app);
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
         return objv::server::run_import_sales(files);
 
     options.sign_in = sign_in;
+    options.panel = !no_panel;
     options.reply_limit_bytes = reply_limit_mib << 20;
     options.reply_memory_bytes = reply_memory_mib << 20;
     options.sqlite_synchronous = objv::server::parse_sqlite_sync(sqlite_sync);

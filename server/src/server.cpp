@@ -17,6 +17,7 @@
 #include "storage/storage.hpp"
 #include "files/target_stream.hpp"
 #include "sales/sales_import_route.hpp"
+#include "panel/panel.hpp"
 
 #include "objv/server/database.hpp"
 #include "objv/server/sales_files.hpp"
@@ -55,6 +56,7 @@ http::Policy policy_of(const ServerOptions& o) {
     p.check_host = http::is_loopback(o.listen_host);
     p.host_names = {o.listen_host, "localhost", "127.0.0.1", "::1"};
     p.host_names.insert(p.host_names.end(), o.host_names.begin(), o.host_names.end());
+    p.own_pages = panel::root;
     return p;
 }
 
@@ -92,8 +94,7 @@ void add_sign_in(http::Router& router, Gatekeeper& gatekeeper) {
                 .gated = false});
     router.set_gate([&gatekeeper](const http::Request& req,
                                   http::Identity& who) -> std::optional<http::Response> {
-        const std::string* auth = req.header("Authorization");
-        Gatekeeper::Admission a = gatekeeper.admit(auth ? *auth : std::string());
+        Gatekeeper::Admission a = gatekeeper.admit(panel::authorization_of(req));
         if (!a.who)
             return answer(a.refusal);
         who.user = a.who->user;
@@ -217,6 +218,10 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
                                                     m.options.clock, m.options.logger);
         add_sign_in(*router, *m.gatekeeper);
     }
+    if (m.options.panel && m.gatekeeper)
+        panel::add_routes(*router, *m.storage, *m.gatekeeper, m.options.clock);
+    else if (m.options.panel)
+        panel::add_unavailable(*router);
     // The export streams page by page: a slow reader slows the database reads down instead of
     // filling memory. Gated like the calls, so that sign-in covers it too.
     Storage& storage = *m.storage;

@@ -125,6 +125,9 @@ struct Policy {
     // another name that resolves to this machine cannot reach a loopback server.
     bool check_host = false;
     std::vector<std::string> host_names;
+    // Paths under this prefix ("/painel") are a page's own: there a request may also carry the
+    // origin of the server itself (the connection's scheme and a Host of `host_names`).
+    std::string own_pages;
 };
 
 // What the listener tells the router of the connection a request came on, and learns back.

@@ -58,6 +58,22 @@ std::string_view host_name(std::string_view host) {
     return host.substr(0, host.find(':'));
 }
 
+// A page the server itself serves under `policy.own_pages` posts with the server's origin.
+bool is_own_origin(const Request& req, const Policy& policy, std::string_view origin) {
+    const std::string& prefix = policy.own_pages;
+    if (prefix.empty() || req.path.compare(0, prefix.size(), prefix) != 0 ||
+        (req.path.size() > prefix.size() && req.path[prefix.size()] != '/'))
+        return false;
+    const std::string* host = req.header("Host");
+    if (!host)
+        return false;
+    const std::string_view name = host_name(*host);
+    const bool known = std::any_of(policy.host_names.begin(), policy.host_names.end(),
+                                   [&](const std::string& h) { return iequals(h, name); });
+    return known &&
+           iequals(origin, (req.secure ? "https://" : "http://") + std::string(trim(*host)));
+}
+
 } // namespace
 
 const std::string* Request::header(std::string_view name) const {
@@ -140,7 +156,7 @@ std::optional<Response> Router::refuse_by_policy(const Request& req, const Route
         const bool allowed =
             std::any_of(policy_.allowed_origins.begin(), policy_.allowed_origins.end(),
                         [&](const std::string& o) { return iequals(o, trim(*origin)); });
-        if (!allowed)
+        if (!allowed && !is_own_origin(req, policy_, trim(*origin)))
             return error_reply(403, invalid_request,
                                "Chamada recusada: a origem da página não é permitida.");
     }

@@ -87,6 +87,8 @@ struct ServerOptions {
     // request from one of them has its client taken from X-Forwarded-For (for the sign-in
     // throttle and the log); from anyone else the header is ignored.
     std::vector<std::string> trusted_proxies;
+    // The stores' web panel at /painel (with sign-in only; see docs/panel-api.md).
+    bool panel = true;
     // Listen on a non-loopback address without sign-in and TLS; the server warns at every start.
     bool allow_insecure = false;
     // Server time for sessions, the sign-in throttle and the audit trail; tests move it.
