@@ -25,6 +25,8 @@ std::string_view role_name(Role r) {
         return "leitura";
     case Role::Planner:
         return "planejador";
+    case Role::Approver:
+        return "aprovador";
     case Role::Admin:
         return "administrador";
     }
@@ -32,7 +34,7 @@ std::string_view role_name(Role r) {
 }
 
 std::optional<Role> parse_role(std::string_view name) {
-    for (Role r : {Role::ReadOnly, Role::Planner, Role::Admin})
+    for (Role r : {Role::ReadOnly, Role::Planner, Role::Approver, Role::Admin})
         if (role_name(r) == name)
             return r;
     return std::nullopt;
@@ -55,7 +57,8 @@ void require_write(const Identity* who) {
 
 bool may_write_branch(const Identity* who, std::string_view branch) {
     return !who || who->role == Role::Admin ||
-           (who->role == Role::Planner && has_branch(*who, branch));
+           ((who->role == Role::Planner || who->role == Role::Approver) &&
+            has_branch(*who, branch));
 }
 
 void require_changes(const Identity* who, const std::vector<TableChange>& changes) {

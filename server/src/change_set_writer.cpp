@@ -1,5 +1,6 @@
 #include "change_set_writer.hpp"
 
+#include "approval/month_lock.hpp"
 #include "errors.hpp"
 #include "sql.hpp"
 
@@ -193,33 +194,26 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
         t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(d, spec_));
         t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(d, spec_));
     }
-    // A data-modifying WITH runs whether or not the statement reads it.
-    Texts& pg = texts_[1];
-    pg.insert_audited = fmt::format("WITH R AS ({}) {}", pg.insert, audit_target_change_text());
 }
 
 void write_changes(Storage& storage, const TableWriter& table,
                    const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
-        if (storage.dialect() == Dialect::PostgreSQL && changes.size() == 1 &&
-            changes.front().op == wire::Change::Op::Insert) {
-            // The common single insert: the row and its audit row as one statement, which the
-            // database makes all-or-nothing by itself. One round trip, where a transaction of
-            // its own takes four (BEGIN, the row, the audit row, COMMIT).
-            const TableChange& ch = changes.front();
-            storage.write(
-                [&](Connection& c) {
-                    Params p =
-                        audit_target_change_params(stamp, audit_op::insert, {}, ch.new_values);
-                    bind_row(p, table.new_names(), ch.new_values);
-                    run_change(c, table.spec(), table.texts(c.dialect()).insert_audited, p,
-                               ch.new_values);
-                },
-                Storage::Statements::Single);
-            return;
-        }
+        // The months the changes write to, old and new; the branch and the date are the first
+        // and the third column of every target table.
+        std::vector<BranchMonth> months;
+        for (const TableChange& ch : changes)
+            for (const wire::Row* row : {&ch.old_values, &ch.new_values})
+                if (row->size() > 2)
+                    if (const auto* branch = std::get_if<std::string>(&(*row)[0]))
+                        if (const auto* day = std::get_if<wire::Date>(&(*row)[2]))
+                            months.push_back({*branch, *day});
         storage.write(
             [&](Connection& c) {
+                // In the write's own transaction, so that no approval comes between the check
+                // and the rows: a change of one row is then no longer the single statement it
+                // could be on PostgreSQL.
+                require_open_months(c, months);
                 for (const TableChange& ch : changes) {
                     write_one(c, table, ch);
                     // In the change's own savepoint or transaction: kept exactly when it is.

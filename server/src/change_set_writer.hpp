@@ -49,8 +49,6 @@ public:
 
     struct Texts {
         std::string insert, update, remove;
-        // PostgreSQL: the insert and its audit row as one statement.
-        std::string insert_audited;
     };
     const Texts& texts(Dialect d) const { return texts_[d == Dialect::SQLite ? 0 : 1]; }
     // ":N0", ":N1", … for new values and ":O0", … for old ones, without the colon.

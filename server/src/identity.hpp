@@ -16,10 +16,12 @@ namespace objv::server {
 enum class Role {
     ReadOnly, // reads its branches
     Planner,  // reads and writes its branches
+    Approver, // a planner who also approves and reopens its branches' months
     Admin,    // every branch; manages users
 };
 
-// "leitura", "planejador", "administrador": the names stored and typed on the command line.
+// "leitura", "planejador", "aprovador", "administrador": the names stored and typed on the command
+// line.
 std::string_view role_name(Role r);
 std::optional<Role> parse_role(std::string_view name);
 

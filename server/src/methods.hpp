@@ -100,4 +100,10 @@ MethodResult set_plan_distribui(Call& call);
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).
 MethodResult get_resumo_obj_venda(Call& call);
 
+// A branch's months approved, reopened and listed (approval/approval_methods.cpp).
+MethodResult set_aprova_mes(Call& call);
+MethodResult set_reabre_mes(Call& call);
+MethodResult get_aprovacoes(Call& call);
+MethodResult get_hist_aprovacao(Call& call);
+
 } // namespace objv::server

@@ -17,6 +17,7 @@
 // A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
 // wrote and, after a replacing run, puts back what it replaced.
 #include "access.hpp"
+#include "approval/month_lock.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "destination.hpp"
@@ -299,6 +300,7 @@ MethodResult set_plan_historico(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, m.first, m.last);
         Totals t;
         const long long stores = count_stores(c, cte, dest);
         if (stores == 0)
@@ -487,6 +489,7 @@ MethodResult set_plan_distribui(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, m.first, m.last);
         Params s;
         bind_destination(s, dest, d);
         const wire::DataPacket stores =

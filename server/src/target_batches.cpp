@@ -1,6 +1,7 @@
 #include "target_batches.hpp"
 
 #include "access.hpp"
+#include "approval/month_lock.hpp"
 #include "columns.hpp"
 #include "errors.hpp"
 #include "transfer_batches.hpp"
@@ -124,6 +125,7 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
                                              key, {field::branch})
                                   .rows)
         require_branch(who, std::get<std::string>(r[0]));
+    require_open_target_batch(c, id);
 
     const Dialect d = c.dialect();
     Params later = Params().text("B", id).integer("A", position);

@@ -4,6 +4,8 @@
 
 #include "methods.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -28,7 +30,9 @@ protected:
         return {count("SELECT COUNT(*) FROM METAVNDLOJA"),
                 count("SELECT COUNT(*) FROM METAVNDPRODLOJA"),
                 count("SELECT COUNT(*) FROM AUDITMETAVND"),
-                count("SELECT COUNT(*) FROM LOTETRANSF"), count("SELECT COUNT(*) FROM LOTEMETA")};
+                count("SELECT COUNT(*) FROM LOTETRANSF"),
+                count("SELECT COUNT(*) FROM LOTEMETA"),
+                count("SELECT COUNT(*) FROM APROVMESHIST")};
     }
 };
 
@@ -47,6 +51,8 @@ struct MethodCase {
     std::function<json(const std::string& b, int n, const BatchMaker& batch)> params;
     // Names no branch: every role may call it (what it answers is the caller's own).
     bool any_branch = false;
+    // Approves or reopens a month: a right of its own (the role case's own_approve).
+    bool approves = false;
 };
 
 std::string day(int n) {
@@ -104,16 +110,9 @@ const std::vector<MethodCase>& method_cases() {
          }},
         {"setPlanDistribui", true,
          [](auto& b, int n, auto&) {
-             return json{b,
-                         "F",
-                         "",
-                         "T",
-                         "2026-0" + std::to_string(6 + n) + "-01",
-                         310.0,
-                         "1;1;1;1;1;1;1",
-                         "",
-                         false,
-                         false};
+             return json{
+                 b,  "F",   "",   "T", fmt::format("2026-{:02}-01", 6 + n), 310.0, "1;1;1;1;1;1;1",
+                 "", false, false};
          }},
         {"getResumoObjVenda", false,
          [](auto& b, int, auto&) {
@@ -133,6 +132,19 @@ const std::vector<MethodCase>& method_cases() {
         {"getLotes", false, [](auto&, int, auto&) { return json::array(); }, true},
         {"setDesfazLote", true,
          [](auto& b, int n, auto& batch) { return json{batch("plan", b, n)}; }},
+        // A month of each role's own, approved and then reopened by the same role.
+        {"setAprovaMes", true,
+         [](auto& b, int n, auto&) {
+             return json{b, "2030-0" + std::to_string(n) + "-01", false};
+         },
+         false, true},
+        {"setReabreMes", true,
+         [](auto& b, int n, auto&) {
+             return json{b, "2030-0" + std::to_string(n) + "-01", "conferência"};
+         },
+         false, true},
+        {"getAprovacoes", false, [](auto& b, int, auto&) { return json{b}; }},
+        {"getHistAprovacao", false, [](auto& b, int, auto&) { return json{b}; }},
     };
     return cases;
 }
@@ -156,6 +168,7 @@ std::vector<const MethodCase*> cases_of_every_method() {
 
 constexpr const char* foreign_branch = "Usuário sem acesso à filial 0002.";
 constexpr const char* read_only = "Usuário sem permissão para alterar metas.";
+constexpr const char* no_approve = "Usuário sem permissão para aprovar objetivos.";
 
 } // namespace
 
@@ -167,11 +180,14 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
         const char* own_write;
         const char* other_read; // on 0002
         const char* other_write;
+        const char* own_approve; // approving and reopening
+        const char* other_approve;
     };
     const RoleCase roles[] = {
-        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only},
-        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch},
-        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)"},
+        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only, no_approve, no_approve},
+        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch, no_approve, no_approve},
+        {"aprovador", 4, "(ok)", "(ok)", foreign_branch, foreign_branch, "(ok)", no_approve},
+        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)"},
     };
     auto admin = signed_in("admin");
     const BatchMaker batch = [&](const char* kind, const std::string& b, int n) {
@@ -204,6 +220,7 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
                 const bool own = branch == "0001";
                 const std::string expected =
                     m.any_branch ? "(ok)"
+                    : m.approves ? (own ? role.own_approve : role.other_approve)
                     : own        ? (m.writes ? role.own_write : role.own_read)
                                  : (m.writes ? role.other_write : role.other_read);
                 const json params = m.params(branch, role.n, batch);
