@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 22> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 23> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 22> table = {{
     {"setReabreMes", &set_reabre_mes},
     {"getAprovacoes", &get_aprovacoes},
     {"getHistAprovacao", &get_hist_aprovacao},
+    {"getMesesAprovados", &get_meses_aprovados},
 }};
 
 } // namespace

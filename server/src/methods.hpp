@@ -105,5 +105,6 @@ MethodResult set_aprova_mes(Call& call);
 MethodResult set_reabre_mes(Call& call);
 MethodResult get_aprovacoes(Call& call);
 MethodResult get_hist_aprovacao(Call& call);
+MethodResult get_meses_aprovados(Call& call);
 
 } // namespace objv::server

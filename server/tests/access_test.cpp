@@ -145,6 +145,8 @@ const std::vector<MethodCase>& method_cases() {
          false, true},
         {"getAprovacoes", false, [](auto& b, int, auto&) { return json{b}; }},
         {"getHistAprovacao", false, [](auto& b, int, auto&) { return json{b}; }},
+        {"getMesesAprovados", false,
+         [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
     };
     return cases;
 }

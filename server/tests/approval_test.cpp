@@ -117,9 +117,10 @@ const std::map<std::string_view, WriteCase>& write_cases() {
 
 // The methods that write no target: reads, and approving and reopening themselves.
 const std::set<std::string_view> not_target_writes = {
-    "getObjVenda",       "getSugereDia", "getConfereDia",  "getMETAVNDPRODLOJA", "GetProduto",
-    "GetRestProd",       "getTestaObj",  "getMetaVndLoja", "getHistObjVenda",    "getLotes",
-    "getResumoObjVenda", "setAprovaMes", "setReabreMes",   "getAprovacoes",      "getHistAprovacao",
+    "getObjVenda",     "getSugereDia",  "getConfereDia",     "getMETAVNDPRODLOJA",
+    "GetProduto",      "GetRestProd",   "getTestaObj",       "getMetaVndLoja",
+    "getHistObjVenda", "getLotes",      "getResumoObjVenda", "setAprovaMes",
+    "setReabreMes",    "getAprovacoes", "getHistAprovacao",  "getMesesAprovados",
 };
 
 } // namespace
@@ -219,6 +220,15 @@ TEST_P(Approval, ATransferPlanOrChangeSetTouchingOneApprovedMonthIsRefusedWhole)
         EXPECT_EQ(error_of(admin->call(c.method, c.params)), locked(5));
         EXPECT_EQ(stored(), before);
     }
+    // What the screens ask before they write: the approved months the destination reaches.
+    const wire::DataPacket found = packet_of(
+        admin->call("getMesesAprovados", {"", "T", "", "T", month_day(4, 20), month_day(6, 1)}));
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.rows[0][0], wire::Value(std::string("0001")));
+    EXPECT_EQ(found.rows[0][1], wire::Value(date(month_first(5))));
+    EXPECT_TRUE(packet_of(admin->call("getMesesAprovados",
+                                      {"0002", "F", "", "T", month_day(4, 20), month_day(6, 1)}))
+                    .rows.empty());
 }
 
 TEST_P(Approval, TheOriginalPlanIsTheMonthAsApprovedAndIsReplacedOnlyWhenAsked) {

@@ -1,7 +1,9 @@
 // setAprovaMes, setReabreMes, getAprovacoes, getHistAprovacao: a branch's months approved,
-// reopened and listed (month_approval.hpp).
+// reopened and listed (month_approval.hpp); getMesesAprovados: the approved months a transfer's
+// or a plan's destination reaches, for the screens' checks.
 #include "access.hpp"
 #include "approval/month_approval.hpp"
+#include "approval/month_lock.hpp"
 #include "args.hpp"
 #include "columns.hpp"
 #include "methods.hpp"
@@ -31,6 +33,18 @@ MethodResult set_reabre_mes(Call& call) {
     call.storage.with_connection(
         [&](Connection& c) { reopen_month(c, stamp, branch, month, reason); });
     return std::nullopt;
+}
+
+MethodResult get_meses_aprovados(Call& call) {
+    Args a(call.method, call.params,
+           {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
+            "indicador de todas as lojas", "primeiro dia", "último dia"});
+    Destination dest = Destination::from_args(a, 0);
+    restrict_destination(call.context.who, dest);
+    const wire::Date first = a.date(4), last = a.date(5);
+    return call.storage.with_connection([&](Connection& c) {
+        return approved_months(c, destination_cte(c.dialect(), dest), dest, first, last);
+    });
 }
 
 MethodResult get_aprovacoes(Call& call) {

@@ -57,16 +57,33 @@ void require_open_months(Connection& c, const std::vector<BranchMonth>& months) 
     }
 }
 
+namespace {
+
+// The approved months between `first` and `last` of the branches `branches` selects.
+wire::DataPacket approved_in(Connection& c, std::string_view with, std::string_view branches,
+                             Params params, wire::Date first, wire::Date last) {
+    params.date("AF", first).date("AL", last);
+    return c.fetch_packet(fmt::format("{}SELECT A.CDFILIAL, A.DTMES FROM APROVMES A"
+                                      " WHERE A.CDSITUACAO = 'A' AND A.DTMES <= :AL"
+                                      " AND A.DTFIMMES >= :AF AND A.CDFILIAL IN ({})"
+                                      " ORDER BY A.CDFILIAL, A.DTMES",
+                                      with, branches),
+                          params, found_fields());
+}
+
+} // namespace
+
 void require_open_months(Connection& c, std::string_view with, std::string_view branches,
                          Params params, wire::Date first, wire::Date last) {
     share_approval_lock(c);
-    params.date("AF", first).date("AL", last);
-    refuse_first(c.fetch_packet(fmt::format("{}SELECT A.CDFILIAL, A.DTMES FROM APROVMES A"
-                                            " WHERE A.CDSITUACAO = 'A' AND A.DTMES <= :AL"
-                                            " AND A.DTFIMMES >= :AF AND A.CDFILIAL IN ({})"
-                                            " ORDER BY A.CDFILIAL, A.DTMES",
-                                            with, branches),
-                                params, found_fields()));
+    refuse_first(approved_in(c, with, branches, std::move(params), first, last));
+}
+
+wire::DataPacket approved_months(Connection& c, std::string_view with, const Destination& dest,
+                                 wire::Date first, wire::Date last) {
+    Params p;
+    bind_destination(p, dest, c.dialect());
+    return approved_in(c, with, "SELECT CDFILIAL FROM DEST", std::move(p), first, last);
 }
 
 void require_open_months(Connection& c, std::string_view ranges, Params params) {

@@ -43,6 +43,11 @@ void require_open_months(Connection& c, std::string_view with, std::string_view 
 // first and last day it writes), with its values in `params`.
 void require_open_months(Connection& c, std::string_view ranges, Params params);
 
+// The approved months (CDFILIAL, DTMES) between `first` and `last` of a destination, in key
+// order: what the screens check before they write, without any lock.
+wire::DataPacket approved_months(Connection& c, std::string_view with, const Destination& dest,
+                                 wire::Date first, wire::Date last);
+
 // The one-line calls of the writers of sets:
 // the months between `first` and `last` of a transfer's or a plan's destination, whose common
 // table expressions (destination_cte) are `with`;
