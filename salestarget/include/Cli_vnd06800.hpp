@@ -17,6 +17,7 @@
 //   sbtPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuLotes            click           mnuLotesClick                   frame.cpp
+//   mnuAprovacao        click           mnuAprovacaoClick               frame.cpp
 //   mnuHistorico        click           mnuHistoricoClick               history.cpp
 //   panFiltro           enter           panFiltroEnter                  filter.cpp
 //   panFiltro           exit            panFiltroExit                   filter.cpp
@@ -77,6 +78,7 @@ public:
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
     objv::tk::MenuItem* mnuLotes = nullptr;     // the batch list (batches/)
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
+    objv::tk::MenuItem* mnuAprovacao = nullptr; // the approval of months (approval/)
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -140,6 +142,7 @@ private:
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick();
     void mnuLotesClick();
+    void mnuAprovacaoClick();
     void mnuHistoricoClick();
     void panFiltroEnter();
     void panFiltroExit();
