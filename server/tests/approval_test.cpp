@@ -269,6 +269,20 @@ TEST_P(Approval, TheOriginalPlanIsTheMonthAsApprovedAndIsReplacedOnlyWhenAsked) 
     EXPECT_EQ(daily_of("METAVNDLOJAORIG").size(), 6u);
     EXPECT_EQ(products_of("METAVNDPRODLOJAORIG"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM METAVNDLOJAORIG"), 6);
+    // The summary of the branch shows each store's original beside its total: 1, 15 and 31
+    // times 10.5 for both stores; store 2 has no original.
+    const wire::DataPacket summary =
+        packet_of(approver->call("getResumoObjVenda", {"0001", "", "2026-05-01", "2026-05-31"}));
+    const int at_store = summary.field_index("CDLOJA"),
+              at_original = summary.field_index("VRORIGINAL");
+    ASSERT_GE(at_original, 0);
+    std::map<std::string, wire::Value> originals;
+    for (const wire::Row& r : summary.rows)
+        originals[std::get<std::string>(r[static_cast<std::size_t>(at_store)])] =
+            r[static_cast<std::size_t>(at_original)];
+    EXPECT_EQ(originals["1"], wire::Value(493.5));
+    EXPECT_EQ(originals["12"], wire::Value(493.5));
+    EXPECT_TRUE(wire::is_null(originals["2"]));
 
     EXPECT_EQ(error_of(approver->call("setAprovaMes", {"0001", "2026-05-01", true})),
               "Mês 05/2026 da filial 0001 já está aprovado.");
