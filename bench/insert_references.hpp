@@ -158,9 +158,13 @@ inline ReferenceRun postgresql_reference(const std::string& url, int connections
         throw std::invalid_argument("the reference needs a store for each connection");
     using clock_type = std::chrono::steady_clock;
     const server::TableWriter& table = server::daily_table();
+    // The row and its audit row as one statement: what a stored call writes, without the
+    // approval check the server makes in the same transaction.
+    const server::Engine& pg = server::engine_of(wire::EngineKind::PostgreSQL);
     std::vector<std::string> names;
     const std::string text =
-        positional_text(*table.texts(server::engine_of(wire::EngineKind::PostgreSQL)).insert_audited, names);
+        positional_text(*pg.with_insert(table.texts(pg).insert, server::audit_target_change_text()),
+                        names);
     std::vector<ReferenceRun> runs(static_cast<std::size_t>(connections));
     std::vector<std::string> failures(static_cast<std::size_t>(connections));
     std::atomic<int> ready{0};

@@ -105,8 +105,8 @@ void BM_Summary_pdf(benchmark::State& state) {
     using namespace std::chrono;
     std::vector<rp::StoreTotals> stores;
     for (int s = 1; s <= store_count; ++s)
-        stores.push_back(
-            {std::to_string(s), "Loja " + std::to_string(s), days, 40000.0 + s, 1000, 1200});
+        stores.push_back({std::to_string(s), "Loja " + std::to_string(s), days, 40000.0 + s, 1000,
+                          1200, std::nullopt});
     const rp::Scope scope{"0001", "Filial Grande", "", "", 2026y / January, 2026y / January};
     const auto file = std::filesystem::path(w.url.substr(7)).parent_path() / "resumo.pdf";
     std::size_t pages = 0;

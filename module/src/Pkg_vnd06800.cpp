@@ -1,26 +1,29 @@
 // The module's entry points. The unit table is the one place that fixes the order of the units'
 // start-up steps (the transfer unit first, then the sales-target unit); shut-down runs it
-// backwards. The planning screen's and the batch list's units run their steps as part of the
-// module unit's, so that the table keeps the three units the shells know.
+// backwards. The planning screen's, the batch list's and the approval screen's units run their
+// steps as part of the module unit's, so that the table keeps the three units the shells know.
 #include "Pkg_vnd06800.hpp"
 
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
 #include "Cli_vnd06803.hpp"
 #include "Cli_vnd06806.hpp"
+#include "Cli_vnd06807.hpp"
 #include "objv/host/module_server.hpp"
 
 #include <iterator>
 
 namespace {
 
-// The module unit itself holds the entry points, and starts and releases the planning unit and
-// the batch list's.
+// The module unit itself holds the entry points, and starts and releases the planning unit, the
+// batch list's and the approval screen's.
 void module_initialization() {
     Cli_vnd06803_Initialization();
     Cli_vnd06806_Initialization();
+    Cli_vnd06807_Initialization();
 }
 void module_finalization() {
+    Cli_vnd06807_Finalization();
     Cli_vnd06806_Finalization();
     Cli_vnd06803_Finalization();
 }

@@ -108,6 +108,9 @@ private:
     void Vd_Pesos(bool flag);
     void Vd_Anos(bool flag);
     void Vd_Reajuste(bool flag);
+    // The month must be open in every branch the destination reaches: an approved month takes
+    // no plan (rules.cpp; asks the server).
+    void Vd_MesAprovado();
     // The month's national holidays as its closed days (rules.cpp).
     void PreencheFeriados();
     // Back to an empty screen (plan.cpp).

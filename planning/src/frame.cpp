@@ -28,6 +28,7 @@ const std::vector<std::string> kMessages = {
     "continuar?",
     "Conf_Plano|Deseja gravar o planejamento?",
     "Plano_Gravado|Planejamento gravado.",
+    "Mes_Aprovado|Mês %m da filial %f aprovado: alterações bloqueadas.",
 };
 
 } // namespace

@@ -156,6 +156,7 @@ void TfrmPlanObjtVenda::sbtConfirmaClick() {
         Vd_Anos(true);
         Vd_Reajuste(true);
     }
+    Vd_MesAprovado();
     const bool replace = rdbSubstituir->checked();
     if (replace && !host::person().confirm_removal(msgPadrao->Msg("Conf_Substituir"), 0))
         return;

@@ -3,7 +3,9 @@
 #include "Cli_vnd06803.hpp"
 
 #include "objv/forecast/holidays.hpp"
+#include "objv/host/module_server.hpp"
 #include "objv/host/screen_parts.hpp"
+#include "objv/screens/month_approval.hpp"
 #include "objv/screens/plan_text.hpp"
 
 #include <fmt/format.h>
@@ -100,6 +102,25 @@ void TfrmPlanObjtVenda::PreencheFeriados() {
     }
     edtFechados->set_text(days);
     lblFeriados->set_caption(names.empty() ? "Sem feriados nacionais no mês." : names);
+}
+
+void TfrmPlanObjtVenda::Vd_MesAprovado() {
+    const auto dest = destino_->args();
+    const auto first = depMes->GetPrimDia(), last = depMes->GetUltDia();
+    if (!first || !last)
+        return;
+    std::optional<objv::screens::ApprovedMonth> approved;
+    {
+        host::ShowAvi avi(6); // the loading animation, as over the screen's other reads
+        approved = objv::screens::first_approved_month(host::module_server(), dest.branch_list,
+                                                       dest.all_branches, dest.store_list,
+                                                       dest.all_stores, *first, *last);
+    }
+    if (approved) {
+        set_focus(*depMes);
+        host::MensErro(
+            objv::screens::approved_month_text(msgPadrao->Msg("Mes_Aprovado"), *approved), true);
+    }
 }
 
 void TfrmPlanObjtVenda::Vd_Mes(bool flag) {

@@ -221,20 +221,27 @@ Report store_summary_report(const Scope& scope, std::vector<StoreTotals> stores,
     std::stable_sort(stores.begin(), stores.end(), [](const StoreTotals& a, const StoreTotals& b) {
         return store_code_less(a.store, b.store);
     });
+    // "Original" beside the current total: the plan as approved.
     const std::vector<Column> columns = {
-        {"Loja", 45, Align::Right},     {"Nome", 150, Align::Left},
-        {"Dias", 35, Align::Right},     {"Total", 80, Align::Right},
-        {"Média", 70, Align::Right},    {"Menor dia", 65, Align::Right},
-        {"Maior dia", 70, Align::Right}};
+        {"Loja", 45, Align::Right},      {"Nome", 95, Align::Left},
+        {"Dias", 35, Align::Right},      {"Total", 80, Align::Right},
+        {"Original", 70, Align::Right},  {"Média", 60, Align::Right},
+        {"Menor dia", 65, Align::Right}, {"Maior dia", 65, Align::Right}};
     const std::string period = period_text(scope.first, scope.last);
 
     double total = 0;
+    std::optional<double> original;
     int days = 0, stores_with_targets = 0;
     for (const auto& s : stores) {
         total += s.total;
         days += s.days;
         stores_with_targets += s.days != 0;
+        if (s.original)
+            original = original.value_or(0) + *s.original;
     }
+    const auto original_text = [](const std::optional<double>& v) {
+        return v ? brazilian_number(*v) : std::string("-");
+    };
     const std::size_t per_page = store_rows_per_page;
     for (std::size_t start = 0; start < stores.size() || start == 0; start += per_page) {
         Page page;
@@ -246,8 +253,8 @@ Report store_summary_report(const Scope& scope, std::vector<StoreTotals> stores,
             const auto& s = stores[i];
             page.table.rows.push_back(
                 {{s.store, s.name, std::to_string(s.days), brazilian_number(s.total),
-                  average_text(s.total, s.days), extreme_text(s.smallest, s.days),
-                  extreme_text(s.largest, s.days)},
+                  original_text(s.original), average_text(s.total, s.days),
+                  extreme_text(s.smallest, s.days), extreme_text(s.largest, s.days)},
                  s.days ? RowStyle::Normal : RowStyle::Missing});
             chart.bars.push_back({s.store, s.total, false});
         }
@@ -257,9 +264,10 @@ Report store_summary_report(const Scope& scope, std::vector<StoreTotals> stores,
             break;
     }
     Page& last = r.pages.back();
-    last.table.rows.push_back({{"", "Total da filial", std::to_string(days),
-                                brazilian_number(total), average_text(total, days), "", ""},
-                               RowStyle::Total});
+    last.table.rows.push_back(
+        {{"", "Total da filial", std::to_string(days), brazilian_number(total),
+          original_text(original), average_text(total, days), "", ""},
+         RowStyle::Total});
     for (auto& p : r.pages)
         p.facts = {{"Lojas", std::to_string(stores.size())},
                    {"Lojas com objetivo", std::to_string(stores_with_targets)},

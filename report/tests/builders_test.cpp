@@ -127,7 +127,7 @@ TEST(StoreSummary, StoresByCodeAsNumbersWithTheBranchTotalAndOneScale) {
     for (int i = 1; i <= 61; ++i)
         stores.push_back({std::to_string(i), "Loja " + std::to_string(i), i == 61 ? 0 : 31,
                           i == 61 ? 0.0 : 100.0 * i, i == 61 ? 0.0 : 1.0 * i,
-                          i == 61 ? 0.0 : 10.0 * i});
+                          i == 61 ? 0.0 : 10.0 * i, std::nullopt});
     std::sort(stores.begin(), stores.end(),
               [](const auto& a, const auto& b) { return a.store < b.store; });
     const Report r = store_summary_report(s, stores, printed_at);
@@ -137,22 +137,42 @@ TEST(StoreSummary, StoresByCodeAsNumbersWithTheBranchTotalAndOneScale) {
     EXPECT_EQ(r.pages[0].table.rows[0].cells[0], "1");
     EXPECT_EQ(r.pages[0].table.rows[1].cells[0], "2");
     EXPECT_EQ(r.pages[1].table.rows[0].cells[0], "31");
-    EXPECT_EQ(r.pages[0].table.rows[1].cells,
-              (std::vector<std::string>{"2", "Loja 2", "31", "200,00", "6,45", "2,00", "20,00"}));
+    EXPECT_EQ(
+        r.pages[0].table.rows[1].cells,
+        (std::vector<std::string>{"2", "Loja 2", "31", "200,00", "-", "6,45", "2,00", "20,00"}));
     const auto& last = r.pages[2].table.rows;
     ASSERT_EQ(last.size(), 2u); // store 61 and the branch total
     EXPECT_EQ(last[0].cells[3], "0,00");
-    EXPECT_EQ(last[0].cells[4], "sem objetivo");
+    EXPECT_EQ(last[0].cells[5], "sem objetivo");
     EXPECT_EQ(last[0].style, RowStyle::Missing);
     // 100 * (1 + ... + 60) over 60 * 31 days.
     EXPECT_EQ(last[1].cells, (std::vector<std::string>{"", "Total da filial", "1860", "183.000,00",
-                                                       "98,39", "", ""}));
+                                                       "-", "98,39", "", ""}));
     for (const auto& p : r.pages) {
         EXPECT_DOUBLE_EQ(p.chart->scale_max, 6000);
         EXPECT_EQ(fact(p, "Total da filial"), "183.000,00");
     }
     EXPECT_EQ(r.pages[0].chart->bars.size(), 30u);
     EXPECT_EQ(r.pages[2].chart->bars.size(), 1u);
+}
+
+// The original plan beside the current total: a store whose month was approved shows what was
+// approved, one without shows none, and the branch's line sums the originals kept.
+TEST(StoreSummary, TheOriginalPlanStandsBesideTheCurrentTotal) {
+    Scope s = march_scope();
+    s.store_code.clear();
+    const std::vector<StoreTotals> stores = {{"1", "Loja 1", 31, 1000, 10, 50, 900.5},
+                                             {"2", "Loja 2", 31, 800, 10, 40, std::nullopt},
+                                             {"3", "Loja 3", 31, 700, 10, 40, 0.0}};
+    const Report r = store_summary_report(s, stores, printed_at);
+    const auto& t = r.pages[0].table;
+    ASSERT_EQ(t.columns[4].title, "Original");
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(t.rows[0].cells[4], "900,50");
+    EXPECT_EQ(t.rows[1].cells[4], "-");
+    EXPECT_EQ(t.rows[2].cells[4], "0,00");
+    EXPECT_EQ(t.rows[3].cells[3], "2.500,00");
+    EXPECT_EQ(t.rows[3].cells[4], "900,50");
 }
 
 TEST(WeekdaySummary, EveryWeekdayOfTheStoreWithWeekendsSetApart) {

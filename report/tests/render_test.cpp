@@ -109,7 +109,7 @@ TEST(DrawnReport, SummaryPagesCarryTheirStoresBarsAndTheBranchTotalOnTheLast) {
     std::vector<StoreTotals> stores;
     for (int i = 1; i <= 35; ++i) // store 4 holds no target: no bar in its slot
         stores.push_back({std::to_string(i), "Loja " + std::to_string(i), i == 4 ? 0 : 31,
-                          i == 4 ? 0.0 : 1000.0 + i, 10, 100});
+                          i == 4 ? 0.0 : 1000.0 + i, 10, 100, std::nullopt});
     write_pdf(store_summary_report(s, stores, printed_at), pdf);
     EXPECT_EQ(test::pdf_pages(pdf), 2);
     const std::string text = test::pdf_text(pdf);

@@ -6,8 +6,9 @@
 // by concern: frame.cpp (layout, create, activate, close, print, transfer), filter.cpp (branch,
 // store and month), daily_rules.cpp and daily_saving.cpp (the daily targets), product_tab.cpp
 // and product_entry.cpp (the product targets), state_rules.cpp (what is enabled when),
-// history.cpp (the month's audit trail). The constructor builds every control first; then
-// wire_handlers() (wiring.cpp) binds each event below to its handler, all in one place.
+// history.cpp (the month's audit trail). An approved month is shown as such beside the filter and
+// offers no command that writes (filter.cpp, state_rules.cpp). The constructor builds every control
+// first; then wire_handlers() (wiring.cpp) binds each event below to its handler, all in one place.
 //
 //   control             event           handler                         file
 //   netObjVenda         before connect  netObjVendaBeforeConnect        frame.cpp
@@ -16,6 +17,7 @@
 //   sbtPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuLotes            click           mnuLotesClick                   frame.cpp
+//   mnuAprovacao        click           mnuAprovacaoClick               frame.cpp
 //   mnuHistorico        click           mnuHistoricoClick               history.cpp
 //   panFiltro           enter           panFiltroEnter                  filter.cpp
 //   panFiltro           exit            panFiltroExit                   filter.cpp
@@ -76,6 +78,7 @@ public:
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
     objv::tk::MenuItem* mnuLotes = nullptr;     // the batch list (batches/)
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
+    objv::tk::MenuItem* mnuAprovacao = nullptr; // the approval of months (approval/)
 
     // Filter panel.
     objv::tk::Panel* panFiltro = nullptr;
@@ -89,6 +92,9 @@ public:
     objv::tk::Edit* edtLoja = nullptr;
     objv::tk::Label* lblData = nullptr;
     objv::host::TDateEditPlus* depData = nullptr;
+    // The loaded month's status beside the filter: "Aprovado" or "Em elaboração" (empty while
+    // no month is loaded).
+    objv::tk::Label* lblSituacao = nullptr;
 
     // Product tab.
     objv::tk::TabSheet* tshProduto = nullptr;
@@ -136,6 +142,7 @@ private:
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick();
     void mnuLotesClick();
+    void mnuAprovacaoClick();
     void mnuHistoricoClick();
     void panFiltroEnter();
     void panFiltroExit();
@@ -215,6 +222,9 @@ private:
         bool operator==(const LoadedFilter&) const = default;
     };
     std::optional<LoadedFilter> loaded_for_;
+    // The loaded month is approved: the server refuses every write to it, so the record commands
+    // that write stay closed (state_rules.cpp).
+    bool month_approved_ = false;
     LoadedFilter filter_texts() const;
 };
 

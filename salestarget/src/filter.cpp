@@ -3,6 +3,7 @@
 #include "Cli_vnd06800.hpp"
 
 #include "objv/screens/lookup_queries.hpp"
+#include "objv/screens/month_approval.hpp"
 
 #include <stdexcept>
 
@@ -86,6 +87,7 @@ void TfrmObjtVenda::build_filter() {
     depData->SetShowDia(false);
     depData->NomeSemana = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
     depData->SaveTime = false;
+    lblSituacao = &add_label(*this, "lblSituacao", panFiltro, {175, 66, 120, kLabelHeight}, "");
 }
 
 // The month range and dates.
@@ -120,8 +122,14 @@ std::vector<host::ServerArg> TfrmObjtVenda::month_args() const {
 
 void TfrmObjtVenda::load_daily_targets() {
     const LoadedFilter texts = filter_texts();
+    // First, so that the rules the load runs (the state change, the product list after the
+    // scroll) know it.
+    month_approved_ =
+        objv::screens::month_approved(netObjVenda->Server(), medFilial->text(), first_day());
+    lblSituacao->set_caption(month_approved_ ? "Aprovado" : "Em elaboração");
     cdsObjtVenda->load(call_server("getObjVenda", month_args()));
     loaded_for_ = texts;
+    dtsPadraoStateChange(*dtsPadrao);
 }
 
 TfrmObjtVenda::LoadedFilter TfrmObjtVenda::filter_texts() const {
@@ -130,6 +138,8 @@ TfrmObjtVenda::LoadedFilter TfrmObjtVenda::filter_texts() const {
 
 void TfrmObjtVenda::close_loaded_month() {
     loaded_for_.reset();
+    month_approved_ = false;
+    lblSituacao->set_caption("");
     cdsObjtVenda->close();
     cdsMETAVNDPRODLOJA->close();
 }

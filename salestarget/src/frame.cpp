@@ -137,6 +137,10 @@ void TfrmObjtVenda::build_frame() {
     mnuLotes->set_caption("Lotes");
     mnuLotes->set_hint("Transferências, planejamentos e importações recentes, para desfazer");
     mnuLotes->set_shortcut(tk::shortcut(tk::kCtrl, 'B'));
+    mnuAprovacao = &add<tk::MenuItem>("mnuAprovacao", mnuManutencao);
+    mnuAprovacao->set_caption("Aprovação de Objetivos");
+    mnuAprovacao->set_hint("Aprovar e reabrir os meses de uma filial");
+    mnuAprovacao->set_shortcut(tk::shortcut(tk::kCtrl, 'J'));
     N1 = &add<tk::MenuItem>("N1", mnuManutencao);
     N1->set_caption("-");
     mnuTransferencia = &add<tk::MenuItem>("mnuTransferencia", mnuManutencao);
@@ -259,6 +263,10 @@ void TfrmObjtVenda::sbtPlanejamentoClick() {
 
 void TfrmObjtVenda::mnuLotesClick() {
     CriaLoteObjtVenda();
+}
+
+void TfrmObjtVenda::mnuAprovacaoClick() {
+    CriaAprovObjtVenda();
 }
 
 void TfrmObjtVenda::mnuTransferenciaClick() {

@@ -41,15 +41,17 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
     const bool has_rows = bound && !bound->is_empty();
 
     // 1. The menu items are the source of the record commands' state. A signed-in reader is
-    // offered no insert or delete, by command, navigator or grid.
-    const bool reader = host::signed_in_reader();
-    command_item(kIncluir).set_enabled(browsing && !reader);
-    command_item(kAlterar).set_enabled(browsing && has_rows && bound != cdsObjtVenda);
+    // offered no insert or delete, by command, navigator or grid, and neither is anyone on an
+    // approved month, which offers no change either.
+    const bool closed = host::signed_in_reader() || month_approved_;
+    command_item(kIncluir).set_enabled(browsing && !closed);
+    command_item(kAlterar).set_enabled(browsing && has_rows && bound != cdsObjtVenda &&
+                                       !month_approved_);
     for (int i : {kExcluir, kVerificar, kLocalizar})
-        command_item(i).set_enabled(browsing && has_rows && !(reader && i == kExcluir));
+        command_item(i).set_enabled(browsing && has_rows && !(closed && i == kExcluir));
     for (tk::Grid* grid : {dbgPadrao, dbgProduto}) {
-        grid->options().appending = !reader;
-        grid->options().deleting = !reader;
+        grid->options().appending = !closed;
+        grid->options().deleting = !closed;
     }
     command_item(kGravar).set_enabled(editing);
     command_item(kCancelar).set_enabled(editing);
@@ -69,7 +71,7 @@ void TfrmObjtVenda::dtsPadraoStateChange(tk::DataSource& /*source*/) {
                             tk::NavButton::Post, tk::NavButton::Cancel})
         dbnPadrao->set_button_offered(
             b, daily_editing_offered &&
-                   !(reader && (b == tk::NavButton::Insert || b == tk::NavButton::Delete)));
+                   !(closed && (b == tk::NavButton::Insert || b == tk::NavButton::Delete)));
 
     // 4. The tab being edited stays open, the other one closes.
     tshPadrao->set_enabled(!(editing && page == tshProduto));

@@ -13,6 +13,7 @@ void TfrmObjtVenda::wire_handlers() {
     sbtPlanejamento->on_click = [this](tk::Button&) { sbtPlanejamentoClick(); };
     mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
     mnuLotes->on_click = [this](tk::MenuItem&) { mnuLotesClick(); };
+    mnuAprovacao->on_click = [this](tk::MenuItem&) { mnuAprovacaoClick(); };
     mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };
 
     // Filter panel.

@@ -116,8 +116,9 @@ TEST_F(FilterPanel, TheYear1899IsAValidMonth) {
     auto& s = open_screen();
     ASSERT_TRUE(enter_month("12", "01/1899"));
     EXPECT_TRUE(person_.take_messages().empty());
-    ASSERT_FALSE(call_log().empty());
-    EXPECT_EQ(call_log().front(), R"(getObjVenda ["0001","12","1899-01-01","1899-01-31"])");
+    ASSERT_GE(call_log().size(), 2u);
+    EXPECT_EQ(call_log()[0], R"(getAprovacoes ["0001"])");
+    EXPECT_EQ(call_log()[1], R"(getObjVenda ["0001","12","1899-01-01","1899-01-31"])");
     EXPECT_TRUE(s.cdsObjtVenda->active());
 }
 
@@ -129,7 +130,10 @@ TEST_F(FilterPanel, LeavingThePanelLoadsTheMonthAndEnteringItAgainClosesIt) {
     auto& s = open_screen();
     ASSERT_TRUE(enter_month());
     EXPECT_EQ(daily_rows(), (std::vector<std::string>{"03=250", "10=1200.5"}));
-    EXPECT_EQ(call_log().front(), R"(getObjVenda ["0001","12","2026-03-01","2026-03-31"])");
+    // The month's status first, then its days.
+    ASSERT_GE(call_log().size(), 2u);
+    EXPECT_EQ(call_log()[0], R"(getAprovacoes ["0001"])");
+    EXPECT_EQ(call_log()[1], R"(getObjVenda ["0001","12","2026-03-01","2026-03-31"])");
     // The page control's own entry loads the month once more.
     EXPECT_EQ(calls("getObjVenda"), 2);
     EXPECT_NE(std::find(person_.wait_kinds.begin(), person_.wait_kinds.end(), 6),

@@ -45,13 +45,15 @@ TEST_F(ProductTab, EnteringThePageControlLoadsTheListTwiceWithTheSameResult) {
 
     ASSERT_TRUE(enter_month("12"));
 
-    // Leaving the filter loads the days, whose first row loads the list; entering the page
-    // control loads both again: the list through the first row and by the page entry itself.
+    // Leaving the filter loads the month's status and days, whose first row loads the list;
+    // entering the page control loads them again: the list through the first row and by the
+    // page entry itself.
     std::vector<std::string> methods;
     for (const auto& call : call_log())
         methods.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(methods, (std::vector<std::string>{"getObjVenda", "getMETAVNDPRODLOJA", "getObjVenda",
-                                                 "getMETAVNDPRODLOJA", "getMETAVNDPRODLOJA"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{
+                           "getAprovacoes", "getObjVenda", "getMETAVNDPRODLOJA", "getAprovacoes",
+                           "getObjVenda", "getMETAVNDPRODLOJA", "getMETAVNDPRODLOJA"}));
     EXPECT_EQ(call_log().back(), R"(getMETAVNDPRODLOJA ["0001","2026-03-01","12","2026-03-31"])");
     EXPECT_EQ(product_loads, (std::vector<std::vector<std::string>>{march, march, march}));
     EXPECT_EQ(s.cdsObjtVenda->record_count(), 2);

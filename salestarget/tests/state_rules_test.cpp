@@ -1,6 +1,8 @@
 // What the sales-target screen offers in each state of the record set it edits, on both tabs.
 #include "product_session.hpp"
 
+#include "objv/server/admin.hpp"
+
 #include <functional>
 #include <string>
 
@@ -34,6 +36,31 @@ protected:
         act([&] { screen().close(); });
     }
 };
+
+// An approved month shows its status beside the filter and offers no command that writes, on
+// either tab, whatever the record set; another month of the same store stays open.
+TEST_F(StateRules, AnApprovedMonthShowsItsStatusAndOffersNoWritingCommand) {
+    server::admin::approve_month(db_url(), "0001", "03/2026", false, "teste");
+    auto& s = open_screen();
+    ASSERT_TRUE(enter_month("12"));
+    EXPECT_EQ(s.lblSituacao->caption(), "Aprovado");
+    EXPECT_EQ(commands(false), "0001100");
+    EXPECT_EQ(commands(true), "0001100");
+    EXPECT_FALSE(s.dbgPadrao->options().appending);
+    EXPECT_FALSE(s.dbgPadrao->options().deleting);
+    EXPECT_FALSE(s.dbnPadrao->button_offered(tk::NavButton::Insert));
+    EXPECT_FALSE(s.dbnPadrao->button_offered(tk::NavButton::Delete));
+    ASSERT_TRUE(choose_tab(*s.tshProduto));
+    EXPECT_EQ(commands(false), "0001100");
+    EXPECT_FALSE(s.dbgProduto->options().appending);
+
+    ASSERT_TRUE(choose_tab(*s.tshPadrao));
+    ASSERT_TRUE(focus(*s.medLoja));
+    ASSERT_TRUE(enter_month("12", "04/2026"));
+    EXPECT_EQ(s.lblSituacao->caption(), "Em elaboração");
+    EXPECT_EQ(commands(false), "1000000");
+    EXPECT_TRUE(s.dbgPadrao->options().appending);
+}
 
 // The screen's overview: every state seen through dtsPadrao, on either tab.
 TEST_F(StateRules, CommandsTabsFilterColumnsAndFieldsFollowTheEditedState) {

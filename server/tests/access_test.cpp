@@ -6,6 +6,8 @@
 
 #include "objv/server/admin.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -42,7 +44,8 @@ protected:
                 count("SELECT COUNT(*) FROM LOTETRANSF"),
                 count("SELECT COUNT(*) FROM LOTEMETA"),
                 count("SELECT COUNT(*) FROM VNDREALLOJA"),
-                count("SELECT COUNT(*) FROM CARGAVNDREAL")};
+                count("SELECT COUNT(*) FROM CARGAVNDREAL"),
+                count("SELECT COUNT(*) FROM APROVMESHIST")};
     }
 };
 
@@ -64,6 +67,8 @@ struct MethodCase {
     std::function<json(const std::string& b, int n, const BatchMaker& batch)> params;
     // Names no branch: every role may call it (what it answers is the caller's own).
     bool any_branch = false;
+    // Approves or reopens a month: a right of its own (the role case's own_approve).
+    bool approves = false;
 };
 
 std::string day(int n) {
@@ -121,25 +126,18 @@ const std::vector<MethodCase>& method_cases() {
          }},
         {"setPlanDistribui", Writes,
          [](auto& b, int n, auto&) {
-             return json{b,
-                         "F",
-                         "",
-                         "T",
-                         "2026-0" + std::to_string(6 + n) + "-01",
-                         310.0,
-                         "1;1;1;1;1;1;1",
-                         "",
-                         false,
-                         false};
+             return json{
+                 b,  "F",   "",   "T", fmt::format("2026-{:02}-01", 6 + n), 310.0, "1;1;1;1;1;1;1",
+                 "", false, false};
          }},
         {"setPlanPrevisao", Writes,
          [](auto& b, int n, auto&) {
-             return json{b,   "F", "",   "T",  "2026-0" + std::to_string(6 + n) + "-01",
+             return json{b,   "F", "",   "T",  fmt::format("2026-{:02}-01", 6 + n),
                          0.0, "",  true, false};
          }},
         {"setPlanTotalRede", Writes,
          [](auto& b, int n, auto&) {
-             return json{"",     b,    "F",          "2026-0" + std::to_string(6 + n) + "-01",
+             return json{"",     b,    "F",          fmt::format("2026-{:02}-01", 6 + n),
                          1000.0, "M",  "2026-03-01", "",
                          "",     false};
          }},
@@ -175,6 +173,21 @@ const std::vector<MethodCase>& method_cases() {
          }},
         {"getAcompObjVenda", Reads,
          [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-03-01", "2026-03-01"}; }},
+        // A month of each role's own, approved and then reopened by the same role.
+        {"setAprovaMes", Writes,
+         [](auto& b, int n, auto&) {
+             return json{b, "2030-0" + std::to_string(n) + "-01", false};
+         },
+         false, true},
+        {"setReabreMes", Writes,
+         [](auto& b, int n, auto&) {
+             return json{b, "2030-0" + std::to_string(n) + "-01", "conferência"};
+         },
+         false, true},
+        {"getAprovacoes", Reads, [](auto& b, int, auto&) { return json{b}; }},
+        {"getHistAprovacao", Reads, [](auto& b, int, auto&) { return json{b}; }},
+        {"getMesesAprovados", Reads,
+         [](auto& b, int, auto&) { return json{b, "F", "", "T", "2026-04-01", "2026-04-30"}; }},
     };
     return cases;
 }
@@ -203,6 +216,7 @@ constexpr const char* integration_only = "Usuário de integração só pode grav
 constexpr const char* foreign_sales = "Vendas não gravadas; nada desta chamada foi gravado:\n"
                                       "dias, linha 1: Sem permissão para gravar vendas realizadas "
                                       "da filial 0002.\n";
+constexpr const char* no_approve = "Usuário sem permissão para aprovar objetivos.";
 
 } // namespace
 
@@ -214,16 +228,22 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
         const char* own_write;
         const char* other_read; // on 0002
         const char* other_write;
+        const char* own_approve; // approving and reopening
+        const char* other_approve;
         const char* own_sales; // writing actual sales
         const char* other_sales;
         const char* any_branch = "(ok)"; // a method that names no branch
     };
     const RoleCase roles[] = {
-        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only, no_sales, no_sales},
-        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch, "(ok)", foreign_sales},
-        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)"},
-        {"integracao", 4, integration_only, integration_only, integration_only, integration_only,
-         "(ok)", foreign_sales, integration_only},
+        {"leitor", 1, "(ok)", read_only, foreign_branch, read_only, no_approve, no_approve, no_sales,
+         no_sales},
+        {"planejador", 2, "(ok)", "(ok)", foreign_branch, foreign_branch, no_approve, no_approve,
+         "(ok)", foreign_sales},
+        {"aprovador", 4, "(ok)", "(ok)", foreign_branch, foreign_branch, "(ok)", no_approve, "(ok)",
+         foreign_sales},
+        {"admin", 3, "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)", "(ok)"},
+        {"integracao", 5, integration_only, integration_only, integration_only, integration_only,
+         integration_only, integration_only, "(ok)", foreign_sales, integration_only},
     };
     auto admin = signed_in("admin");
     const BatchMaker batch = [&](const char* kind, const std::string& b, int n) {
@@ -256,6 +276,7 @@ TEST_P(Access, EachRoleReachesExactlyItsBranchesInEveryMethod) {
                 const bool own = branch == "0001";
                 const std::string expected =
                     m.any_branch            ? role.any_branch
+                    : m.approves            ? (own ? role.own_approve : role.other_approve)
                     : m.kind == WritesSales ? (own ? role.own_sales : role.other_sales)
                     : own                   ? (m.kind == Writes ? role.own_write : role.own_read)
                           : (m.kind == Writes ? role.other_write : role.other_read);

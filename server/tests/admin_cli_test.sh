@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # objvenda-server's administration from the command line, against a real server with sign-in:
-# user add|passwd|disable|list (passwords from standard input), audit and undo; and the refusal
-# to listen beyond loopback in the clear.
+# user add|passwd|disable|list (passwords from standard input), audit, undo, approve and reopen;
+# and the refusal to listen beyond loopback in the clear.
 set -euo pipefail
 . "$(dirname "$0")/start_server.sh"
 server=${1:?path to objvenda-server}
@@ -66,6 +66,22 @@ grep -q "Transferência já desfeita." "$dir/err" || fail "second undo: $(cat "$
 grep -q $'\tsistema:[^\t]*\tobjvenda-server undo\tD\t2026-04-05' \
   <<<"$("$server" audit --branch 0002 --store 3 --from 2026-04-01 --to 2026-04-30 --db "$db")" \
   || fail "the undo is not audited"
+
+# A month approved from the command line locks it for every caller; reopened with a reason.
+approve=$("$server" approve --branch 0002 --month 04/2026 --db "$db")
+[ "$approve" = "mês 04/2026 da filial 0002 aprovado" ] || fail "approve: $approve"
+if "$server" approve --branch 0002 --month 04/2026 --db "$db" 2>"$dir/err"; then fail "approved twice"; fi
+grep -q "Mês 04/2026 da filial 0002 já está aprovado." "$dir/err" || fail "second approve: $(cat "$dir/err")"
+if "$server" approve --branch 0002 --month 13/2026 --db "$db" 2>"$dir/err"; then fail "month 13"; fi
+grep -q "Mês inválido (esperado MM/AAAA): 13/2026" "$dir/err" || fail "bad month: $(cat "$dir/err")"
+transfer=$(rpc getConfMetaVndLoja '["2026-04-01","2026-04-05","0002","F","","1","T","2026-03-01","2026-03-05","0001"]')
+grep -q "Mês 04/2026 da filial 0002 aprovado: alterações bloqueadas." \
+  <<<"$(post /Vnd06800.rdmObjtVenda "$transfer" "$token")" || fail "a transfer went into an approved month"
+if "$server" reopen --branch 0002 --month 04/2026 --db "$db" 2>/dev/null; then fail "reopened without a reason"; fi
+reopen=$("$server" reopen --branch 0002 --month 04/2026 --reason "loja 3 reaberta" --db "$db")
+[ "$reopen" = "mês 04/2026 da filial 0002 reaberto" ] || fail "reopen: $reopen"
+grep -q '"rows":\[\[60,' <<<"$(post /Vnd06800.rdmObjtVenda "$transfer" "$token")" \
+  || fail "no transfer after reopening"
 
 printf 'segredo-3\n' | "$server" user passwd ana --db "$db" >/dev/null
 grep -q "HTTP/1.1 401" <<<"$(post /Vnd06800.rdmObjtVenda "$(rpc getSugereDia '["0001","1","2026-03-01","2026-03-31"]')" "$token")" \

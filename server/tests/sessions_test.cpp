@@ -103,7 +103,8 @@ TEST_P(Sessions, SigningInGivesATokenAndTheProfile) {
     // Only digests are stored: neither the token nor the password appears in the database.
     EXPECT_EQ(count("SELECT COUNT(*) FROM SESSAOUSUARIO WHERE CDSESSAO = '" + c->token() + "'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SESSAOUSUARIO WHERE CDUSUARIO = 'planejador'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM USUARIO WHERE DSHASHSENHA LIKE '$argon2id$%'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM USUARIO WHERE DSHASHSENHA LIKE '$argon2id$%'"),
+              count("SELECT COUNT(*) FROM USUARIO"));
 }
 
 TEST_P(Sessions, AnIdleSessionExpiresAndSigningOutEndsOne) {

@@ -24,8 +24,9 @@ protected:
     }
 };
 
+// Days, total, smallest and largest day, and the original plan (none: no month approved).
 wire::Row totals(std::int64_t days, double total, wire::Value low, wire::Value high) {
-    return {days, total, std::move(low), std::move(high)};
+    return {days, total, std::move(low), std::move(high), std::monostate{}};
 }
 
 } // namespace
@@ -37,7 +38,7 @@ TEST_P(Summary, EveryStoreOfTheBranchWithItsTotalsAlsoWithoutTargets) {
     for (const auto& f : p.fields)
         names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"CDLOJA", "NMLOJA", "QTDIAS", "VRTOTAL", "VRMENOR",
-                                               "VRMAIOR"}));
+                                               "VRMAIOR", "VRORIGINAL"}));
     ASSERT_EQ(p.rows.size(), 3u); // stores "1", "12" and "2" of the chain
     auto row_of = [&](const std::string& store) {
         for (const auto& r : p.rows)

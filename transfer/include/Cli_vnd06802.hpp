@@ -154,6 +154,9 @@ private:
     void ConferePeriodoOrigem();
     void ConferePeriodoDest();
     void ConsistePeriodos();
+    // The destination period must be open in every branch the destination reaches: an approved
+    // month takes no transfer (periods.cpp; asks the server).
+    void Vd_MesAprovado();
     // The uplift typed, none when empty (uplift.cpp).
     std::optional<double> Reajuste() const;
     // Puts in lblEscopo how many stores, branches and days the choices reach now

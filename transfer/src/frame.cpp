@@ -32,6 +32,7 @@ const std::vector<std::string> kMessages = {
     "Inf_Grav|Já existem dados gravados para o período destino informado",
     "PriDia_Dif|Dia do período origem deve ser igual ao dia do período destino.",
     "Reajuste_Inv|Reajuste deve estar entre -99,99 e 1000 %.",
+    "Mes_Aprovado|Mês %m da filial %f aprovado: alterações bloqueadas.",
 };
 
 // The four columns of the destination test and of the origin read.

@@ -2,6 +2,9 @@
 // day of the month at the start and at the end, and the same number of days).
 #include "Cli_vnd06802.hpp"
 
+#include "objv/host/module_server.hpp"
+#include "objv/screens/month_approval.hpp"
+
 #include <chrono>
 
 namespace tk = objv::tk;
@@ -131,6 +134,25 @@ void TfrmObjtVndAutomatico::ConferePeriodoDest() {
     if (*depPerDestinoInicial->GetDate() > *depPerDestinoFinal->GetDate()) {
         set_focus(*depPerDestinoFinal);
         abort_with("Data_Menor");
+    }
+}
+
+void TfrmObjtVndAutomatico::Vd_MesAprovado() {
+    const auto dest = destino_->args();
+    const auto first = depPerDestinoInicial->GetDate(), last = depPerDestinoFinal->GetDate();
+    if (!first || !last)
+        return;
+    std::optional<objv::screens::ApprovedMonth> approved;
+    {
+        host::ShowAvi avi(6); // the loading animation, as over the screen's other reads
+        approved = objv::screens::first_approved_month(host::module_server(), dest.branch_list,
+                                                       dest.all_branches, dest.store_list,
+                                                       dest.all_stores, *first, *last);
+    }
+    if (approved) {
+        set_focus(*depPerDestinoInicial);
+        host::MensErro(
+            objv::screens::approved_month_text(msgPadrao->Msg("Mes_Aprovado"), *approved), true);
     }
 }
 

@@ -73,6 +73,9 @@ void TfrmObjtVndAutomatico::sbtConfirmaClick() {
                     }
                 });
 
+    // Last of the checks, before the write: the destination period in an approved month.
+    Vd_MesAprovado();
+
     // The copy; its answer tells the batch that undoes it. An uplift goes last, only when one
     // was typed.
     std::vector<host::ServerArg> copy{

@@ -2,6 +2,8 @@
 // the question that resets or closes the screen.
 #include "transfer_session.hpp"
 
+#include "objv/server/admin.hpp"
+
 #include <algorithm>
 
 namespace objv::test {
@@ -41,14 +43,14 @@ TEST_F(Confirm, TransferCopiesTheOriginAndYesResetsTheScreen) {
     auto& s = ready();
     confirm(true);
 
-    EXPECT_EQ(methods(),
-              (std::vector<std::string>{"getTestaObj", "getMetaVndLoja", "getConfMetaVndLoja"}));
+    EXPECT_EQ(methods(), (std::vector<std::string>{"getTestaObj", "getMetaVndLoja",
+                                                   "getMesesAprovados", "getConfMetaVndLoja"}));
     EXPECT_EQ(calls()[1].text(0), "0001");
     EXPECT_EQ(calls()[1].text(1), "13");
     EXPECT_EQ(calls()[1].text(2), "2026-03-01");
     EXPECT_EQ(calls()[1].text(3), "2026-03-31");
-    EXPECT_EQ(person_.wait_kinds, (std::vector<int>{6, 6, 6}));
-    EXPECT_EQ(shown_during_call_, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(person_.wait_kinds, (std::vector<int>{6, 6, 6, 6}));
+    EXPECT_EQ(shown_during_call_, (std::vector<bool>{true, true, true, true}));
     EXPECT_FALSE(person_.wait_visible);
     EXPECT_EQ(
         person_.questions,
@@ -128,6 +130,31 @@ TEST_F(Confirm, OriginWithoutTargetsStopsAfterTheDestinationTest) {
     EXPECT_EQ(s.depPerDestinoInicial->text(), "01/05/2026");
 }
 
+// A destination branch whose destination month is approved stops the transfer in the screen's
+// own checks: the copy is never asked for, and the person reads which month of which branch.
+TEST_F(Confirm, AnApprovedDestinationMonthStopsTheTransferBeforeTheCopy) {
+    auto& s = ready();
+    server::admin::approve_month(db_url(), "0002", "05/2026", false, "teste");
+    confirm(true);
+    EXPECT_EQ(
+        person_.take_messages(),
+        std::vector<std::string>{"Mês 05/2026 da filial 0002 aprovado: alterações bloqueadas."});
+    EXPECT_EQ(methods(),
+              (std::vector<std::string>{"getTestaObj", "getMetaVndLoja", "getMesesAprovados"}));
+    EXPECT_EQ(focused(), "depPerDestinoInicial");
+    EXPECT_TRUE(person_.questions.empty());
+    EXPECT_TRUE(stored("0001", "12").empty());
+    EXPECT_TRUE(stored("0002", "21").empty());
+    EXPECT_EQ(s.depPerDestinoInicial->text(), "01/05/2026");
+
+    // The same transfer into July, which nobody approved, goes through.
+    reset_calls();
+    enter_periods("01/03/2026", "31/03/2026", "01/07/2026", "31/07/2026");
+    confirm(true);
+    EXPECT_EQ(person_.take_messages(), std::vector<std::string>{});
+    EXPECT_EQ(stored("0002", "21").size(), 31u);
+}
+
 // Another planner fills a destination between the test and the copy: the server refuses the
 // copy, the person reads its text, and no question follows.
 TEST_F(Confirm, ServerRefusingTheCopyAsksNothingAndLeavesTheEntries) {
@@ -137,8 +164,8 @@ TEST_F(Confirm, ServerRefusingTheCopyAsksNothingAndLeavesTheEntries) {
             store_days("0001", "12", "2026-05-20", 1);
     };
     confirm(true);
-    EXPECT_EQ(methods(),
-              (std::vector<std::string>{"getTestaObj", "getMetaVndLoja", "getConfMetaVndLoja"}));
+    EXPECT_EQ(methods(), (std::vector<std::string>{"getTestaObj", "getMetaVndLoja",
+                                                   "getMesesAprovados", "getConfMetaVndLoja"}));
     EXPECT_EQ(
         person_.take_messages(),
         std::vector<std::string>{"Já existem dados gravados para o período destino informado"});

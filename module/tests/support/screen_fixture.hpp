@@ -60,6 +60,8 @@ protected:
 
     // SQL on the shared database, behind the screens' back.
     void sql(const std::string& statement);
+    // The shared database, for the server's own administration calls.
+    const std::string& db_url() const { return db_->url(); }
     int count(const std::string& query);
 
     // The module file as the session's loader loaded it.

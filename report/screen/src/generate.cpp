@@ -204,7 +204,9 @@ rp::Report TfrmRelObjtVenda::MontaRelatorio() {
                                   static_cast<int>(number_of(packet, row, "QTDIAS")),
                                   number_of(packet, row, "VRTOTAL"),
                                   number_of(packet, row, "VRMENOR"),
-                                  number_of(packet, row, "VRMAIOR")});
+                                  number_of(packet, row, "VRMAIOR"), std::nullopt});
+                if (!wire::is_null(cell(packet, row, "VRORIGINAL")))
+                    stores.back().original = number_of(packet, row, "VRORIGINAL");
                 days += stores.back().days;
             }
             if (stores.empty())

@@ -26,6 +26,8 @@ std::string_view role_name(Role r) {
         return "leitura";
     case Role::Planner:
         return "planejador";
+    case Role::Approver:
+        return "aprovador";
     case Role::Admin:
         return "administrador";
     case Role::Integration:
@@ -35,7 +37,7 @@ std::string_view role_name(Role r) {
 }
 
 std::optional<Role> parse_role(std::string_view name) {
-    for (Role r : {Role::ReadOnly, Role::Planner, Role::Admin, Role::Integration})
+    for (Role r : {Role::ReadOnly, Role::Planner, Role::Approver, Role::Admin, Role::Integration})
         if (role_name(r) == name)
             return r;
     return std::nullopt;
@@ -68,13 +70,15 @@ void require_sales_write(const Identity* who) {
 
 bool may_write_sales(const Identity* who, std::string_view branch) {
     return !who || who->role == Role::Admin ||
-           ((who->role == Role::Planner || who->role == Role::Integration) &&
+           ((who->role == Role::Planner || who->role == Role::Approver ||
+             who->role == Role::Integration) &&
             has_branch(*who, branch));
 }
 
 bool may_write_branch(const Identity* who, std::string_view branch) {
     return !who || who->role == Role::Admin ||
-           (who->role == Role::Planner && has_branch(*who, branch));
+           ((who->role == Role::Planner || who->role == Role::Approver) &&
+            has_branch(*who, branch));
 }
 
 void require_changes(const Identity* who, const std::vector<TableChange>& changes) {

@@ -47,7 +47,7 @@ void add_user(const std::string& db, const std::string& name, const std::string&
     const auto r = parse_role(role);
     if (!r)
         throw std::runtime_error("Perfil desconhecido: " + role +
-                                 " (use leitura, planejador, administrador ou integracao)");
+                                 " (use leitura, planejador, aprovador, administrador ou integracao)");
     on_database(db, [&](Connection& c) { server::add_user(c, name, *r, branches, password); });
 }
 

@@ -52,8 +52,9 @@ std::string read_new_password() {
 struct AdminCommands::State {
     CLI::App* user = nullptr;
     CLI::App *add = nullptr, *passwd = nullptr, *disable = nullptr, *list = nullptr;
-    CLI::App *audit = nullptr, *undo = nullptr;
-    std::string db, name, role, branch, store, first, last, batch;
+    CLI::App *audit = nullptr, *undo = nullptr, *approve = nullptr, *reopen = nullptr;
+    std::string db, name, role, branch, store, first, last, batch, month, reason;
+    bool replace = false;
     std::vector<std::string> branches;
 };
 
@@ -67,7 +68,7 @@ AdminCommands::AdminCommands(CLI::App& app) : s_(std::make_unique<State>()) {
     s.add = s.user->add_subcommand("add", "cadastra um usuário; a senha vem do terminal ou da "
                                           "entrada padrão");
     s.add->add_option("name", s.name, "nome do usuário")->required();
-    s.add->add_option("--role", s.role, "leitura, planejador, administrador ou integracao")
+    s.add->add_option("--role", s.role, "leitura, planejador, aprovador, administrador ou integracao")
         ->required();
     s.add->add_option("--branches", s.branches, "filiais do usuário (códigos)")->delimiter(';');
     s.passwd = s.user->add_subcommand("passwd", "troca a senha (lida do terminal ou da entrada "
@@ -92,12 +93,26 @@ AdminCommands::AdminCommands(CLI::App& app) : s_(std::make_unique<State>()) {
                 "mostra)");
     s.undo->add_option("batch", s.batch, "lote")->required();
     db_option(s.undo);
+
+    s.approve = app.add_subcommand("approve", "aprova o mês de uma filial e guarda o plano "
+                                              "original; as metas do mês ficam bloqueadas");
+    s.reopen = app.add_subcommand("reopen", "reabre o mês aprovado de uma filial");
+    for (CLI::App* sub : {s.approve, s.reopen}) {
+        sub->add_option("--branch", s.branch, "filial")->required();
+        sub->add_option("--month", s.month, "mês, MM/AAAA")->required();
+        db_option(sub);
+    }
+    s.approve->add_flag("--replace-original", s.replace,
+                        "substitui o plano original de uma aprovação anterior");
+    s.reopen->add_option("--reason", s.reason, "motivo da reabertura (vai para a auditoria)")
+        ->required();
 }
 
 AdminCommands::~AdminCommands() = default;
 
 bool AdminCommands::chosen() const {
-    return s_->user->parsed() || s_->audit->parsed() || s_->undo->parsed();
+    return s_->user->parsed() || s_->audit->parsed() || s_->undo->parsed() ||
+           s_->approve->parsed() || s_->reopen->parsed();
 }
 
 int AdminCommands::run() {
@@ -128,6 +143,16 @@ int AdminCommands::run() {
         } else if (s.undo->parsed()) {
             const long long n = admin::undo_batch(db, s.batch, admin::operator_name());
             std::cout << "lote " << s.batch << " desfeito: " << n << " registros\n";
+        } else if (s.approve->parsed()) {
+            const long long n =
+                admin::approve_month(db, s.branch, s.month, s.replace, admin::operator_name());
+            std::cout << "mês " << s.month << " da filial " << s.branch << " aprovado";
+            if (n > 0)
+                std::cout << ": " << n << " metas no plano original";
+            std::cout << '\n';
+        } else if (s.reopen->parsed()) {
+            admin::reopen_month(db, s.branch, s.month, s.reason, admin::operator_name());
+            std::cout << "mês " << s.month << " da filial " << s.branch << " reaberto\n";
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

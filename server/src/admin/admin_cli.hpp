@@ -1,4 +1,5 @@
-// The administration subcommands of objvenda-server: user add|passwd|disable|list, audit, undo.
+// The administration subcommands of objvenda-server: user add|passwd|disable|list, audit, undo,
+// approve, reopen.
 #pragma once
 
 #include <CLI/CLI.hpp>

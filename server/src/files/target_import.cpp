@@ -9,6 +9,7 @@
 #include "storage/paged_rows.hpp"
 #include "storage/schema.hpp"
 #include "storage/storage.hpp"
+#include "approval/month_lock.hpp"
 
 #include <fmt/format.h>
 
@@ -239,6 +240,7 @@ ImportOutcome import_daily_targets(Storage& storage, const ImportRequest& reques
         // between its bookkeeping and its rows.
         lock_daily_targets(c);
         const std::vector<StoreMonth> months = months_of(catalogue, out.checked.rows);
+        require_open_months(c, months);
         TargetBatchWriter batch(c, stamp, new_batch_id());
         batch.add_store_months(months);
         // Without "substituir" no line's day holds a target (the checks saw to it, and the key

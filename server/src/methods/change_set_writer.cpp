@@ -1,5 +1,6 @@
 #include "methods/change_set_writer.hpp"
 
+#include "approval/month_lock.hpp"
 #include "methods/errors.hpp"
 #include "storage/sql.hpp"
 
@@ -194,7 +195,6 @@ TableWriter::TableWriter(TableSpec spec) : spec_(std::move(spec)) {
         t.insert = fmt::format("INSERT INTO {} ({}) VALUES ({})", spec_.table, names, values);
         t.update = fmt::format("UPDATE {} SET {}{}", spec_.table, sets, where_all(*e, spec_));
         t.remove = fmt::format("DELETE FROM {}{}", spec_.table, where_all(*e, spec_));
-        t.insert_audited = e->with_insert(t.insert, audit_target_change_text());
         texts_.emplace_back(e, std::move(t));
     }
 }
@@ -216,23 +216,21 @@ Params single_insert_params(const TableWriter& table, const TableChange& insert,
 void write_changes(Storage& storage, const TableWriter& table,
                    const std::vector<TableChange>& changes, const AuditStamp& stamp) {
     try {
-        const auto& insert_audited = table.texts(storage.engine()).insert_audited;
-        if (insert_audited && changes.size() == 1 &&
-            changes.front().op == wire::Change::Op::Insert) {
-            // The common single insert: the row and its audit row as one statement, which the
-            // database makes all-or-nothing by itself. One round trip, where a transaction of
-            // its own takes four (BEGIN, the row, the audit row, COMMIT).
-            const TableChange& ch = changes.front();
-            storage.write(
-                [&](Connection& c) {
-                    const Params p = single_insert_params(table, ch, stamp);
-                    run_change(c, table.spec(), *insert_audited, p, ch.new_values);
-                },
-                Storage::Statements::Single);
-            return;
-        }
+        // The months the changes write to, old and new; the branch and the date are the first
+        // and the third column of every target table.
+        std::vector<BranchMonth> months;
+        for (const TableChange& ch : changes)
+            for (const wire::Row* row : {&ch.old_values, &ch.new_values})
+                if (row->size() > 2)
+                    if (const auto* branch = std::get_if<std::string>(&(*row)[0]))
+                        if (const auto* day = std::get_if<wire::Date>(&(*row)[2]))
+                            months.push_back({*branch, *day});
         storage.write(
             [&](Connection& c) {
+                // In the write's own transaction, so that no approval comes between the check
+                // and the rows: a change of one row is then no longer the single statement it
+                // could be on PostgreSQL.
+                require_open_months(c, months);
                 for (const TableChange& ch : changes) {
                     write_one(c, table, ch);
                     // In the change's own savepoint or transaction: kept exactly when it is.

@@ -49,8 +49,6 @@ public:
 
     struct Texts {
         std::string insert, update, remove;
-        // The insert and its audit row as one statement, where the engine runs such a one.
-        std::optional<std::string> insert_audited;
     };
     const Texts& texts(const Engine& e) const;
     // ":N0", ":N1", … for new values and ":O0", … for old ones, without the colon.
@@ -76,8 +74,8 @@ struct TableChange {
 std::vector<TableChange> read_changes(const TableSpec& spec, const wire::ChangeSet& changes,
                                       const Args& args, std::size_t arg);
 
-// The one statement of a single insert with its audit row on PostgreSQL
-// (Texts::insert_audited), and its values.
+// The values of a single insert and its audit row (the load drivers' reference binds them to
+// the engine's with_insert of the two).
 Params single_insert_params(const TableWriter& table, const TableChange& insert,
                             const AuditStamp& stamp);
 

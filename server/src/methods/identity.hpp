@@ -17,13 +17,14 @@ namespace objv::server {
 enum class Role {
     ReadOnly, // reads its branches
     Planner,  // reads and writes its branches
+    Approver, // a planner who also approves and reopens its branches' months
     Admin,    // every branch; manages users
     // Writes the actual sales of its branches (a point of sale, an ERP), and calls nothing else.
     Integration,
 };
 
-// "leitura", "planejador", "administrador", "integracao": the names stored and typed on the
-// command line.
+// "leitura", "planejador", "aprovador", "administrador", "integracao": the names stored and typed
+// on the command line.
 std::string_view role_name(Role r);
 std::optional<Role> parse_role(std::string_view name);
 

@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 24> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 29> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -32,6 +32,11 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 24> table = {{
     {"getVendaRealizada", &get_venda_realizada},
     {"getVndRealProdLoja", &get_vnd_real_prod_loja},
     {"getAcompObjVenda", &get_acomp_obj_venda},
+    {"setAprovaMes", &set_aprova_mes},
+    {"setReabreMes", &set_reabre_mes},
+    {"getAprovacoes", &get_aprovacoes},
+    {"getHistAprovacao", &get_hist_aprovacao},
+    {"getMesesAprovados", &get_meses_aprovados},
 }};
 
 // What an integration user may call: writing actual sales, and nothing else.

@@ -112,5 +112,11 @@ MethodResult set_venda_realizada(Call& call);
 MethodResult get_venda_realizada(Call& call);
 MethodResult get_vnd_real_prod_loja(Call& call);
 MethodResult get_acomp_obj_venda(Call& call);
+// A branch's months approved, reopened and listed (approval/approval_methods.cpp).
+MethodResult set_aprova_mes(Call& call);
+MethodResult set_reabre_mes(Call& call);
+MethodResult get_aprovacoes(Call& call);
+MethodResult get_hist_aprovacao(Call& call);
+MethodResult get_meses_aprovados(Call& call);
 
 } // namespace objv::server

@@ -5,6 +5,7 @@
 // it), the uplift (%), the closed days ("1;21"), whether to replace the month (else only the days
 // without a target are written) and whether to simulate. The answer is plan_from_sales.hpp's,
 // with each store's method (the fallback used) and its forecast's error over its last months.
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "methods/args.hpp"
 #include "methods/errors.hpp"
@@ -49,6 +50,7 @@ MethodResult set_plan_previsao(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, m.first, m.last);
         const wire::Date from{sys_days{m.first} - days(kDaysRead)};
         const std::vector<plan_sales::Store> stores =
             plan_sales::destination_stores(c, cte, dest, from, m);

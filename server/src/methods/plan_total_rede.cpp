@@ -8,6 +8,7 @@
 // the closed days ("1;21") and whether to simulate. Each store's days follow its weekday
 // profile from its actual sales of the last year (equal days without history). The answer is
 // plan_from_sales.hpp's, with each store's share and basis.
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
@@ -127,6 +128,7 @@ MethodResult set_plan_total_rede(Call& call) {
         Destination dest = region.empty() ? given : region_destination(c, region);
         restrict_destination(call.context.who, dest);
         const std::string cte = destination_cte(c.engine(), dest);
+        require_open_months(c, cte, dest, m.first, m.last);
         const wire::Date from{sys_days{m.first} - days(kYear)};
         const std::vector<plan_sales::Store> stores =
             plan_sales::destination_stores(c, cte, dest, from, m);

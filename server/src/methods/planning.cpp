@@ -16,6 +16,7 @@
 //
 // A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
 // wrote and, after a replacing run, puts back what it replaced.
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
@@ -293,6 +294,7 @@ MethodResult set_plan_historico(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, m.first, m.last);
         Totals t;
         const long long stores = count_stores(c, cte, dest);
         if (stores == 0)
@@ -506,6 +508,7 @@ MethodResult set_plan_distribui(Call& call) {
     return call.storage.with_connection([&](Connection& c) -> MethodResult {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, m.first, m.last);
         std::vector<StoreKey> keys = store_page(c, cte, dest, nullptr);
         if (keys.empty())
             throw Refusal(plan_msg::no_store);

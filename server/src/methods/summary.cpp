@@ -2,7 +2,8 @@
 //
 // Arguments: branch, store, first day, last day. With an empty store, one row per store of the
 // branch (stores without a target in the period included, with no days):
-//   CDLOJA, NMLOJA, QTDIAS, VRTOTAL, VRMENOR, VRMAIOR
+//   CDLOJA, NMLOJA, QTDIAS, VRTOTAL, VRMENOR, VRMAIOR, VRORIGINAL (the store's original plan of
+//   the period, as kept when its months were approved; null when none was)
 // With a store, one row per weekday that holds a target (0 = Sunday):
 //   NRDIASEMANA, QTDIAS, VRTOTAL, VRMENOR, VRMAIOR
 // Either way one statement, grouped where the rows lie: a branch of 10,000 stores is one call.
@@ -23,10 +24,13 @@ const wire::FieldDef days{"QTDIAS", wire::FieldType::Integer, 0};
 const wire::FieldDef total{"VRTOTAL", wire::FieldType::Float, 0};
 const wire::FieldDef smallest{"VRMENOR", wire::FieldType::Float, 0};
 const wire::FieldDef largest{"VRMAIOR", wire::FieldType::Float, 0};
+const wire::FieldDef original{"VRORIGINAL", wire::FieldType::Float, 0};
 
 constexpr const char* per_store =
     "SELECT L.CDLOJA, L.NMLOJA, COUNT(M.VRMETAVNDLOJ), COALESCE(SUM(M.VRMETAVNDLOJ), 0),"
-    " MIN(M.VRMETAVNDLOJ), MAX(M.VRMETAVNDLOJ)"
+    " MIN(M.VRMETAVNDLOJ), MAX(M.VRMETAVNDLOJ),"
+    " (SELECT SUM(O.VRMETAVNDLOJ) FROM METAVNDLOJAORIG O WHERE O.CDFILIAL = :F"
+    " AND O.CDLOJA = L.CDLOJA AND O.DTMETAVNDLOJ BETWEEN :D1 AND :D2)"
     " FROM LOJA L LEFT JOIN METAVNDLOJA M ON M.CDFILIAL = L.CDFILIAL AND M.CDLOJA = L.CDLOJA"
     " AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
     " WHERE L.CDFILIAL = :F GROUP BY L.CDLOJA, L.NMLOJA ORDER BY L.CDLOJA";
@@ -54,8 +58,8 @@ MethodResult get_resumo_obj_venda(Call& call) {
     p.text("F", branch).date("D1", first).date("D2", last);
     return call.storage.with_connection([&](Connection& c) {
         if (store.empty())
-            return c.fetch_packet(per_store, p,
-                                  {field::store, store_name, days, total, smallest, largest});
+            return c.fetch_packet(
+                per_store, p, {field::store, store_name, days, total, smallest, largest, original});
         p.text("L", store);
         if (c.fetch_count("SELECT COUNT(*) FROM LOJA WHERE CDFILIAL = :F AND CDLOJA = :L",
                           Params().text("F", branch).text("L", store)) == 0)

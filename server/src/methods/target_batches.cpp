@@ -1,5 +1,6 @@
 #include "methods/target_batches.hpp"
 
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "methods/columns.hpp"
 #include "methods/errors.hpp"
@@ -125,6 +126,7 @@ long long undo_target_batch(Connection& c, const AuditStamp& stamp, const Identi
                                              key, {field::branch})
                                   .rows)
         require_branch(who, std::get<std::string>(r[0]));
+    require_open_target_batch(c, id);
 
     const Engine& e = c.engine();
     Params later = Params().text("B", id).integer("A", position);

@@ -3,6 +3,7 @@
 //
 // The destination is a set of stores (destination.hpp): the flags "T" choose all branches or
 // all stores.
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
@@ -125,6 +126,7 @@ MethodResult get_conf_meta_vnd_loja(Call& call) {
     const long long written = call.storage.with_connection([&](Connection& c) {
         WriteTransaction tx(c);
         lock_daily_targets(c);
+        require_open_months(c, cte, dest, dest_first, dest_last);
         if (c.fetch_count("SELECT COUNT(*) FROM METAVNDLOJA WHERE CDFILIAL = :OF AND CDLOJA = :OL"
                           " AND DTMETAVNDLOJ BETWEEN :O1 AND :O2",
                           origin_params()) == 0)

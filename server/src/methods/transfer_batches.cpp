@@ -1,5 +1,6 @@
 #include "methods/transfer_batches.hpp"
 
+#include "approval/month_lock.hpp"
 #include "access/access.hpp"
 #include "access/passwords.hpp"
 #include "methods/errors.hpp"
@@ -86,6 +87,7 @@ long long undo_transfer_batch(Connection& c, const AuditStamp& stamp, const Iden
         {{"CDFILIAL", wire::FieldType::String, 4}});
     for (const wire::Row& r : branches.rows)
         require_branch(who, std::get<std::string>(r[0]));
+    require_open_transfer_batch(c, id);
 
     // No audited change touched any of its cells after the batch, and every cell still holds
     // the batch's value: the delete matches the value too, so a change that commits between

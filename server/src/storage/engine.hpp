@@ -79,6 +79,11 @@ public:
     virtual const std::string& begin_write() const = 0;
     // See lock_daily_targets in connection.hpp.
     virtual void lock_daily_targets(Connection& c) const = 0;
+    // A writer of targets holds this share of the approvals until it commits; approving takes
+    // the whole lock, which waits for the writers past their check and holds back the ones
+    // after it until the approval commits (see approval/month_lock.hpp).
+    virtual void share_approval_lock(Connection& c) const = 0;
+    virtual void take_approval_lock(Connection& c) const = 0;
 
     // Errors. Each engine knows its own errors only: std::nullopt for another engine's.
     virtual std::optional<Violation> violation(const soci::soci_error& e) const = 0;

@@ -188,6 +188,48 @@ constexpr const char* tables[] = {
     " DTFIM date NOT NULL,"
     " PCEFEITO double precision NOT NULL,"
     " DSEVENTO varchar(60) NOT NULL)",
+
+    // A branch's month once approved: "A" (approved, its targets locked) or "E" (reopened), who
+    // approved it and when, and when its original plan was kept. A month without a row was
+    // never approved. DTFIMMES, its last day, spares every lock check date arithmetic.
+    "CREATE TABLE IF NOT EXISTS APROVMES ("
+    " CDFILIAL varchar(4) NOT NULL REFERENCES FILIAL (CDFILIAL),"
+    " DTMES date NOT NULL,"
+    " DTFIMMES date NOT NULL,"
+    " CDSITUACAO varchar(1) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " DTAPROVACAO varchar(19),"
+    " DTORIGINAL varchar(19),"
+    " PRIMARY KEY (CDFILIAL, DTMES))",
+
+    // Each approval and reopening of a branch's month, numbered within the month, with the
+    // reason given for a reopening.
+    "CREATE TABLE IF NOT EXISTS APROVMESHIST ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " DTMES date NOT NULL,"
+    " NREVENTO bigint NOT NULL,"
+    " DTEVENTO varchar(19) NOT NULL,"
+    " CDUSUARIO varchar(30),"
+    " CDOPERACAO varchar(1) NOT NULL,"
+    " DSMOTIVO varchar(200),"
+    " PRIMARY KEY (CDFILIAL, DTMES, NREVENTO))",
+
+    // The original plan: the daily and product targets of a month as they were when it was
+    // approved, kept after a reopening.
+    "CREATE TABLE IF NOT EXISTS METAVNDLOJAORIG ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " VRMETAVNDLOJ double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ))",
+
+    "CREATE TABLE IF NOT EXISTS METAVNDPRODLOJAORIG ("
+    " CDFILIAL varchar(4) NOT NULL,"
+    " CDLOJA varchar(10) NOT NULL,"
+    " DTMETAVNDLOJ date NOT NULL,"
+    " CDPRODUTO varchar(10) NOT NULL,"
+    " QTOBJPRODVENDA double precision,"
+    " PRIMARY KEY (CDFILIAL, CDLOJA, DTMETAVNDLOJ, CDPRODUTO))",
 };
 
 // Columns added to tables of an older schema (CREATE TABLE IF NOT EXISTS leaves those as they

@@ -9,6 +9,7 @@ void SignedInTest::before_server(ServerOptions& options) {
     options.clock = [this] { return now_; };
     admin::add_user(db_url(), "leitor", "leitura", {"0001"}, "senha-leitor");
     admin::add_user(db_url(), "planejador", "planejador", {"0001"}, "senha-planejador");
+    admin::add_user(db_url(), "aprovador", "aprovador", {"0001"}, "senha-aprovador");
     admin::add_user(db_url(), "admin", "administrador", {}, "senha-admin");
 }
 

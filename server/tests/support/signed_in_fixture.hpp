@@ -1,6 +1,7 @@
-// A server that requires sign-in, with three users: "leitor" (read only, branch 0001),
-// "planejador" (reads and writes branch 0001) and "admin" (every branch), each with the password
-// "senha-" followed by its name.
+// A server that requires sign-in, with four users: "leitor" (read only, branch 0001),
+// "planejador" (reads and writes branch 0001), "aprovador" (a planner of branch 0001 who also
+// approves its months) and "admin" (every branch), each with the password "senha-" followed by
+// its name.
 #pragma once
 
 #include "support/server_fixture.hpp"

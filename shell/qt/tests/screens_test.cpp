@@ -294,8 +294,9 @@ TEST_F(SalesTargetScreen, WaitIndicatorIsOnTheScreenWhileTheMonthLoads) {
     };
     fill_filter("1", "12", "032026");
     host::call_hooks().on_call = nullptr;
-    ASSERT_FALSE(seen_during_calls.empty());
-    EXPECT_EQ(seen_during_calls.front(), "getObjVenda Carregando…");
+    ASSERT_GE(seen_during_calls.size(), 2u);
+    EXPECT_EQ(seen_during_calls[0], "getAprovacoes Carregando…");
+    EXPECT_EQ(seen_during_calls[1], "getObjVenda Carregando…");
     EXPECT_FALSE(desktop.person().wait_indicator().isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include "objv/wire/packet.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,14 @@ struct ProductTarget {
     double quantity = 0;
 };
 
-// Totals of one store over the period; `days` 0 when it holds no target.
+// Totals of one store over the period; `days` 0 when it holds no target. `original`: the total
+// of its original plan (the targets kept when its months were approved), none when no month of
+// the period was.
 struct StoreTotals {
     std::string store, name;
     int days = 0;
     double total = 0, smallest = 0, largest = 0;
+    std::optional<double> original;
 };
 
 // Totals of one weekday (0 = Sunday) of one store over the period.

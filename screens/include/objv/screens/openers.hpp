@@ -11,3 +11,5 @@ void CriaObjtVndAutomatico();
 void CriaPlanObjtVenda();
 // Unit Cli_vnd06806: the batch list ("Lotes").
 void CriaLoteObjtVenda();
+// Unit Cli_vnd06807: the approval screen ("Aprovação de Objetivos").
+void CriaAprovObjtVenda();

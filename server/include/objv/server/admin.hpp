@@ -33,4 +33,13 @@ std::string operator_name();
 long long undo_batch(const std::string& db, const std::string& batch,
                      const std::string& operator_name);
 
+// Approves or reopens a branch's month (`month` as "MM/YYYY") on behalf of `operator_name`,
+// as an administrator would (see the methods setAprovaMes and setReabreMes). approve_month
+// returns the number of targets kept as the original plan (0 when an original was kept and
+// `replace` did not ask for a new one).
+long long approve_month(const std::string& db, const std::string& branch, const std::string& month,
+                        bool replace, const std::string& operator_name);
+void reopen_month(const std::string& db, const std::string& branch, const std::string& month,
+                  const std::string& reason, const std::string& operator_name);
+
 } // namespace objv::server::admin

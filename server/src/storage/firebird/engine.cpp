@@ -27,6 +27,9 @@ public:
     void lock_daily_targets(Connection& c) const override {
         c.execute("UPDATE OBJV_TRAVA SET NRTRAVA = NRTRAVA + 1 WHERE CDTRAVA = 1", Params());
     }
+    // Approving waits on the transfers' and plans' lock row; single writes take no share.
+    void share_approval_lock(Connection&) const override {}
+    void take_approval_lock(Connection& c) const override { lock_daily_targets(c); }
 
     std::optional<Violation> violation(const soci::soci_error& e) const override {
         if (auto* f = dynamic_cast<const FirebirdError*>(&e))

@@ -32,6 +32,12 @@ public:
     void lock_daily_targets(Connection& c) const override {
         c.sql() << "LOCK TABLE METAVNDLOJA IN SHARE ROW EXCLUSIVE MODE";
     }
+    void share_approval_lock(Connection& c) const override {
+        c.command("LOCK TABLE APROVMES IN ROW SHARE MODE");
+    }
+    void take_approval_lock(Connection& c) const override {
+        c.command("LOCK TABLE APROVMES IN EXCLUSIVE MODE");
+    }
 
     std::optional<Violation> violation(const soci::soci_error& e) const override {
         // A key violation has SOCI's category (see violation_of); a missing parent its state.

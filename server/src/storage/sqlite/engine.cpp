@@ -28,6 +28,8 @@ public:
     }
     // The write transaction holds the database's write lock from its BEGIN already.
     void lock_daily_targets(Connection&) const override {}
+    void share_approval_lock(Connection&) const override {}
+    void take_approval_lock(Connection&) const override {}
 
     std::optional<Violation> violation(const soci::soci_error& e) const override {
         // SQLite reports no category; its extended result code names the constraint.
