@@ -56,6 +56,8 @@ std::string operation(const std::string& code) {
         return "importação";
     if (code == "X")
         return "planejamento ou importação desfeito";
+    if (code == "V")
+        return "venda realizada";
     return code;
 }
 

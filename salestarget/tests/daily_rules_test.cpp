@@ -296,9 +296,13 @@ TEST_F(DailyTargets, AnInvalidFilterIsReportedFirstAndNothingIsSent) {
         const char* message;
     };
     const Case cases[] = {
-        {"store gone", {"DELETE FROM LOJA WHERE CDFILIAL = '0003'"}, "Loja não cadastrada."},
+        {"store gone",
+         {"DELETE FROM VNDREALLOJA WHERE CDFILIAL = '0003'",
+          "DELETE FROM LOJA WHERE CDFILIAL = '0003'"},
+         "Loja não cadastrada."},
         {"branch gone",
-         {"DELETE FROM LOJA WHERE CDFILIAL = '0003'", "DELETE FROM FILIAL WHERE CDFILIAL = '0003'"},
+         {"DELETE FROM VNDREALLOJA WHERE CDFILIAL = '0003'",
+          "DELETE FROM LOJA WHERE CDFILIAL = '0003'", "DELETE FROM FILIAL WHERE CDFILIAL = '0003'"},
          "Filial não cadastrada."},
     };
     for (const auto& c : cases) {

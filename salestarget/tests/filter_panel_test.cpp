@@ -73,10 +73,13 @@ TEST_F(FilterPanel, AFailedCheckKeepsTheFocusInThePanelAndLoadsNothing) {
     const Case cases[] = {
         {"branch empty", "", "", "03/2026", "", "Filial deve ser informada.", "medFilial"},
         {"branch gone", "0003", "31", "03/2026",
-         "DELETE FROM LOJA WHERE CDFILIAL = '0003'; DELETE FROM FILIAL WHERE CDFILIAL = '0003'",
+         "DELETE FROM VNDREALLOJA WHERE CDFILIAL = '0003'; DELETE FROM LOJA WHERE CDFILIAL = "
+         "'0003'; DELETE FROM FILIAL WHERE CDFILIAL = '0003'",
          "Filial não cadastrada.", ""},
         {"store empty", "0001", "", "03/2026", "", "Loja deve ser informada.", "medLoja"},
-        {"store gone", "0003", "31", "03/2026", "DELETE FROM LOJA WHERE CDFILIAL = '0003'",
+        {"store gone", "0003", "31", "03/2026",
+         "DELETE FROM VNDREALLOJA WHERE CDFILIAL = '0003'; DELETE FROM LOJA WHERE CDFILIAL = "
+         "'0003'",
          "Loja não cadastrada.", "medLoja"},
         {"month empty", "0001", "12", "", "", "Mês/Ano deve ser informado.", "depData"},
         {"month invalid", "0001", "12", "13/2026", "", "Mês/Ano inválido.", "depData"},

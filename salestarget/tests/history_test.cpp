@@ -1,5 +1,9 @@
-// "Histórico" lists the changes of the loaded month from the server's audit trail.
+// "Histórico" lists the changes of the loaded month from the server's audit trail, and the loads
+// of actual sales that wrote its days.
 #include "screen_session.hpp"
+
+#include "objv/host/server_post.hpp"
+#include "objv/wire/json.hpp"
 
 namespace objv::test {
 namespace {
@@ -32,6 +36,20 @@ TEST_F(History, ListsTheLoadedMonthsChangesOldestFirst) {
     EXPECT_LT(first, second) << text;
     EXPECT_LT(second, removed) << text;
     EXPECT_NE(removed, std::string::npos) << text;
+
+    // A load of the store's actual sales is listed by the days it wrote.
+    const host::ServerReply load =
+        host::post_to_server(std::string(wire::rpc_path),
+                             R"({"jsonrpc":"2.0","id":1,"method":"setVendaRealizada",)"
+                             R"("params":[[["0001","12","2026-03-05",321.5]]]})",
+                             "application/json", 30);
+    ASSERT_EQ(load.status, 200) << load.body;
+    ASSERT_EQ(load.body.find("\"error\""), std::string::npos) << load.body;
+    act([&] { s.mnuHistorico->user_click(); });
+    const auto with_sales = person_.take_messages();
+    ASSERT_EQ(with_sales.size(), 1u);
+    EXPECT_NE(with_sales[0].find("venda realizada  dia 05: - → 321,50"), std::string::npos)
+        << with_sales[0];
 }
 
 } // namespace

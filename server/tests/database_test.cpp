@@ -349,6 +349,21 @@ TEST_P(Database, TheDemoSeedIsABelievableChainAppliedOnlyToAnEmptyDatabase) {
     const long long targets = count(*sql, "SELECT COUNT(*) FROM METAVNDLOJA");
     EXPECT_GT(targets, 0);
     EXPECT_GT(count(*sql, "SELECT COUNT(*) FROM METAVNDPRODLOJA"), 0);
+    // Two years of sales for every store, closed on the holidays, with December's peak.
+    const long long stores = count(*sql, "SELECT COUNT(*) FROM LOJA");
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM (SELECT CDFILIAL, CDLOJA FROM VNDREALLOJA"
+                          " GROUP BY CDFILIAL, CDLOJA HAVING COUNT(*) BETWEEN 700 AND 730) X"),
+              stores);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM VNDREALLOJA WHERE DTVNDREAL IN"
+                          " ('2024-12-25', '2025-01-01', '2025-12-25', '2026-01-01')"),
+              0);
+    EXPECT_EQ(count(*sql, "SELECT COUNT(*) FROM LOJA L WHERE"
+                          " (SELECT SUM(VRVNDREAL) FROM VNDREALLOJA V WHERE V.CDFILIAL = L.CDFILIAL"
+                          " AND V.CDLOJA = L.CDLOJA AND V.DTVNDREAL BETWEEN '2025-12-01' AND"
+                          " '2025-12-31') > 1.2 * (SELECT SUM(VRVNDREAL) FROM VNDREALLOJA V"
+                          " WHERE V.CDFILIAL = L.CDFILIAL AND V.CDLOJA = L.CDLOJA"
+                          " AND V.DTVNDREAL BETWEEN '2025-10-01' AND '2025-10-31')"),
+              stores);
 
     // A target the user deleted does not come back with the next start.
     *sql << "DELETE FROM METAVNDLOJA WHERE DTMETAVNDLOJ = '2026-03-01'";

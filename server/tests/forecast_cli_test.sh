@@ -41,6 +41,8 @@ head -2 "$dir/ev.csv" >"$dir/ok.csv"
 "$server" event list --db "$db" | grep -q "	$first	\*	2026-06-24	2026-06-24	-100	São João$" \
   || fail "event list: $("$server" event list --db "$db")"
 
+# The demo chain comes with two years of sales: first a database without any.
+sqlite3 "$dir/objvenda.db" "DELETE FROM VNDREALLOJA"
 if "$server" backtest --months 1 --db "$db" 2>"$dir/err"; then fail "a backtest without sales"; fi
 grep -qx "Nenhuma venda realizada em VNDREALLOJA." "$dir/err" || fail "no refusal: $(cat "$dir/err")"
 

@@ -236,6 +236,7 @@ TEST_F(Destination, ListsThatHaveNothingToOfferSaySo) {
 
     // No branch at all.
     sql("DELETE FROM METAVNDLOJA");
+    sql("DELETE FROM VNDREALLOJA");
     sql("DELETE FROM LOJA");
     sql("DELETE FROM FILIAL");
     select(*s.rdbFilialTodos);

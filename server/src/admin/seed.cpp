@@ -1,6 +1,8 @@
 #include "admin/seed.hpp"
 
 #include "storage/sql.hpp"
+#include "sales/sales_seed.hpp"
+
 
 #include <fmt/format.h>
 
@@ -180,6 +182,7 @@ void seed_demo(soci::session& sql) {
     insert(sql, products);
     insert(sql, daily);
     insert(sql, product_targets);
+    seed_demo_sales(sql, stores.branch, stores.code);
 }
 
 constexpr int stores_per_scale_branch = 1000;

@@ -82,6 +82,7 @@ TEST_F(ShellSession, EmbeddedServerOverANewFileSeedsItOnceAndAnswersCalls) {
 
         host::dtmDBGeral().session() << "DELETE FROM METAVNDPRODLOJA";
         host::dtmDBGeral().session() << "DELETE FROM METAVNDLOJA";
+        host::dtmDBGeral().session() << "DELETE FROM VNDREALLOJA WHERE CDFILIAL = '0004'";
         host::dtmDBGeral().session() << "DELETE FROM LOJA WHERE CDFILIAL = '0004'";
     }
     EXPECT_FALSE(host::dtmDBGeral().attached());
