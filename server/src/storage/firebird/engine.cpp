@@ -1,6 +1,8 @@
 // Firebird 3: a Firebird server, or its embedded engine on a file; the InterBase line of SQL.
 #include "storage/connection.hpp"
 #include "storage/firebird/connection.hpp"
+#include "storage/firebird/database.hpp"
+#include "storage/firebird/schema.hpp"
 #include "storage/standard_sql.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +16,10 @@ public:
     std::string_view name() const override { return "firebird"; }
     EngineKind kind() const override { return EngineKind::Firebird; }
 
+    std::string_view soci_backend() const override { return "firebird"; }
+    void open_session(soci::session& sql, const DatabaseUrl& url, SqliteSync) const override {
+        open_firebird_session(sql, url.target);
+    }
     // The transaction open_session starts for statements through SOCI would stay open, idle,
     // for the connection's life: the pool's statements run in transactions of their own
     // (connection.hpp), and the few that go through SOCI (the schema step, the seeds) commit
@@ -22,6 +28,12 @@ public:
     std::unique_ptr<EngineStatements> statements(soci::session& sql) const override {
         return std::make_unique<FirebirdConnection>(sql);
     }
+    // The pool's statements run in transactions of their own (connection.hpp).
+    bool soci_shares_transactions() const override { return false; }
+    void create_schema(Connection& c, const SchemaTexts& s) const override {
+        create_firebird_schema(c, s.tables, s.added_columns, s.audit_columns, s.version);
+    }
+    std::span<const char* const> product_indexes() const override { return {}; }
     // No table lock: the writers of sets update one row of a table of their own first, and
     // wait for each other there.
     void lock_daily_targets(Connection& c) const override {
@@ -85,6 +97,11 @@ public:
                                std::string_view match) const override {
         return fmt::format("SELECT COUNT(*) FROM {} WHERE EXISTS (SELECT 1 FROM {} WHERE {})",
                            outer, inner, match);
+    }
+    // UPDATE OR INSERT matches the primary key and writes the row again, which
+    // keeps it as it was when the values are the same (a seed's are).
+    std::string insert_missing(std::string_view insert) const override {
+        return fmt::format("UPDATE OR {}", insert);
     }
     // No ON CONFLICT: a MERGE of the rows as a derived table does the same.
     std::string upsert_rows(std::string_view table, const std::vector<UpsertColumn>& columns,
