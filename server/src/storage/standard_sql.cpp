@@ -124,8 +124,9 @@ void StandardSql::create_schema(Connection& c, const SchemaTexts& schema) const 
     for (const AddedColumn& a : schema.added_columns)
         if (!has_column(c, a))
             sql << fmt::format("ALTER TABLE {} ADD {} {}", a.table, a.column, a.type);
-    for (const char* text : product_indexes())
-        sql << text;
+    sql << "DROP INDEX IF EXISTS PRODUTO_CDARVPROD";
+    sql << product_tree_index();
+    sql << "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)";
     sql << fmt::format("CREATE TABLE IF NOT EXISTS AUDITMETAVND (NRAUDIT {}{}", audit_key(),
                        schema.audit_columns);
     for (const char* text : schema.audit_indexes)

@@ -44,9 +44,9 @@ protected:
     virtual void before_tables(Connection&) const {}
     virtual std::string table_text(const char* create_table) const { return create_table; }
     virtual bool has_column(Connection& c, const AddedColumn& a) const;
-    // The indexes of the product search (see product_targets.cpp): it lists by tree code, whole
+    // The index of the product search (see product_targets.cpp): it lists by tree code, whole
     // or under a prefix of the tree (a range of the index), and reads nothing but the index.
-    virtual std::span<const char* const> product_indexes() const = 0;
+    virtual const char* product_tree_index() const = 0;
     // The audit table's key column, numbered by the database in the order of the changes.
     virtual const char* audit_key() const;
 };

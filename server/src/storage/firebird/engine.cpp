@@ -33,7 +33,7 @@ public:
     void create_schema(Connection& c, const SchemaTexts& s) const override {
         create_firebird_schema(c, s.tables, s.added_columns, s.audit_columns, s.version);
     }
-    std::span<const char* const> product_indexes() const override { return {}; }
+    const char* product_tree_index() const override { return nullptr; }
     // No table lock: the writers of sets update one row of a table of their own first, and
     // wait for each other there.
     void lock_daily_targets(Connection& c) const override {

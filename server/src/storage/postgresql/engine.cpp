@@ -112,14 +112,9 @@ protected:
     // The codes compare by code point ("C"), as on SQLite, whatever the database's collation:
     // a prefix is then exactly one range. The index holds every column the search returns or
     // tests.
-    std::span<const char* const> product_indexes() const override {
-        static constexpr const char* texts[] = {
-            "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
-            ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO (CDARVPROD COLLATE \"C\","
-             " CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)"),
-            "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
-        };
-        return texts;
+    const char* product_tree_index() const override {
+        return "CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO (CDARVPROD COLLATE \"C\","
+               " CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)";
     }
 };
 

@@ -125,14 +125,9 @@ protected:
                              Params().text("T", a.table).text("C", a.column)) > 0;
     }
     // The index holds every column the search returns or tests.
-    std::span<const char* const> product_indexes() const override {
-        static constexpr const char* texts[] = {
-            "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
-            ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
-             " (CDARVPROD, CDPRODUTO, NMPRODUTO, CDNVPRODUTO)"),
-            "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
-        };
-        return texts;
+    const char* product_tree_index() const override {
+        return "CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
+               " (CDARVPROD, CDPRODUTO, NMPRODUTO, CDNVPRODUTO)";
     }
     const char* audit_key() const override { return "INTEGER PRIMARY KEY,"; }
 };
