@@ -1,16 +1,11 @@
 #include "objv/server/database.hpp"
 
-#include "files/private_files.hpp"
 #include "storage/engine.hpp"
 #include "storage/firebird/database.hpp"
 #include "storage/url_text.hpp"
 
-#include <soci/postgresql/soci-postgresql.h>
-#include <soci/sqlite3/soci-sqlite3.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 
 namespace objv::server {
