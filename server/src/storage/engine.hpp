@@ -67,6 +67,12 @@ public:
     // Which engine this is, as its database URLs name it (database.hpp).
     virtual EngineKind kind() const = 0;
 
+    // The URL `url` of this engine with `password` (percent-encoded) as its password, for
+    // --db-password-file. Throws std::runtime_error, with a message for the operator, where the
+    // URL can take none.
+    virtual std::string url_with_password(const std::string& url,
+                                          const std::string& password) const = 0;
+
     // Sessions and transactions.
 
     // The name of SOCI's backend for the engine's sessions.

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+
 namespace objv::server {
 
 std::vector<std::string> column_names(std::string_view columns) {
@@ -20,6 +22,11 @@ std::vector<std::string> column_names(std::string_view columns) {
         columns = comma == std::string_view::npos ? std::string_view() : columns.substr(comma + 1);
     }
     return out;
+}
+
+std::string StandardSql::url_with_password(const std::string&, const std::string&) const {
+    throw std::runtime_error("--db-password-file serve a URLs postgresql:// e "
+                             "firebird://USUARIO@SERVIDOR/CAMINHO");
 }
 
 const std::string& StandardSql::begin_write() const {

@@ -10,6 +10,9 @@ class StandardSql : public Engine {
 public:
     bool one_writer_at_a_time() const override { return false; }
     bool soci_shares_transactions() const override { return true; }
+    // Refused: the engine's URLs take no password.
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override;
     const std::string& begin_write() const override;
     bool is_concurrent_change(const soci::soci_error&) const override { return false; }
 

@@ -16,6 +16,21 @@ public:
     std::string_view name() const override { return "firebird"; }
     EngineKind kind() const override { return EngineKind::Firebird; }
 
+    // After the user, which ends at the authority's last "@", as the Firebird URL is read; the
+    // embedded engine's "firebird:PATH" has no user to take one.
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override {
+        const std::string::size_type scheme = url.find("://");
+        const std::string::size_type path =
+            scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+        const std::string::size_type at =
+            scheme == std::string::npos ? std::string::npos : url.rfind('@', path);
+        if (at != std::string::npos && at < scheme + 3)
+            throw std::runtime_error("--db-password-file: falta o usuário na URL do Firebird");
+        if (at == std::string::npos)
+            return StandardSql::url_with_password(url, password);
+        return url.substr(0, at) + ":" + password + url.substr(at);
+    }
     std::string_view soci_backend() const override { return "firebird"; }
     void open_session(soci::session& sql, const DatabaseUrl& url, SqliteSync) const override {
         open_firebird_session(sql, url.target);

@@ -44,6 +44,12 @@ public:
     std::string_view name() const override { return "postgresql"; }
     EngineKind kind() const override { return EngineKind::PostgreSQL; }
 
+    // A query parameter of the URL, which libpq reads (postgresql_conninfo).
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override {
+        const char joint = url.find('?') == std::string::npos ? '?' : '&';
+        return url + joint + "password=" + password;
+    }
     std::string_view soci_backend() const override { return "postgresql"; }
     void open_session(soci::session& sql, const DatabaseUrl& url, SqliteSync) const override {
         sql.open(soci::postgresql, postgresql_conninfo(url.target));
