@@ -35,15 +35,12 @@ struct ProductTargets {
     std::vector<double> quantity;
 };
 
-// "INSERT … ON CONFLICT DO NOTHING" keeps a row another seeding process wrote first. Firebird
-// has no such clause; its UPDATE OR INSERT matches the primary key and writes the same values
-// the other process wrote, which comes to the same.
+// "INSERT … ON CONFLICT DO NOTHING" keeps a row another seeding process wrote first, as the
+// engine of the session spells it (Engine::insert_missing).
 std::string insert_missing(soci::session& sql, std::string text) {
-    if (session_engine(sql) != EngineKind::Firebird)
-        return text;
     constexpr std::string_view tail = " ON CONFLICT DO NOTHING";
     text.erase(text.size() - tail.size());
-    return "UPDATE OR " + text;
+    return engine_of(session_engine(sql)).insert_missing(text);
 }
 
 void insert(soci::session& sql, Branches& b) {
@@ -261,8 +258,8 @@ bool apply_seed(Connection& c, const SeedPlan& plan) {
     if (plan.kind == SeedPlan::Kind::None)
         return false;
     soci::session& sql = c.sql();
-    if (c.engine().kind() == EngineKind::Firebird) {
-        // The rows go through SOCI, in SOCI's own transaction on Firebird: one for the seed.
+    if (!c.engine().soci_shares_transactions()) {
+        // The rows go through SOCI, in SOCI's own transaction: one for the seed.
         sql.commit();
         try {
             long long branches = 0;

@@ -1,15 +1,11 @@
 #include "objv/server/database.hpp"
 
-#include "files/private_files.hpp"
+#include "storage/engine.hpp"
 #include "storage/firebird/database.hpp"
 #include "storage/url_text.hpp"
 
-#include <soci/postgresql/soci-postgresql.h>
-#include <soci/sqlite3/soci-sqlite3.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 
 namespace objv::server {
@@ -20,53 +16,6 @@ constexpr std::string_view sqlite_prefix = "sqlite:";
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
-}
-
-// NVL(a, b): the Oracle-style fallback the screens' query texts use; SQLite has no such
-// function, so each connection gets one.
-extern "C" void nvl_function(sqlite_api::sqlite3_context* ctx, int /*argc*/,
-                             sqlite_api::sqlite3_value** argv) {
-    using namespace sqlite_api;
-    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
-}
-
-// SQLite counts every allocation under one global mutex unless told not to; with a pool of
-// connections on many threads that mutex is the bottleneck. Each connection is also used by one
-// thread at a time (a pool lease, or a shell's own thread), so the per-connection mutex that
-// serialised mode takes around every call, column reads included, guards nothing: multi-thread
-// mode drops it. Both can only be set before SQLite is first used in the process, so later
-// attempts fail harmlessly and leave SQLite in its safe default.
-void configure_sqlite_once() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-        sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    });
-}
-
-void prepare_sqlite(soci::session& sql, SqliteSync sync) {
-    // dynamic_cast cannot be used: the backend type has no exported typeinfo.
-    auto* backend = static_cast<soci::sqlite3_session_backend*>(sql.get_backend());
-    int rc = sqlite_api::sqlite3_create_function_v2(backend->conn_, "NVL", 2,
-                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                    &nvl_function, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw soci::soci_error("não foi possível registrar a função NVL no SQLite");
-    // The busy timeout comes first so that the WAL switch waits for other connections.
-    sql << "PRAGMA busy_timeout = 10000";
-    std::string mode;
-    sql << "PRAGMA journal_mode = WAL", soci::into(mode);
-    // In WAL mode NORMAL cannot corrupt the file; it only lets a power cut lose the last commits.
-    sql << (sync == SqliteSync::Full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
-    // Off by default in SQLite; the schema relies on them to keep targets tied to stores.
-    sql << "PRAGMA foreign_keys = ON";
-}
-
-void prepare_postgresql(soci::session& sql) {
-    sql.uppercase_column_names(true);
-    // SOCI parses dates in ISO form; a cluster set to another DateStyle would break them.
-    sql << "SET datestyle TO 'ISO, YMD'";
-    sql << "SET client_encoding TO 'UTF8'";
 }
 
 } // namespace
@@ -217,19 +166,8 @@ SqliteSync parse_sqlite_sync(std::string_view text) {
 }
 
 void open_session(soci::session& sql, const std::string& url, SqliteSync sync) {
-    DatabaseUrl u = parse_database_url(url);
-    if (u.engine == EngineKind::SQLite) {
-        configure_sqlite_once();
-        // Before SQLite would create it 0644, and its -wal and -shm with it.
-        create_sqlite_file(url);
-        sql.open(soci::sqlite3, u.target);
-        prepare_sqlite(sql, sync);
-    } else if (u.engine == EngineKind::Firebird) {
-        open_firebird_session(sql, u.target);
-    } else {
-        sql.open(soci::postgresql, postgresql_conninfo(u.target));
-        prepare_postgresql(sql);
-    }
+    const DatabaseUrl u = parse_database_url(url);
+    engine_of(u.engine).open_session(sql, u, sync);
 }
 
 std::unique_ptr<soci::session> open_session(const std::string& url, SqliteSync sync) {
@@ -240,9 +178,10 @@ std::unique_ptr<soci::session> open_session(const std::string& url, SqliteSync s
 
 EngineKind session_engine(soci::session& sql) {
     const std::string name = sql.get_backend_name();
-    if (name == "firebird")
-        return EngineKind::Firebird;
-    return name == "sqlite3" ? EngineKind::SQLite : EngineKind::PostgreSQL;
+    for (const Engine* engine : engines())
+        if (engine->soci_backend() == name)
+            return engine->kind();
+    throw std::invalid_argument("Banco de dados sem suporte no servidor de aplicação: " + name);
 }
 
 } // namespace objv::server

@@ -1,6 +1,7 @@
 #include "storage/database_source.hpp"
 
 #include "objv/server/database.hpp"
+#include "storage/engine.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -60,23 +61,7 @@ std::string with_password_from_file(const std::string& url, const std::string& f
         throw std::runtime_error("O arquivo " + file + " não tem a senha do banco na 1ª linha");
     if (has_password(url))
         throw std::runtime_error("O banco já tem senha na URL; não use --db-password-file com ela");
-    const DatabaseUrl parsed = parse_database_url(url);
-    if (parsed.engine == EngineKind::PostgreSQL) {
-        const char joint = url.find('?') == std::string::npos ? '?' : '&';
-        return url + joint + "password=" + percent_encode(password);
-    }
-    // The user part ends at the authority's last "@", as the Firebird URL is read.
-    const std::string::size_type scheme = url.find("://");
-    const std::string::size_type path =
-        scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
-    const std::string::size_type at =
-        scheme == std::string::npos ? std::string::npos : url.rfind('@', path);
-    if (at != std::string::npos && at < scheme + 3)
-        throw std::runtime_error("--db-password-file: falta o usuário na URL do Firebird");
-    if (parsed.engine != EngineKind::Firebird || at == std::string::npos)
-        throw std::runtime_error("--db-password-file serve a URLs postgresql:// e "
-                                 "firebird://USUARIO@SERVIDOR/CAMINHO");
-    return url.substr(0, at) + ":" + percent_encode(password) + url.substr(at);
+    return engine_of_url(url).url_with_password(url, percent_encode(password));
 }
 
 } // namespace objv::server

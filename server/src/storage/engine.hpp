@@ -10,6 +10,7 @@
 #include "objv/server/database.hpp"
 #include "objv/wire/packet.hpp"
 #include "storage/row_view.hpp"
+#include "storage/schema_texts.hpp"
 
 #include <soci/soci.h>
 
@@ -66,7 +67,20 @@ public:
     // Which engine this is, as its database URLs name it (database.hpp).
     virtual EngineKind kind() const = 0;
 
+    // The URL `url` of this engine with `password` (percent-encoded) as its password, for
+    // --db-password-file. Throws std::runtime_error, with a message for the operator, where the
+    // URL can take none.
+    virtual std::string url_with_password(const std::string& url,
+                                          const std::string& password) const = 0;
+
     // Sessions and transactions.
+
+    // The name of SOCI's backend for the engine's sessions.
+    virtual std::string_view soci_backend() const = 0;
+    // Opens `sql` on the database of `url` and applies the settings every session needs (see
+    // open_session in database.hpp). Throws soci::soci_error when it cannot be opened.
+    virtual void open_session(soci::session& sql, const DatabaseUrl& url,
+                              SqliteSync sync) const = 0;
 
     // Settings of a session of the server's pool, after open_session.
     virtual void set_up_pooled(soci::session& sql) const = 0;
@@ -77,6 +91,12 @@ public:
     virtual bool one_writer_at_a_time() const = 0;
     // The text that starts a writing transaction.
     virtual const std::string& begin_write() const = 0;
+    // True when the statements run through the SOCI session (`Connection::sql()`) are in the
+    // transaction a WriteTransaction opens; false where the connection's statements run in
+    // transactions of their own (Firebird's), apart from SOCI's.
+    virtual bool soci_shares_transactions() const = 0;
+    // The schema step (schema.cpp): creates what is missing of `schema`, all or nothing.
+    virtual void create_schema(Connection& c, const SchemaTexts& schema) const = 0;
     // See lock_daily_targets in connection.hpp.
     virtual void lock_daily_targets(Connection& c) const = 0;
     // A writer of targets holds this share of the approvals until it commits; approving takes
@@ -135,6 +155,8 @@ public:
     // the engine asks row by row (EXISTS), a key lookup whatever the table holds.
     virtual std::string count_matching(std::string_view outer, std::string_view inner,
                                        std::string_view match) const = 0;
+    // The INSERT `insert` that leaves a row whose key is stored already as it is.
+    virtual std::string insert_missing(std::string_view insert) const = 0;
     // An INSERT of `rows` rows of `columns` into `table` that replaces the other columns of a
     // row whose key is stored already.
     virtual std::string upsert_rows(std::string_view table,

@@ -1,9 +1,7 @@
 #include "storage/schema.hpp"
 
-#include "storage/firebird/schema.hpp"
+#include "storage/schema_texts.hpp"
 #include "storage/sql.hpp"
-
-#include <fmt/format.h>
 
 #include <stdexcept>
 #include <string>
@@ -238,17 +236,6 @@ constexpr AddedColumn added_columns[] = {
     {"SESSAOUSUARIO", "NRLIMITEOCIO", "bigint"},
 };
 
-bool has_column(Connection& c, const AddedColumn& a) {
-    if (c.engine().kind() == EngineKind::SQLite)
-        return c.fetch_count("SELECT COUNT(*) FROM pragma_table_info(:T) WHERE upper(name) = :C",
-                             Params().text("T", a.table).text("C", a.column)) > 0;
-    // Unquoted names are kept in lower case.
-    return c.fetch_count("SELECT COUNT(*) FROM information_schema.columns"
-                         " WHERE table_schema = current_schema() AND upper(table_name) = :T"
-                         " AND upper(column_name) = :C",
-                         Params().text("T", a.table).text("C", a.column)) > 0;
-}
-
 // The audit trail: one row per stored change, numbered in the order of the changes. A
 // transfer is one row naming its batch (origin branch and store, first origin day).
 constexpr const char* audit_columns = " DTAUDIT varchar(19) NOT NULL,"
@@ -273,100 +260,29 @@ constexpr const char* audit_indexes[] = {
     "CREATE INDEX IF NOT EXISTS LOTEMETAMES_LOJA ON LOTEMETAMES (CDFILIAL, CDLOJA, DTINICIO)",
 };
 
-// The product search lists by tree code, whole or under a prefix of the tree (a range of this
-// index), and reads nothing but this index: it holds every column the search returns or tests.
-// On PostgreSQL the codes compare by code point ("C"), as on SQLite, whatever the database's
-// collation: a prefix is then exactly one range.
-constexpr const char* product_indexes_sqlite[] = {
-    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
-    ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
-     " (CDARVPROD, CDPRODUTO, NMPRODUTO, CDNVPRODUTO)"),
-    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
-};
-constexpr const char* product_indexes_postgresql[] = {
-    "DROP INDEX IF EXISTS PRODUTO_CDARVPROD",
-    ("CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO"
-     " (CDARVPROD COLLATE \"C\", CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)"),
-    "CREATE INDEX IF NOT EXISTS PRODUTO_NIVEL ON PRODUTO (CDNVPRODUTO)",
-};
-
 constexpr const char* version_table =
     "CREATE TABLE IF NOT EXISTS OBJV_SCHEMA_VERSION (VERSION integer NOT NULL)";
-
-// The screens' default and Oracle query texts call NVL and INSTR; their SQL Server texts call
-// ISNULL and CHARINDEX (the text sought first) and join texts with "+". These signatures accept
-// every argument type those texts pass; anyelement or (text, text) versions of NVL do not. The
-// "+" of two texts is textcat, null when either is, as on SQL Server; CREATE OPERATOR has no
-// OR REPLACE form, hence the test of the catalogue.
-constexpr const char* postgresql_functions[] = {
-    "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
-    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
-    "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
-    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
-    "CREATE OR REPLACE FUNCTION ISNULL(anycompatible, anycompatible) RETURNS anycompatible"
-    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
-    "CREATE OR REPLACE FUNCTION CHARINDEX(text, text) RETURNS integer"
-    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($2, $1)'",
-    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'"
-    " AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN"
-    " CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); END IF; END$$",
-};
-
-// Any constant shared by every objvenda process: it only serialises their schema steps.
-constexpr long long schema_lock_key = 6800;
 
 } // namespace
 
 void create_schema(Connection& c) {
-    if (c.engine().kind() == EngineKind::Firebird) {
-        create_firebird_schema(c, tables, added_columns, audit_columns, schema_version_current);
-        return;
-    }
-    soci::session& sql = c.sql();
-    WriteTransaction tx(c);
-    if (c.engine().kind() == EngineKind::PostgreSQL) {
-        // Concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently updated".
-        c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",
-                      Params().integer("KEY", schema_lock_key));
-        for (const char* text : postgresql_functions)
-            sql << text;
-    }
-    // On SQLite the tables keyed by codes are stored in their primary key's order (WITHOUT
-    // ROWID): a month of one store is then one range of one tree instead of an index range plus
-    // a table lookup per row.
-    for (const char* text : tables)
-        sql << (c.engine().kind() == EngineKind::SQLite ? std::string(text) + " WITHOUT ROWID"
-                                                        : std::string(text));
-    for (const AddedColumn& a : added_columns)
-        if (!has_column(c, a))
-            sql << fmt::format("ALTER TABLE {} ADD {} {}", a.table, a.column, a.type);
-    if (c.engine().kind() == EngineKind::SQLite)
-        for (const char* text : product_indexes_sqlite)
-            sql << text;
-    else
-        for (const char* text : product_indexes_postgresql)
-            sql << text;
-    sql << std::string("CREATE TABLE IF NOT EXISTS AUDITMETAVND (NRAUDIT ") +
-               (c.engine().kind() == EngineKind::SQLite
-                    ? "INTEGER PRIMARY KEY,"
-                    : "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,") +
-               audit_columns;
-    for (const char* text : audit_indexes)
-        sql << text;
-    sql << version_table;
-    int version =
+    c.engine().create_schema(c, SchemaTexts{tables, added_columns, audit_columns, audit_indexes,
+                                            schema_version_current});
+}
+
+void store_schema_version(Connection& c, int version) {
+    c.sql() << version_table;
+    const int stored =
         static_cast<int>(c.fetch_count("SELECT MAX(VERSION) FROM OBJV_SCHEMA_VERSION", Params()));
-    if (version > schema_version_current)
-        throw std::runtime_error("O banco de dados está na versão " + std::to_string(version) +
+    if (stored > version)
+        throw std::runtime_error("O banco de dados está na versão " + std::to_string(stored) +
                                  " do esquema; este servidor conhece a versão " +
-                                 std::to_string(schema_version_current));
-    if (version == 0)
+                                 std::to_string(version));
+    if (stored == 0)
         c.execute("INSERT INTO OBJV_SCHEMA_VERSION (VERSION) VALUES (:V)",
-                  Params().integer("V", schema_version_current));
-    else if (version < schema_version_current)
-        c.execute("UPDATE OBJV_SCHEMA_VERSION SET VERSION = :V",
-                  Params().integer("V", schema_version_current));
-    tx.commit();
+                  Params().integer("V", version));
+    else if (stored < version)
+        c.execute("UPDATE OBJV_SCHEMA_VERSION SET VERSION = :V", Params().integer("V", version));
 }
 
 int schema_version(Connection& c) {

@@ -1,11 +1,5 @@
 #include "storage/sql.hpp"
 
-#include "storage/firebird/statement.hpp"
-
-#include <fmt/format.h>
-#include <soci/postgresql/soci-postgresql.h>
-#include <soci/sqlite3/soci-sqlite3.h>
-
 namespace objv::server {
 
 Params::Entry& Params::add(std::string name, Kind kind) {

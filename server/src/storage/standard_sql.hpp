@@ -9,6 +9,10 @@ namespace objv::server {
 class StandardSql : public Engine {
 public:
     bool one_writer_at_a_time() const override { return false; }
+    bool soci_shares_transactions() const override { return true; }
+    // Refused: the engine's URLs take no password.
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override;
     const std::string& begin_write() const override;
     bool is_concurrent_change(const soci::soci_error&) const override { return false; }
 
@@ -28,11 +32,26 @@ public:
                                const std::string& rows) const override;
     std::string count_matching(std::string_view outer, std::string_view inner,
                                std::string_view match) const override;
+    std::string insert_missing(std::string_view insert) const override;
     std::string upsert_rows(std::string_view table, const std::vector<UpsertColumn>& columns,
                             std::size_t rows) const override;
     std::optional<std::string> with_insert(const std::string& insert,
                                            const std::string& audit) const override;
     bool texts_compare_by_bytes() const override { return false; }
+
+    // The schema step: the engine's own objects (before_tables), the tables, the columns a
+    // later version added, the product indexes, the audit table with its key, the version.
+    void create_schema(Connection& c, const SchemaTexts& schema) const override;
+
+protected:
+    virtual void before_tables(Connection&) const {}
+    virtual std::string table_text(const char* create_table) const { return create_table; }
+    virtual bool has_column(Connection& c, const AddedColumn& a) const;
+    // The index of the product search (see product_targets.cpp): it lists by tree code, whole
+    // or under a prefix of the tree (a range of the index), and reads nothing but the index.
+    virtual const char* product_tree_index() const = 0;
+    // The audit table's key column, numbered by the database in the order of the changes.
+    virtual const char* audit_key() const;
 };
 
 // The names of a list of columns "A, B, …".

@@ -1,6 +1,8 @@
 // Firebird 3: a Firebird server, or its embedded engine on a file; the InterBase line of SQL.
 #include "storage/connection.hpp"
 #include "storage/firebird/connection.hpp"
+#include "storage/firebird/database.hpp"
+#include "storage/firebird/schema.hpp"
 #include "storage/standard_sql.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +16,25 @@ public:
     std::string_view name() const override { return "firebird"; }
     EngineKind kind() const override { return EngineKind::Firebird; }
 
+    // After the user, which ends at the authority's last "@", as the Firebird URL is read; the
+    // embedded engine's "firebird:PATH" has no user to take one.
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override {
+        const std::string::size_type scheme = url.find("://");
+        const std::string::size_type path =
+            scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+        const std::string::size_type at =
+            scheme == std::string::npos ? std::string::npos : url.rfind('@', path);
+        if (at != std::string::npos && at < scheme + 3)
+            throw std::runtime_error("--db-password-file: falta o usuário na URL do Firebird");
+        if (at == std::string::npos)
+            return StandardSql::url_with_password(url, password);
+        return url.substr(0, at) + ":" + password + url.substr(at);
+    }
+    std::string_view soci_backend() const override { return "firebird"; }
+    void open_session(soci::session& sql, const DatabaseUrl& url, SqliteSync) const override {
+        open_firebird_session(sql, url.target);
+    }
     // The transaction open_session starts for statements through SOCI would stay open, idle,
     // for the connection's life: the pool's statements run in transactions of their own
     // (connection.hpp), and the few that go through SOCI (the schema step, the seeds) commit
@@ -22,6 +43,12 @@ public:
     std::unique_ptr<EngineStatements> statements(soci::session& sql) const override {
         return std::make_unique<FirebirdConnection>(sql);
     }
+    // The pool's statements run in transactions of their own (connection.hpp).
+    bool soci_shares_transactions() const override { return false; }
+    void create_schema(Connection& c, const SchemaTexts& s) const override {
+        create_firebird_schema(c, s.tables, s.added_columns, s.audit_columns, s.version);
+    }
+    const char* product_tree_index() const override { return nullptr; }
     // No table lock: the writers of sets update one row of a table of their own first, and
     // wait for each other there.
     void lock_daily_targets(Connection& c) const override {
@@ -88,6 +115,11 @@ public:
                                std::string_view match) const override {
         return fmt::format("SELECT COUNT(*) FROM {} WHERE EXISTS (SELECT 1 FROM {} WHERE {})",
                            outer, inner, match);
+    }
+    // UPDATE OR INSERT matches the primary key and writes the row again, which
+    // keeps it as it was when the values are the same (a seed's are).
+    std::string insert_missing(std::string_view insert) const override {
+        return fmt::format("UPDATE OR {}", insert);
     }
     // No ON CONFLICT: a MERGE of the rows as a derived table does the same.
     std::string upsert_rows(std::string_view table, const std::vector<UpsertColumn>& columns,

@@ -3,17 +3,11 @@
 #pragma once
 
 #include "storage/connection.hpp"
+#include "storage/schema_texts.hpp"
 
 #include <span>
 
 namespace objv::server {
-
-// A column that a later version added to a table of an earlier one.
-struct AddedColumn {
-    const char* table;
-    const char* column;
-    const char* type;
-};
 
 // Creates what is missing (Firebird has no "IF NOT EXISTS": the catalogue says what is there).
 // `tables` are schema.cpp's "CREATE TABLE IF NOT EXISTS NAME (…)" texts, whose column types

@@ -10,11 +10,51 @@ namespace objv::server {
 
 namespace {
 
+void prepare_postgresql(soci::session& sql) {
+    sql.uppercase_column_names(true);
+    // SOCI parses dates in ISO form; a cluster set to another DateStyle would break them.
+    sql << "SET datestyle TO 'ISO, YMD'";
+    sql << "SET client_encoding TO 'UTF8'";
+}
+
+// The screens' default and Oracle query texts call NVL and INSTR; their SQL Server texts call
+// ISNULL and CHARINDEX (the text sought first) and join texts with "+". These signatures accept
+// every argument type those texts pass; anyelement or (text, text) versions of NVL do not. The
+// "+" of two texts is textcat, null when either is, as on SQL Server; CREATE OPERATOR has no
+// OR REPLACE form, hence the test of the catalogue.
+constexpr const char* lookup_functions[] = {
+    "CREATE OR REPLACE FUNCTION NVL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION INSTR(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($1, $2)'",
+    "CREATE OR REPLACE FUNCTION ISNULL(anycompatible, anycompatible) RETURNS anycompatible"
+    " LANGUAGE sql IMMUTABLE AS 'SELECT COALESCE($1, $2)'",
+    "CREATE OR REPLACE FUNCTION CHARINDEX(text, text) RETURNS integer"
+    " LANGUAGE sql IMMUTABLE STRICT AS 'SELECT strpos($2, $1)'",
+    "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'"
+    " AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN"
+    " CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat); END IF; END$$",
+};
+
+// Any constant shared by every objvenda process: it only serialises their schema steps.
+constexpr long long schema_lock_key = 6800;
+
 class PostgresqlEngine final : public StandardSql {
 public:
     std::string_view name() const override { return "postgresql"; }
     EngineKind kind() const override { return EngineKind::PostgreSQL; }
 
+    // A query parameter of the URL, which libpq reads (postgresql_conninfo).
+    std::string url_with_password(const std::string& url,
+                                  const std::string& password) const override {
+        const char joint = url.find('?') == std::string::npos ? '?' : '&';
+        return url + joint + "password=" + password;
+    }
+    std::string_view soci_backend() const override { return "postgresql"; }
+    void open_session(soci::session& sql, const DatabaseUrl& url, SqliteSync) const override {
+        sql.open(soci::postgresql, postgresql_conninfo(url.target));
+        prepare_postgresql(sql);
+    }
     // A pooled session's statements keep their generic plan: every text of the server is a
     // constant with its values bound, whose best plan (a key or range lookup) does not depend
     // on the values, while a custom plan is a planning on every execution, whose cost grows
@@ -69,6 +109,24 @@ public:
     std::optional<std::string> with_insert(const std::string& insert,
                                            const std::string& audit) const override {
         return fmt::format("WITH R AS ({}) {}", insert, audit);
+    }
+
+protected:
+    // The functions the screens' lookup texts call, created once by the schema step of one
+    // process at a time: concurrent CREATE OR REPLACE FUNCTION fails with "tuple concurrently
+    // updated".
+    void before_tables(Connection& c) const override {
+        c.fetch_count("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(:KEY)) L",
+                      Params().integer("KEY", schema_lock_key));
+        for (const char* text : lookup_functions)
+            c.sql() << text;
+    }
+    // The codes compare by code point ("C"), as on SQLite, whatever the database's collation:
+    // a prefix is then exactly one range. The index holds every column the search returns or
+    // tests.
+    const char* product_tree_index() const override {
+        return "CREATE INDEX IF NOT EXISTS PRODUTO_ARVORE ON PRODUTO (CDARVPROD COLLATE \"C\","
+               " CDPRODUTO COLLATE \"C\") INCLUDE (NMPRODUTO, CDNVPRODUTO)";
     }
 };
 
