@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 20> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -26,6 +26,8 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 18> table = {{
     {"setPlanHistorico", &set_plan_historico},
     {"setPlanDistribui", &set_plan_distribui},
     {"getResumoObjVenda", &get_resumo_obj_venda},
+    {"getPlanilhaObjVenda", &get_planilha_obj_venda},
+    {"setPlanilhaObjVenda", &set_planilha_obj_venda},
 }};
 
 } // namespace
