@@ -7,6 +7,7 @@
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
 #include "Cli_vnd06803.hpp"
+#include "Cli_vnd06805.hpp"
 #include "Cli_vnd06806.hpp"
 #include "objv/host/module_server.hpp"
 
@@ -19,8 +20,10 @@ namespace {
 void module_initialization() {
     Cli_vnd06803_Initialization();
     Cli_vnd06806_Initialization();
+    Cli_vnd06805_Initialization();
 }
 void module_finalization() {
+    Cli_vnd06805_Finalization();
     Cli_vnd06806_Finalization();
     Cli_vnd06803_Finalization();
 }

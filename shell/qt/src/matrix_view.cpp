@@ -31,15 +31,27 @@ public:
         int first, last; // the matrix columns it shows or sums
     };
 
-    MatrixTableModel(tk::Matrix& m, QObject* parent) : QAbstractTableModel(parent), m_(m) {
+    MatrixTableModel(tk::Matrix& m, QObject* parent) : QAbstractTableModel(parent), matrix_(&m) {
         reshape();
     }
 
+    // The control may go before the table (a form destroyed first): from here on the model is
+    // empty and reads nothing of it.
+    void detach() {
+        beginResetModel();
+        matrix_ = nullptr;
+        columns_.clear();
+        endResetModel();
+    }
+
     void reshape() {
+        if (!matrix_)
+            return;
+        auto& m = *matrix_;
         beginResetModel();
         columns_.clear();
-        const int n = m_.model().cols();
-        const auto& after = m_.subtotal_after();
+        const int n = m.model().cols();
+        const auto& after = m.subtotal_after();
         int group = 0;
         for (int c = 0; c < n; ++c) {
             columns_.push_back({Column::Cell, c, c});
@@ -62,14 +74,16 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_.model().rows() + 1;
+        return parent.isValid() || !matrix_ ? 0 : matrix_->model().rows() + 1;
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(columns_.size());
     }
 
     QVariant data(const QModelIndex& i, int role) const override {
-        const auto& mm = m_.model();
+        if (!matrix_)
+            return {};
+        const auto& mm = matrix_->model();
         const int r = i.row();
         const Column& col = columns_[static_cast<std::size_t>(i.column())];
         const bool total_row = r == mm.rows();
@@ -108,11 +122,12 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (role != Qt::DisplayRole)
+        if (role != Qt::DisplayRole || !matrix_)
             return {};
+        const auto& m = *matrix_;
         if (o == Qt::Vertical) {
-            const auto& titles = m_.row_titles();
-            if (section == m_.model().rows())
+            const auto& titles = m.row_titles();
+            if (section == m.model().rows())
                 return QStringLiteral("Total");
             return section < static_cast<int>(titles.size())
                        ? QString::fromStdString(titles[static_cast<std::size_t>(section)])
@@ -123,14 +138,14 @@ public:
             return QStringLiteral("Total");
         if (col.kind == Column::Subtotal)
             return QStringLiteral("Semana");
-        const auto& titles = m_.col_titles();
+        const auto& titles = m.col_titles();
         return col.first < static_cast<int>(titles.size())
                    ? QString::fromStdString(titles[static_cast<std::size_t>(col.first)])
                    : QString::number(col.first + 1);
     }
 
 private:
-    tk::Matrix& m_;
+    tk::Matrix* matrix_;
     std::vector<Column> columns_;
 };
 
@@ -156,6 +171,7 @@ MatrixView::~MatrixView() = default;
 void MatrixView::detach() {
     ControlView::detach();
     close_editor();
+    model_->detach();
 }
 
 int MatrixView::view_column(int col) const {
