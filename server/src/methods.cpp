@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 20> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 21> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -27,6 +27,7 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 20> table = {{
     {"setPlanDistribui", &set_plan_distribui},
     {"getResumoObjVenda", &get_resumo_obj_venda},
     {"getPlanilhaObjVenda", &get_planilha_obj_venda},
+    {"getPlanilhaComparativo", &get_planilha_comparativo},
     {"setPlanilhaObjVenda", &set_planilha_obj_venda},
 }};
 

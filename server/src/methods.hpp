@@ -99,6 +99,7 @@ MethodResult set_plan_distribui(Call& call);
 
 // A month of many stores as the sheet screen reads and saves it (methods/sheet.cpp).
 MethodResult get_planilha_obj_venda(Call& call);
+MethodResult get_planilha_comparativo(Call& call);
 MethodResult set_planilha_obj_venda(Call& call);
 
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).

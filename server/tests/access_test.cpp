@@ -135,6 +135,10 @@ const std::vector<MethodCase>& method_cases() {
          [](auto& b, int, auto&) {
              return json{b, "F", "", "T", "2026-03-01"};
          }},
+        {"getPlanilhaComparativo", false,
+         [](auto& b, int, auto&) {
+             return json{b, "F", "", "T", "2026-03-01"};
+         }},
         {"setPlanilhaObjVenda", true,
          [](auto& b, int n, auto&) {
              wire::ChangeSet cells{

@@ -101,6 +101,36 @@ TEST_P(Sheet, ReadsEveryChosenStoreOnceEvenWithoutTargets) {
         EXPECT_EQ(std::get<std::string>(r[0]), "0001");
 }
 
+TEST_P(Sheet, ComparesEachStoreWithLastYearsTargetsAndSalesAndThisMonthsSales) {
+    put_daily("0001", "12", "2025-03-01", 100);
+    put_daily("0001", "12", "2025-03-31", 50.5);
+    put_daily("0001", "12", "2025-04-01", 999); // another month
+    put_daily("0001", "12", "2026-03-01", 7);   // this year's targets are the sheet's own
+    // Actual sales put in through the test's own session, as a load would store them.
+    for (const auto& [store, day, value] :
+         std::vector<std::tuple<std::string, std::string, double>>{{"12", "2025-03-02", 80},
+                                                                   {"12", "2025-03-30", 40.25},
+                                                                   {"12", "2025-02-28", 1000},
+                                                                   {"12", "2026-03-01", 10},
+                                                                   {"12", "2026-03-02", 12.5},
+                                                                   {"1", "2026-04-01", 5}})
+        sql() << "INSERT INTO VNDREALLOJA (CDFILIAL, CDLOJA, DTVNDREAL, VRVNDREAL)"
+                 " VALUES ('0001', :L, :D, :V)",
+            soci::use(store), soci::use(day), soci::use(value);
+    const wire::DataPacket p =
+        packet_of(planner_->call("getPlanilhaComparativo", {"0001", "", "", "T", "2026-03-15"}));
+    std::vector<std::string> rows;
+    for (const wire::Row& r : p.rows) {
+        std::string line = std::get<std::string>(r[1]);
+        for (std::size_t i = 2; i < 5; ++i) {
+            const auto* v = std::get_if<double>(&r[i]);
+            line += v ? fmt::format(" {:.2f}", *v) : std::string(" -");
+        }
+        rows.push_back(line);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 - - -", "12 150.50 120.25 22.50", "2 - - -"}));
+}
+
 TEST_P(Sheet, SavesEveryChangeAsOneBatchThatUndoesToTheMonthBefore) {
     put_daily("0001", "1", "2026-03-01", 100);
     put_daily("0001", "1", "2026-03-02", 200);

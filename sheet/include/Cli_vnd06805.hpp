@@ -8,8 +8,9 @@
 // does the typing, pasting, adjusting and undoing; this screen loads it from the server and
 // saves its changes as one batch. Sources by concern: frame.cpp (layout, create, close, the
 // destination through the shared choice), sheet.cpp (loading the month into the matrix, the
-// entries and their checks, adjusting), saving.cpp (saving and its conflicts), unit.cpp (factory
-// and module variables). The constructor builds every control first; then wire_handlers()
+// entries and their checks, adjusting), comparisons.cpp (last year's targets and sales and this
+// month's sales beside each store), saving.cpp (saving and its conflicts), unit.cpp (factory and
+// module variables). The constructor builds every control first; then wire_handlers()
 // (wiring.cpp) binds each event below to its handler.
 //
 //   control           event    handler                  file
@@ -22,6 +23,7 @@
 //   grbFilial         exit     Vd_CdFilialDestino(true) frame.cpp
 //   depMes            exit     depMesExit               sheet.cpp
 //   chkSemanas        click    chkSemanasClick          sheet.cpp
+//   chkComparativos   click    chkComparativosClick     comparisons.cpp
 //   btnAjustaPerc     click    btnAjustaPercClick       sheet.cpp
 //   btnAjustaTotal    click    btnAjustaTotalClick      sheet.cpp
 //   mtxPlanilha       refused  mtxPlanilhaRefused       sheet.cpp
@@ -37,6 +39,7 @@
 #include "objv/toolkit/matrix.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ public:
     objv::tk::Edit* edtFechados = nullptr;
     objv::tk::Label* lblFeriados = nullptr;
     objv::tk::CheckBox* chkSemanas = nullptr;
+    objv::tk::CheckBox* chkComparativos = nullptr;
 
     // The sheet and its adjustment.
     objv::tk::Matrix* mtxPlanilha = nullptr;
@@ -83,6 +87,7 @@ private:
     void btpLojaDestinoClick();
     void depMesExit();
     void chkSemanasClick();
+    void chkComparativosClick();
     void btnAjustaPercClick();
     void btnAjustaTotalClick();
     void mtxPlanilhaRefused(const std::string& why);
@@ -104,6 +109,14 @@ private:
     Loaded read_month() const;
     // Shows the line under the sheet: stores, changed cells, the total.
     void ShowSituacao();
+    // The comparisons beside each store's row, from what was read with the month and the
+    // store's total as it stands now (comparisons.cpp).
+    void ShowComparativos();
+    struct Comparison {
+        std::optional<double> targets_last_year, sales_last_year, sales_now;
+    };
+    std::vector<Comparison> comparisons_; // a store each, read when the comparisons are on
+    bool showing_comparisons_ = false;    // ShowComparativos() is setting the side columns
     [[noreturn]] void abort_with(const char* key) const;
 
     // What the sheet shows: its stores and month, as loaded.

@@ -47,6 +47,10 @@ void TfrmPlanilhaObjtVenda::build_sheet() {
     chkSemanas->set_caption("Subtotais por semana");
     chkSemanas->set_bounds({10, 70, 180, 17});
     chkSemanas->set_tab_order(2);
+    chkComparativos = &add<tk::CheckBox>("chkComparativos", grbMes);
+    chkComparativos->set_caption("Comparativos");
+    chkComparativos->set_bounds({200, 70, 180, 17});
+    chkComparativos->set_tab_order(3);
 
     mtxPlanilha = &add<tk::Matrix>("mtxPlanilha", grbDadosRel);
     mtxPlanilha->set_bounds({8, 114, 822, 370});
@@ -71,6 +75,10 @@ void TfrmPlanilhaObjtVenda::build_sheet() {
     matrix_sub_ = mtxPlanilha->observe([this](tk::Control&, tk::Prop p) {
         if (p == tk::Prop::Custom || p == tk::Prop::Columns)
             ShowSituacao();
+        // The growth follows the totals as they are typed; a change of the side columns
+        // themselves is no change of a total.
+        if (p == tk::Prop::Custom && !showing_comparisons_)
+            ShowComparativos();
     });
 }
 
@@ -176,6 +184,7 @@ void TfrmPlanilhaObjtVenda::sbtConfirmaClick() {
         m.set_column_closed(static_cast<int>(d) - 1, true);
     mtxPlanilha->set_titles(std::move(loaded.titles), std::move(days));
     chkSemanasClick();
+    chkComparativosClick();
     set_focus(*mtxPlanilha);
 }
 

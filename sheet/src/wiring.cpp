@@ -17,6 +17,7 @@ void TfrmPlanilhaObjtVenda::wire_handlers() {
 
     depMes->on_exit = [this](tk::Control&) { depMesExit(); };
     chkSemanas->on_click = [this](tk::CheckBox&) { chkSemanasClick(); };
+    chkComparativos->on_click = [this](tk::CheckBox&) { chkComparativosClick(); };
     btnAjustaPerc->on_click = [this](tk::Button&) { btnAjustaPercClick(); };
     btnAjustaTotal->on_click = [this](tk::Button&) { btnAjustaTotalClick(); };
     mtxPlanilha->on_refused = [this](tk::Matrix&, const std::string& why) {

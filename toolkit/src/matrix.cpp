@@ -390,6 +390,14 @@ void Matrix::set_subtotal_after(std::vector<int> cols) {
     changed(Prop::Columns);
 }
 
+void Matrix::set_side_columns(std::vector<std::string> titles,
+                              std::vector<std::vector<std::string>> cells) {
+    const bool reshaped = titles != side_titles_;
+    side_titles_ = std::move(titles);
+    side_cells_ = std::move(cells);
+    changed(reshaped ? Prop::Columns : Prop::Custom);
+}
+
 void Matrix::refuse(const std::string& why) {
     if (why.empty())
         return;

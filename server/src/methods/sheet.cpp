@@ -1,10 +1,14 @@
-// getPlanilhaObjVenda, setPlanilhaObjVenda: a month of daily targets for many stores, read and
-// saved as the sheet screen edits it.
+// getPlanilhaObjVenda, getPlanilhaComparativo, setPlanilhaObjVenda: a month of daily targets for
+// many stores, read and saved as the sheet screen edits it.
 //
 // The read takes the destination stores as the plans do (destination.hpp) and a day of the
 // month; it answers a row per stored target (CDFILIAL, CDLOJA, NMLOJA, DTMETAVNDLOJ,
 // VRMETAVNDLOJ) and one row with no date for a store without any in the month, so that every
 // chosen store is listed, in key order.
+//
+// The comparisons take the same arguments and answer a row per chosen store, in key order:
+// CDFILIAL, CDLOJA, last year's targets of the same month (VRMETAANOANT), last year's sales of it
+// (VRVNDANOANT) and this month's sales so far (VRVNDATUAL), each null when nothing is stored.
 //
 // The save takes a day of the month and the changed cells as a change set of the daily
 // targets' fields, each change's old row holding the value as the sheet read it. It writes every
@@ -232,6 +236,49 @@ MethodResult get_planilha_obj_venda(Call& call) {
                        " LEFT JOIN METAVNDLOJA M ON M.CDFILIAL = D.CDFILIAL"
                        " AND M.CDLOJA = D.CDLOJA AND M.DTMETAVNDLOJ BETWEEN :D1 AND :D2"
                        " ORDER BY D.CDFILIAL, D.CDLOJA, M.DTMETAVNDLOJ",
+                   p, fields);
+    });
+    return std::nullopt;
+}
+
+MethodResult get_planilha_comparativo(Call& call) {
+    Args a(call.method, call.params,
+           {"lista de filiais", "indicador de todas as filiais", "lista de lojas",
+            "indicador de todas as lojas", "mês"});
+    Destination dest = Destination::from_args(a, 0);
+    restrict_destination(call.context.who, dest);
+    const Month m = month_of(a.date(4));
+    // The same calendar month a year before (February of a leap year against 28 days).
+    const year_month before = year_month{m.first.year(), m.first.month()} - years{1};
+    const Month last_year{wire::Date{before / day{1}}, wire::Date{before / std::chrono::last}};
+    const Dialect d = call.storage.dialect();
+    Params p;
+    bind_destination(p, dest, d);
+    p.date("A1", last_year.first)
+        .date("A2", last_year.last)
+        .date("A3", last_year.first)
+        .date("A4", last_year.last)
+        .date("D1", m.first)
+        .date("D2", m.last);
+    static const std::vector<wire::FieldDef> fields{field::branch,
+                                                    field::store,
+                                                    {"VRMETAANOANT", wire::FieldType::Float, 0},
+                                                    {"VRVNDANOANT", wire::FieldType::Float, 0},
+                                                    {"VRVNDATUAL", wire::FieldType::Float, 0}};
+    call.storage.with_connection([&](Connection& c) {
+        reply_rows(call, c,
+                   destination_cte(d, dest) +
+                       "SELECT D.CDFILIAL, D.CDLOJA,"
+                       " (SELECT SUM(M.VRMETAVNDLOJ) FROM METAVNDLOJA M"
+                       " WHERE M.CDFILIAL = D.CDFILIAL AND M.CDLOJA = D.CDLOJA"
+                       " AND M.DTMETAVNDLOJ BETWEEN :A1 AND :A2),"
+                       " (SELECT SUM(V.VRVNDREAL) FROM VNDREALLOJA V"
+                       " WHERE V.CDFILIAL = D.CDFILIAL AND V.CDLOJA = D.CDLOJA"
+                       " AND V.DTVNDREAL BETWEEN :A3 AND :A4),"
+                       " (SELECT SUM(V.VRVNDREAL) FROM VNDREALLOJA V"
+                       " WHERE V.CDFILIAL = D.CDFILIAL AND V.CDLOJA = D.CDLOJA"
+                       " AND V.DTVNDREAL BETWEEN :D1 AND :D2)"
+                       " FROM DEST D ORDER BY D.CDFILIAL, D.CDLOJA",
                    p, fields);
     });
     return std::nullopt;

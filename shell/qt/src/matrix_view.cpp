@@ -27,7 +27,7 @@ QString amount_text(long long cents) {
 class MatrixTableModel : public QAbstractTableModel {
 public:
     struct Column {
-        enum Kind { Cell, Subtotal, Total } kind;
+        enum Kind { Cell, Subtotal, Total, Side } kind;
         int first, last; // the matrix columns it shows or sums
     };
 
@@ -63,6 +63,8 @@ public:
             }
         }
         columns_.push_back({Column::Total, 0, n - 1});
+        for (int i = 0; i < static_cast<int>(m.side_titles().size()); ++i)
+            columns_.push_back({Column::Side, i, i});
         endResetModel();
     }
 
@@ -88,6 +90,18 @@ public:
         const Column& col = columns_[static_cast<std::size_t>(i.column())];
         const bool total_row = r == mm.rows();
         const bool cell = col.kind == Column::Cell && !total_row;
+        if (col.kind == Column::Side) {
+            if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole)
+                return {};
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            const auto& rows = matrix_->side_cells();
+            const auto fi = static_cast<std::size_t>(col.first);
+            if (total_row || static_cast<std::size_t>(r) >= rows.size() ||
+                fi >= rows[static_cast<std::size_t>(r)].size())
+                return QString();
+            return QString::fromStdString(rows[static_cast<std::size_t>(r)][fi]);
+        }
         switch (role) {
         case Qt::DisplayRole: {
             if (cell) {
@@ -138,6 +152,8 @@ public:
             return QStringLiteral("Total");
         if (col.kind == Column::Subtotal)
             return QStringLiteral("Semana");
+        if (col.kind == Column::Side)
+            return QString::fromStdString(m.side_titles()[static_cast<std::size_t>(col.first)]);
         const auto& titles = m.col_titles();
         return col.first < static_cast<int>(titles.size())
                    ? QString::fromStdString(titles[static_cast<std::size_t>(col.first)])

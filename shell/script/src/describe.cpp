@@ -177,6 +177,8 @@ void dump_matrix(const tk::Matrix& m, std::string line, std::vector<std::string>
         if (week_ends(c))
             titles += " | [semana]";
     }
+    for (const auto& t : m.side_titles())
+        titles += " || " + t;
     lines.push_back(titles);
     for (int r = 0; r <= mm.rows(); ++r) {
         const bool total = r == mm.rows();
@@ -206,7 +208,11 @@ void dump_matrix(const tk::Matrix& m, std::string line, std::vector<std::string>
             }
             sum += total ? mm.col_total(c) : mm.value({r, c}).value_or(0);
         }
-        lines.push_back(row + " = " + cents_text(sum));
+        row += " = " + cents_text(sum);
+        if (!total && static_cast<std::size_t>(r) < m.side_cells().size())
+            for (const auto& side : m.side_cells()[static_cast<std::size_t>(r)])
+                row += " || " + (side.empty() ? std::string(".") : side);
+        lines.push_back(row);
     }
 }
 

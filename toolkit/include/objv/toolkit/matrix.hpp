@@ -175,6 +175,12 @@ public:
     // weeks of a month); empty for none. The last group runs to the last column.
     const std::vector<int>& subtotal_after() const { return subtotal_after_; }
     void set_subtotal_after(std::vector<int> cols);
+    // Read-only columns shown after the totals, a text per row and column (`cells[row][col]`):
+    // figures a screen puts beside each row. Empty for none.
+    const std::vector<std::string>& side_titles() const { return side_titles_; }
+    const std::vector<std::vector<std::string>>& side_cells() const { return side_cells_; }
+    void set_side_columns(std::vector<std::string> titles,
+                          std::vector<std::vector<std::string>> cells);
 
     // The person's actions; a refused one goes to on_refused and changes nothing.
     void user_key(MatrixKey k, bool shift = false, bool ctrl = false) {
@@ -198,6 +204,8 @@ private:
     MatrixModel model_;
     std::vector<std::string> row_titles_, col_titles_;
     std::vector<int> subtotal_after_;
+    std::vector<std::string> side_titles_;
+    std::vector<std::vector<std::string>> side_cells_;
     Subscription model_sub_;
 };
 
