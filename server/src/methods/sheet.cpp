@@ -191,6 +191,18 @@ void delete_cells(Connection& c, const Month& m, const std::vector<const Change*
     }
 }
 
+// One prepared statement run for each cell: the connection keeps it with its bound values.
+void update_cells(Connection& c, const Month& m, const std::vector<const Change*>& cells) {
+    for (const Change* ch : cells)
+        c.execute("UPDATE METAVNDLOJA SET VRMETAVNDLOJ = :V"
+                  " WHERE CDFILIAL = :F AND CDLOJA = :L AND DTMETAVNDLOJ = :D",
+                  Params()
+                      .real("V", from_cents(*ch->now))
+                      .text("F", std::get<0>(ch->key))
+                      .text("L", std::get<1>(ch->key))
+                      .date("D", date_of(m, std::get<2>(ch->key))));
+}
+
 void insert_cells(Connection& c, const Month& m, const std::vector<const Change*>& cells) {
     for (std::size_t from = 0; from < cells.size(); from += kRowsPerStatement) {
         const std::size_t n = std::min(kRowsPerStatement, cells.size() - from);
@@ -312,7 +324,8 @@ MethodResult set_planilha_obj_venda(Call& call) {
             throw Refusal(sheet_msg::unknown_store);
         const auto stored = stored_cells(c, cte, dest, m);
         std::vector<std::string> conflicts;
-        std::vector<const Change*> gone, written;
+        // A cell typed over is updated in place; one emptied is deleted; one filled is inserted.
+        std::vector<const Change*> gone, written, typed_over;
         std::map<std::pair<std::string, std::string>, std::int64_t> days;
         for (const Change& ch : changes) {
             const auto s = stored.find(ch.key);
@@ -320,9 +333,11 @@ MethodResult set_planilha_obj_venda(Call& call) {
                 s == stored.end() ? std::nullopt : std::optional<long long>(s->second);
             if (now != ch.loaded)
                 conflicts.push_back(cell_name(ch.key));
-            if (now)
+            if (now && ch.now)
+                typed_over.push_back(&ch);
+            else if (now)
                 gone.push_back(&ch);
-            if (ch.now)
+            else
                 written.push_back(&ch);
             days[{std::get<0>(ch.key), std::get<1>(ch.key)}] |= std::int64_t{1}
                                                                 << (std::get<2>(ch.key) - 1);
@@ -343,10 +358,12 @@ MethodResult set_planilha_obj_venda(Call& call) {
         TargetBatchWriter batch(c, stamp, new_batch_id());
         batch.add_store_months(months);
         batch.keep_replaced_rows();
+        update_cells(c, m, typed_over);
         delete_cells(c, m, gone);
         insert_cells(c, m, written);
         // What the days hold after it is what it wrote: the rows it deleted are no rows of it.
-        batch.close(audit_op::plan, static_cast<long long>(written.size()), 0, m.first);
+        batch.close(audit_op::plan, static_cast<long long>(written.size() + typed_over.size()), 0,
+                    m.first);
         tx.commit();
         return wire::DataPacket{
             {{"NRLOTE", wire::FieldType::String, 32}, {"QTCELULAS", wire::FieldType::Integer, 0}},
