@@ -72,6 +72,12 @@ void TfrmPlanilhaObjtVenda::build_sheet() {
     lblSituacao = &add<tk::Label>("lblSituacao", grbDadosRel);
     lblSituacao->set_bounds({460, 508, 370, 13});
 
+    // Under the sheet, which grows with the window, the adjustment stays at the bottom.
+    for (tk::Control* c : std::initializer_list<tk::Control*>{
+             find("lblAjuste"), edtAjuste, btnAjustaPerc, btnAjustaTotal, lblSituacao})
+        if (c)
+            c->set_anchors(tk::AnchorLeft | tk::AnchorBottom);
+
     matrix_sub_ = mtxPlanilha->observe([this](tk::Control&, tk::Prop p) {
         if (p == tk::Prop::Custom || p == tk::Prop::Columns)
             ShowSituacao();

@@ -6,11 +6,14 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace objv::shell::qt {
 
@@ -203,6 +206,13 @@ void MatrixView::apply(tk::Prop p) {
         return;
     if (p == tk::Prop::Columns) {
         model_->reshape();
+        // The row titles (a store's code and name) whole, up to a third of the table.
+        int width = 0;
+        const QFontMetrics fm = table_->verticalHeader()->fontMetrics();
+        for (const auto& t : matrix_.row_titles())
+            width = std::max(width, fm.horizontalAdvance(QString::fromStdString(t)));
+        table_->verticalHeader()->setFixedWidth(
+            std::min(width + 12, std::max(table_->width() / 3, 120)));
         show_cursor();
         return;
     }
