@@ -373,7 +373,9 @@ void MatrixModel::mark_saved() {
 Matrix::Matrix(Form* f, std::string name, Control* parent)
     : Control(f, std::move(name), ControlKind::Matrix, parent) {
     model_sub_ = model_.observe([this](MatrixEvent e) {
-        changed(e == MatrixEvent::Loaded ? Prop::Columns : Prop::Custom);
+        changed(e == MatrixEvent::Loaded      ? Prop::Columns
+                : e == MatrixEvent::Selection ? Prop::SelectedCell
+                                              : Prop::Custom);
     });
 }
 

@@ -216,7 +216,7 @@ void MatrixView::apply(tk::Prop p) {
         show_cursor();
         return;
     }
-    if (p == tk::Prop::Custom) {
+    if (p == tk::Prop::Custom || p == tk::Prop::SelectedCell) {
         model_->values_changed();
         show_cursor();
         return;

@@ -160,7 +160,8 @@ private:
 
 // The matrix as a control on a form, for both shells: titles of its rows and columns, the
 // person's actions, and where a refusal goes. Every change of the model is told to the
-// control's observers as Prop::Custom (values, block) and Prop::Columns (titles, a new load).
+// control's observers: Prop::Custom for values, Prop::SelectedCell for the cursor and block,
+// Prop::Columns for titles and a new load.
 class Matrix : public Control {
 public:
     Matrix(Form* f, std::string name, Control* parent);
