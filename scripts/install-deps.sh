@@ -14,7 +14,7 @@ packages=(
   libpq-dev postgresql
   libsodium-dev
   libxlsxwriter-dev libzip-dev libexpat1-dev python3-openpyxl
-  xvfb xauth xdotool qt6-translations-l10n
+  xvfb xauth xdotool xclip qt6-translations-l10n
   libssl-dev openssl
   clang-16 libclang-rt-16-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev

@@ -16,6 +16,8 @@
 //   mnuTransferencia    click           mnuTransferenciaClick           frame.cpp
 //   sbtPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
+//   sbtPlanilha         click           sbtPlanilhaClick                frame.cpp
+//   mnuPlanilha         click           sbtPlanilhaClick                frame.cpp
 //   mnuLotes            click           mnuLotesClick                   frame.cpp
 //   mnuAprovacao        click           mnuAprovacaoClick               frame.cpp
 //   mnuHistorico        click           mnuHistoricoClick               history.cpp
@@ -74,8 +76,10 @@ public:
     objv::tk::MenuItem* N1 = nullptr;
     objv::tk::MenuItem* mnuTransferencia = nullptr;
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
+    objv::host::TButtonFlat* sbtPlanilha = nullptr;
     objv::tk::MenuItem* N2 = nullptr; // separates the planning entry
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
+    objv::tk::MenuItem* mnuPlanilha = nullptr;
     objv::tk::MenuItem* mnuLotes = nullptr;     // the batch list (batches/)
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
     objv::tk::MenuItem* mnuAprovacao = nullptr; // the approval of months (approval/)
@@ -141,6 +145,7 @@ private:
     void sbtAutomaticoClick();
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick();
+    void sbtPlanilhaClick();
     void mnuLotesClick();
     void mnuAprovacaoClick();
     void mnuHistoricoClick();

@@ -108,6 +108,10 @@ void TfrmObjtVenda::build_frame() {
     sbtPlanejamento->set_bounds({329, 4, 21, 21});
     sbtPlanejamento->set_hint("Planejamento de Objetivos de Venda");
     sbtPlanejamento->set_glyph("sbtPlanejamento");
+    sbtPlanilha = &add<host::TButtonFlat>("sbtPlanilha", panMenu);
+    sbtPlanilha->set_bounds({353, 4, 21, 21});
+    sbtPlanilha->set_hint("Planilha de Objetivos de Venda");
+    sbtPlanilha->set_glyph("sbtPlanejamento");
     set_left(*sbtImprimir, 221);
     set_left(*sbtAjuda, 257);
     set_left(*sbtFechar, 293);
@@ -133,6 +137,10 @@ void TfrmObjtVenda::build_frame() {
     mnuPlanejamento->set_caption("Planejamento de Objetivos de Venda");
     mnuPlanejamento->set_hint("Planejamento de Objetivos");
     mnuPlanejamento->set_shortcut(kCtrlL);
+    mnuPlanilha = &add<tk::MenuItem>("mnuPlanilha", mnuManutencao);
+    mnuPlanilha->set_caption("Planilha de Objetivos de Venda");
+    mnuPlanilha->set_hint("Lojas × dias do mês, digitados e colados como numa planilha");
+    mnuPlanilha->set_shortcut(tk::shortcut(tk::kCtrl, 'K'));
     mnuLotes = &add<tk::MenuItem>("mnuLotes", mnuManutencao);
     mnuLotes->set_caption("Lotes");
     mnuLotes->set_hint("Transferências, planejamentos e importações recentes, para desfazer");
@@ -259,6 +267,10 @@ void TfrmObjtVenda::sbtAutomaticoClick() {
 
 void TfrmObjtVenda::sbtPlanejamentoClick() {
     CriaPlanObjtVenda();
+}
+
+void TfrmObjtVenda::sbtPlanilhaClick() {
+    CriaPlanilhaObjtVenda();
 }
 
 void TfrmObjtVenda::mnuLotesClick() {

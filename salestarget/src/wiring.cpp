@@ -12,6 +12,8 @@ void TfrmObjtVenda::wire_handlers() {
     mnuTransferencia->on_click = [this](tk::MenuItem&) { mnuTransferenciaClick(); };
     sbtPlanejamento->on_click = [this](tk::Button&) { sbtPlanejamentoClick(); };
     mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
+    sbtPlanilha->on_click = [this](tk::Button&) { sbtPlanilhaClick(); };
+    mnuPlanilha->on_click = [this](tk::MenuItem&) { sbtPlanilhaClick(); };
     mnuLotes->on_click = [this](tk::MenuItem&) { mnuLotesClick(); };
     mnuAprovacao->on_click = [this](tk::MenuItem&) { mnuAprovacaoClick(); };
     mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };

@@ -115,10 +115,14 @@ MethodResult get_lotes(Call& call) {
                  r[9], r[10]});
         for (const wire::Row& r : targets.rows) {
             const auto* method = std::get_if<std::string>(&r[3]);
+            const bool sheet = method && *method == "setPlanilhaObjVenda";
             const bool plan = method && method->rfind("setPlan", 0) == 0;
             const std::string first = month_year(r[7]), last = month_year(r[8]);
             rows.push_back(
-                {r[0], r[1], r[2], std::string(plan ? "Planejamento" : "Importação"),
+                {r[0], r[1], r[2],
+                 std::string(sheet  ? "Planilha"
+                             : plan ? "Planejamento"
+                                    : "Importação"),
                  fmt::format("{}, {}", lojas(integer(r[6])),
                              first == last ? "mês " + first : "meses " + first + " a " + last),
                  r[4], r[5]});

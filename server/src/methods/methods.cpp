@@ -7,7 +7,7 @@ namespace objv::server {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, MethodFn>, 29> table = {{
+constexpr std::array<std::pair<std::string_view, MethodFn>, 32> table = {{
     {"getObjVenda", &get_obj_venda},
     {"SetObjVenda", &set_obj_venda},
     {"getSugereDia", &get_sugere_dia},
@@ -37,6 +37,9 @@ constexpr std::array<std::pair<std::string_view, MethodFn>, 29> table = {{
     {"getAprovacoes", &get_aprovacoes},
     {"getHistAprovacao", &get_hist_aprovacao},
     {"getMesesAprovados", &get_meses_aprovados},
+    {"getPlanilhaObjVenda", &get_planilha_obj_venda},
+    {"getPlanilhaComparativo", &get_planilha_comparativo},
+    {"setPlanilhaObjVenda", &set_planilha_obj_venda},
 }};
 
 // What an integration user may call: writing actual sales, and nothing else.

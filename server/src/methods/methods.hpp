@@ -102,6 +102,11 @@ MethodResult set_plan_distribui(Call& call);
 MethodResult set_plan_previsao(Call& call);
 MethodResult set_plan_total_rede(Call& call);
 
+// A month of many stores as the sheet screen reads and saves it (methods/sheet.cpp).
+MethodResult get_planilha_obj_venda(Call& call);
+MethodResult get_planilha_comparativo(Call& call);
+MethodResult set_planilha_obj_venda(Call& call);
+
 // The period's targets summed per store or per weekday, for the reports (summary.cpp).
 MethodResult get_resumo_obj_venda(Call& call);
 

@@ -157,6 +157,26 @@ const std::vector<MethodCase>& method_cases() {
         {"setDesfazTransferencia", Writes,
          [](auto& b, int n, auto& batch) { return json{batch("transfer", b, n)}; }},
         {"getLotes", Reads, [](auto&, int, auto&) { return json::array(); }, true},
+        {"getPlanilhaObjVenda", Reads,
+         [](auto& b, int, auto&) {
+             return json{b, "F", "", "T", "2026-03-01"};
+         }},
+        {"getPlanilhaComparativo", Reads,
+         [](auto& b, int, auto&) {
+             return json{b, "F", "", "T", "2026-03-01"};
+         }},
+        {"setPlanilhaObjVenda", Writes,
+         [](auto& b, int n, auto&) {
+             wire::ChangeSet cells{
+                 {{"CDFILIAL", wire::FieldType::String, 4},
+                  {"CDLOJA", wire::FieldType::String, 10},
+                  {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
+                  {"VRMETAVNDLOJ", wire::FieldType::Float, 0}},
+                 {{wire::Change::Op::Insert,
+                   {},
+                   {b, std::string("1"), date("2026-05-0" + std::to_string(n)), 10.0}}}};
+             return json{"2026-05-01", changes_param(cells)};
+         }},
         {"setDesfazLote", Writes,
          [](auto& b, int n, auto& batch) { return json{batch("plan", b, n)}; }},
         {"setVendaRealizada", WritesSales,

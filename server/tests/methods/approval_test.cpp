@@ -128,6 +128,17 @@ const std::map<std::string_view, WriteCase>& write_cases() {
         {"setPlanTotalRede", {[](auto&, auto&, int k) {
              return json{"", "0001", "F", month_first(k), 1000.0, "M", "2026-03-01", "", "", false};
          }}},
+        {"setPlanilhaObjVenda", {[](auto&, auto&, int k) {
+             const wire::ChangeSet cells{{{"CDFILIAL", wire::FieldType::String, 4},
+                                          {"CDLOJA", wire::FieldType::String, 10},
+                                          {"DTMETAVNDLOJ", wire::FieldType::Date, 0},
+                                          {"VRMETAVNDLOJ", wire::FieldType::Float, 0}},
+                                         {{wire::Change::Op::Insert,
+                                           {},
+                                           {std::string("0001"), std::string("12"),
+                                            date(month_day(k, 5)), 10.0}}}};
+             return json{month_first(k), wire::to_json(cells)};
+         }}},
         {"setDesfazTransferencia", {[](Approval& t, RpcClient& admin, int k) {
              return json{t.batch_into(admin, "transfer", k)};
          }}},
@@ -146,6 +157,7 @@ const std::set<std::string_view> not_target_writes = {
     "setReabreMes",    "getAprovacoes", "getHistAprovacao",  "getMesesAprovados",
     // Actual sales are what was sold, not targets: an approved month still takes them.
     "setVendaRealizada", "getVendaRealizada", "getVndRealProdLoja", "getAcompObjVenda",
+    "getPlanilhaObjVenda", "getPlanilhaComparativo",
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "objv/shell/qt/edit_view.hpp"
 #include "objv/shell/qt/form_view.hpp"
 #include "objv/shell/qt/grid_view.hpp"
+#include "objv/shell/qt/matrix_view.hpp"
 #include "objv/shell/qt/navigator_view.hpp"
 #include "objv/shell/qt/page_control_view.hpp"
 #include "objv/shell/qt/static_views.hpp"
@@ -55,6 +56,10 @@ std::unique_ptr<ControlView> make_view(FormView& form, tk::Control& control, QWi
     case tk::ControlKind::DBText:
         if (auto* text = dynamic_cast<tk::DBText*>(&control))
             return std::make_unique<DBTextView>(form, *text, host);
+        return nullptr;
+    case tk::ControlKind::Matrix:
+        if (auto* matrix = dynamic_cast<tk::Matrix*>(&control))
+            return std::make_unique<MatrixView>(form, *matrix, host);
         return nullptr;
     case tk::ControlKind::Form:
     case tk::ControlKind::Menu:

@@ -4,7 +4,8 @@
 # Brazilian form and stored, the delete question answered with Enter (nothing is deleted), the
 # screen closed and opened again from the "Telas" menu, where a second target is stored, a third
 # typed as "1.800" and a refused "1.8000"; then a transfer to every store, its screen closed, and
-# the transfer undone from the batch list (Ctrl+B). What is stored is read back from the SQLite
+# the transfer undone from the batch list (Ctrl+B); then the sheet (Ctrl+K), where a cell is typed
+# over and a block pasted from the X clipboard and saved. What is stored is read back from the SQLite
 # file the embedded server writes. Every step has a time limit; screenshots go to the folder
 # given.
 #
@@ -16,7 +17,7 @@ screenshot=$2
 shots=$3
 mkdir -p "$shots"
 
-for tool in Xvfb xdotool sqlite3; do
+for tool in Xvfb xdotool xclip sqlite3; do
   if ! command -v "$tool" >/dev/null; then
     echo "x_session_test: $tool is not installed (scripts/install-deps.sh installs it)" >&2
     exit 1
@@ -26,9 +27,14 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+clip_pid=
 cleanup() {
   local rc=$?
   set +e
+  if [[ -n $clip_pid ]]; then
+    kill "$clip_pid" 2>/dev/null
+    wait "$clip_pid" 2>/dev/null
+  fi
   if [[ -n $app_pid ]]; then
     kill "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null
@@ -225,5 +231,32 @@ await_db "SELECT QTOBJPRODVENDA FROM METAVNDPRODLOJA WHERE CDFILIAL = '0001' AND
 AND CDPRODUTO = '0101002'" 25.0 "the product target typed after Ctrl+Tab"
 shot x-session-product-tab.png
 
+# The sheet (Ctrl+K) opens on the sales-target screen's month; Ctrl+Enter loads every store, the
+# first store's first day takes the keyboard. A value typed over it in Brazilian form, Enter moves
+# down; a block pasted from the X clipboard as a spreadsheet puts it there; Ctrl+S saves.
+x key ctrl+k
+sleep 1
+x key ctrl+Return
+sleep 1
+x type --delay 40 "2.500,5"
+x key Return
+printf '10\t20\r\n30\t40\r\n' | xclip -selection clipboard -loops 10 &
+clip_pid=$!
+sleep 0.5
+x key ctrl+v
+shot x-session-sheet-pasted.png
+x key ctrl+s
+timeout 20 xdotool search --sync --name '^Informação$' >/dev/null || fail "the sheet was not saved"
+x key Return
+# The stores in key order: 0001/1, then 0001/10 and 0001/11.
+march() {
+  echo "SELECT group_concat(CDLOJA || '@' || substr(DTMETAVNDLOJ, 9) || '=' || VRMETAVNDLOJ, ' ') \
+FROM (SELECT * FROM METAVNDLOJA WHERE CDFILIAL = '0001' AND ((CDLOJA = '1' \
+AND DTMETAVNDLOJ = '2026-03-01') OR (CDLOJA IN ('10', '11') \
+AND DTMETAVNDLOJ BETWEEN '2026-03-01' AND '2026-03-02')) ORDER BY CDLOJA, DTMETAVNDLOJ)"
+}
+await_db "$(march)" "1@01=2500.5 10@01=10.0 10@02=20.0 11@01=30.0 11@02=40.0" \
+  "the sheet's typed cell and pasted block"
+
 kill -0 "$app_pid" 2>/dev/null || fail "objvenda is no longer running"
-echo "x_session_test: the planner's session held (targets of days 16 to 18 stored, 1.8000 refused, nothing deleted, the transfer undone from the batch list, a product target typed after Ctrl+Tab)"
+echo "x_session_test: the planner's session held (targets of days 16 to 18 stored, 1.8000 refused, nothing deleted, the transfer undone from the batch list, a product target typed after Ctrl+Tab, a sheet cell typed over and a block pasted and saved)"

@@ -4,7 +4,12 @@
 #include "objv/shell/script/targets.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/application.hpp"
+#include "objv/toolkit/matrix.hpp"
 #include "objv/toolkit/value_text.hpp"
+#include "objv/wire/cents.hpp"
+#include "objv/wire/number_text.hpp"
+
+#include <algorithm>
 
 namespace objv::shell::script {
 
@@ -84,6 +89,8 @@ std::string_view kind_name(tk::ControlKind kind) {
         return "navigator";
     case tk::ControlKind::DBText:
         return "db-text";
+    case tk::ControlKind::Matrix:
+        return "matrix";
     case tk::ControlKind::Menu:
         return "menu";
     case tk::ControlKind::MenuItem:
@@ -135,6 +142,81 @@ std::string dump_source(const tk::DataSource& source) {
     return source.name() + " data-source on " + (set ? set->name() : std::string("nothing")) + " " +
            std::string(tk::state_name(source.state()));
 }
+
+namespace {
+
+std::string cents_text(long long cents) {
+    return wire::brazilian_number(wire::from_cents(cents), 2);
+}
+
+// A line of the matrix's settings, then its column titles, a line per row and the totals row:
+// cells joined by " | ", "." for an empty cell, "*" after a changed one, "#" after the title of
+// a closed day, a week's subtotal in brackets after its last day, the row's total after "=".
+void dump_matrix(const tk::Matrix& m, std::string line, std::vector<std::string>& lines) {
+    const auto& mm = m.model();
+    const auto b = mm.selection();
+    const auto pos = [](int r, int c) {
+        return std::to_string(r + 1) + "," + std::to_string(c + 1);
+    };
+    line += " rows " + std::to_string(mm.rows()) + " cols " + std::to_string(mm.cols()) +
+            " cursor " + pos(mm.cursor().row, mm.cursor().col) + " block " + pos(b.top, b.left) +
+            "-" + pos(b.bottom, b.right) + " changed " + std::to_string(mm.changes().size()) +
+            " undo " + yes_no(mm.can_undo()) + " redo " + yes_no(mm.can_redo());
+    lines.push_back(line);
+    const auto& after = m.subtotal_after();
+    const auto week_ends = [&](int c) {
+        return std::find(after.begin(), after.end(), c) != after.end() ||
+               (!after.empty() && c == mm.cols() - 1);
+    };
+    std::string titles = "  dias:";
+    for (int c = 0; c < mm.cols(); ++c) {
+        const auto t = static_cast<std::size_t>(c) < m.col_titles().size()
+                           ? m.col_titles()[static_cast<std::size_t>(c)]
+                           : std::to_string(c + 1);
+        titles += (c ? " | " : " ") + t + (mm.column_closed(c) ? "#" : "");
+        if (week_ends(c))
+            titles += " | [semana]";
+    }
+    for (const auto& t : m.side_titles())
+        titles += " || " + t;
+    lines.push_back(titles);
+    for (int r = 0; r <= mm.rows(); ++r) {
+        const bool total = r == mm.rows();
+        std::string row = "  " +
+                          (total ? std::string("Total")
+                           : static_cast<std::size_t>(r) < m.row_titles().size()
+                               ? m.row_titles()[static_cast<std::size_t>(r)]
+                               : std::to_string(r + 1)) +
+                          ":";
+        int week_start = 0;
+        long long sum = 0;
+        for (int c = 0; c < mm.cols(); ++c) {
+            std::string cell;
+            if (total) {
+                cell = cents_text(mm.col_total(c));
+            } else {
+                const auto v = mm.value({r, c});
+                cell = (v ? cents_text(*v) : ".") + (mm.changed({r, c}) ? "*" : "");
+            }
+            row += (c ? " | " : " ") + cell;
+            if (week_ends(c)) {
+                long long week = 0;
+                for (int k = week_start; k <= c; ++k)
+                    week += total ? mm.col_total(k) : mm.row_span_total(r, k, k);
+                row += " | [" + cents_text(week) + "]";
+                week_start = c + 1;
+            }
+            sum += total ? mm.col_total(c) : mm.value({r, c}).value_or(0);
+        }
+        row += " = " + cents_text(sum);
+        if (!total && static_cast<std::size_t>(r) < m.side_cells().size())
+            for (const auto& side : m.side_cells()[static_cast<std::size_t>(r)])
+                row += " || " + (side.empty() ? std::string(".") : side);
+        lines.push_back(row);
+    }
+}
+
+} // namespace
 
 std::vector<std::string> dump_control(const tk::Control& c) {
     std::vector<std::string> lines;
@@ -200,6 +282,10 @@ std::vector<std::string> dump_control(const tk::Control& c) {
                 usable += (usable.empty() ? "" : ",") + std::string(tk::nav_button_name(b));
         }
         add("buttons", usable.empty() ? "none" : usable);
+    }
+    if (auto* matrix = dynamic_cast<const tk::Matrix*>(&c)) {
+        dump_matrix(*matrix, line, lines);
+        return lines;
     }
     if (auto* grid = dynamic_cast<const tk::Grid*>(&c)) {
         add("source", source_text(grid->data_source()));

@@ -45,6 +45,10 @@ void bring_forward(tk::Control& c) {
 
 } // namespace
 
+std::string unreachable_reason(const tk::Control& c) {
+    return unreachable(c);
+}
+
 Interpreter::Interpreter(Session& session, Transcript& out)
     : session_(session), out_(out), person_(out) {
     scope_.set_person(person_);
@@ -208,6 +212,9 @@ void Interpreter::execute(const Command& c) {
         return;
     case Verb::Grid:
         grid(c);
+        return;
+    case Verb::Matrix:
+        matrix(c);
         return;
     case Verb::Nav: {
         auto& nav = find_control_as<tk::Navigator>(a[0], "a navigator");

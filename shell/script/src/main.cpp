@@ -97,6 +97,8 @@ int run(const Invocation& inv, const std::string& text) {
     // On a fresh database the script's files live beside it, and go with it.
     if (scratch)
         interpreter.set_file_folder(scratch->path());
+    if (inv.script_file != "-")
+        interpreter.set_script_folder(std::filesystem::absolute(inv.script_file).parent_path());
     const auto outcome = interpreter.run(commands);
     return outcome.failed == 0 ? 0 : 1;
 }

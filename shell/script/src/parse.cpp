@@ -2,6 +2,7 @@
 #include "objv/shell/script/script.hpp"
 
 #include "objv/shell/script/keys.hpp"
+#include "objv/shell/script/matrix_keys.hpp"
 #include "objv/shell/script/words.hpp"
 #include "objv/toolkit/grid.hpp"
 
@@ -21,7 +22,7 @@ struct Syntax {
     std::string_view usage;
 };
 
-constexpr std::array<Syntax, 36> table = {{
+constexpr std::array<Syntax, 37> table = {{
     {"config", "branch", Verb::ConfigBranch, 1, 2, "config branch CODE \"NAME\""},
     {"config", "modufili", Verb::ConfigModufili, 1, 1, "config modufili yes|no"},
     {"config", "picture", Verb::ConfigPicture, 1, 1, "config picture MASK"},
@@ -35,6 +36,9 @@ constexpr std::array<Syntax, 36> table = {{
     {"date", "", Verb::Date, 2, 2, "date CONTROL dd/mm/yyyy|\"\""},
     {"grid", "", Verb::Grid, 2, 3,
      "grid GRID row N|col FIELD|cell TEXT|button|append|post|cancel|delete"},
+    {"matrix", "", Verb::Matrix, 2, 6,
+     "matrix MATRIX select R C [R2 C2]|key KEY|type TEXT|delete|paste FILE|adjust percent|total "
+     "VALUE|undo|redo"},
     {"nav", "", Verb::Nav, 2, 2,
      "nav NAVIGATOR first|prior|next|last|insert|delete|edit|post|cancel|refresh"},
     {"answer", "", Verb::Answer, 1, 1, "answer yes|no"},
@@ -114,6 +118,26 @@ std::string check_values(const Syntax& s, const std::vector<std::string>& a) {
                    : "expected inactive, browse, edit or insert, not \"" + a[1] + "\"";
     case Verb::Nav:
         return tk::parse_nav_button(a[1]) ? "" : "unknown navigator button \"" + a[1] + "\"";
+    case Verb::Matrix: {
+        const std::string& action = a[1];
+        const auto n = a.size() - 2; // the values after the action
+        if (action == "select")
+            return n == 2 || n == 4 ? ""
+                                    : "matrix select needs a row and a column (and a second pair)";
+        if (action == "key")
+            return n == 1 && parse_matrix_key(a[2])
+                       ? ""
+                       : "matrix key needs a key such as up or ctrl+shift+end";
+        if (action == "type" || action == "paste")
+            return n == 1 ? "" : "matrix " + action + " needs one value";
+        if (action == "adjust")
+            return n == 2 && (a[2] == "percent" || a[2] == "total")
+                       ? ""
+                       : "matrix adjust needs percent or total and a value";
+        if (action == "delete" || action == "undo" || action == "redo")
+            return n == 0 ? "" : "matrix " + action + " takes no value";
+        return "unknown matrix action \"" + action + "\"";
+    }
     case Verb::Grid: {
         const std::string& action = a[1];
         const bool with_value = action == "row" || action == "col" || action == "cell";

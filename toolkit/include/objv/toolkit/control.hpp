@@ -35,6 +35,7 @@ enum class ControlKind {
     Grid,
     Navigator,
     DBText,
+    Matrix, // a sheet of amounts edited like a spreadsheet (matrix.hpp)
     Menu,
     MenuItem,
     Other, // non-visual components that still carry a name (queries, connections)

@@ -10,6 +10,7 @@
 #include "objv/toolkit/errors.hpp"
 #include "objv/toolkit/form.hpp"
 #include "objv/toolkit/grid.hpp"
+#include "objv/toolkit/matrix.hpp"
 #include "objv/toolkit/menu.hpp"
 #include "objv/toolkit/page_control.hpp"
 #include "objv/toolkit/record_set.hpp"

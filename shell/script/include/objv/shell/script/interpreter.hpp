@@ -46,12 +46,16 @@ public:
     // Where the files of "export" and "import" with a relative name are (by default the
     // current folder).
     void set_file_folder(std::filesystem::path folder) { file_folder_ = std::move(folder); }
+    // Where the files a "matrix paste" names with a relative name are: the script's own folder,
+    // so that a block to paste lies beside the script (by default the current folder).
+    void set_script_folder(std::filesystem::path folder) { script_folder_ = std::move(folder); }
 
 private:
     void execute(const Command& c);
     void expect(const Command& c);
     void dump(const Command& c);
     void grid(const Command& c);
+    void matrix(const Command& c); // matrix_commands.cpp
     void click(const Command& c);
     void key(const Command& c);
     void files(const Command& c); // export and import (file_commands.cpp)
@@ -72,6 +76,7 @@ private:
     std::map<std::string, std::deque<std::string>> refusals_;
     std::vector<std::string> action_failures_;
     std::filesystem::path file_folder_;
+    std::filesystem::path script_folder_;
     std::optional<host::ReportFile> last_report_; // the last report a screen had shown
     // The person and the call hooks, installed while the script runs; declared last, so that
     // they are taken away before what they use.

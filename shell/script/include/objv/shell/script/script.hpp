@@ -22,6 +22,7 @@ enum class Verb {
     Click,
     Date,
     Grid,
+    Matrix,
     Nav,
     Answer,
     Choose,

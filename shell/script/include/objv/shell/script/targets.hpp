@@ -35,6 +35,9 @@ template <typename T> T& find_control_as(std::string_view ref, std::string_view 
     return *typed;
 }
 
+// Why the person cannot get at a control at all ("" when they can): hidden or disabled.
+std::string unreachable_reason(const tk::Control& c);
+
 // A record set, a query (its rows) or a data source found by name.
 struct DataRef {
     std::string name;
