@@ -67,6 +67,21 @@ TEST(PostgresqlRoles, TheShellsRoleReadsOnlyTheLookupTables) {
     for (const char* statement : refused_to_shells)
         EXPECT_TRUE(refused(*shell, statement)) << statement;
 
+    // Every table the schema has, whichever version added it, is the server's to write.
+    auto owner = open_session(db.url());
+    std::vector<std::string> tables(200);
+    *owner << "SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"
+              " AND tablename <> 'objv_schema_version' ORDER BY tablename",
+        soci::into(tables);
+    ASSERT_GT(tables.size(), 20u);
+    for (const std::string& table : tables) {
+        int writes = 0;
+        *owner << "SELECT CASE WHEN has_table_privilege('objvenda_servidor', :T, 'INSERT')"
+                  " THEN 1 ELSE 0 END",
+            soci::use(table, "T"), soci::into(writes);
+        EXPECT_EQ(writes, 1) << "the server cannot write " << table;
+    }
+
     // The server runs as its role: a write goes through, audit row included.
     ServerOptions o;
     o.db = as_user(db.url(), "objvenda_servidor");
