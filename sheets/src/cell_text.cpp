@@ -51,6 +51,27 @@ void append_br_number(std::string& out, double v) {
         out.push_back(*p == '.' ? ',' : *p);
 }
 
+std::string br_date(Date d) {
+    std::string s;
+    append_br_date(s, d);
+    return s;
+}
+
+std::string br_number(double v) {
+    std::string s;
+    append_br_number(s, v);
+    return s;
+}
+
+std::string quoted(std::string_view s) {
+    constexpr std::size_t shown = 40;
+    std::string out = "\"";
+    out.append(s.substr(0, shown));
+    if (s.size() > shown)
+        out += "…";
+    return out + "\"";
+}
+
 DateReading read_date(std::string_view text, Date& out) {
     text = trim(text);
     int d = 0, m = 0, y = 0;

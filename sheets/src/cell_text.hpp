@@ -14,6 +14,11 @@ namespace objv::sheets::detail {
 void append_br_date(std::string& out, Date d);
 // Decimal comma, no thousands separator, as few digits as give the same double back.
 void append_br_number(std::string& out, double v);
+// The same, as texts of their own, for the problems a line is refused with.
+std::string br_date(Date d);
+std::string br_number(double v);
+// A cell's text in quotes, its first 40 characters at most ("…" after them), for a problem.
+std::string quoted(std::string_view s);
 
 enum class DateReading { Ok, Impossible, Malformed };
 // "dd/mm/aaaa" (one-digit day and month too) or "aaaa-mm-dd". Impossible: the form is right

@@ -35,26 +35,9 @@ std::optional<Column> column_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view s) {
-    constexpr std::size_t shown = 40;
-    std::string out = "\"";
-    out.append(s.substr(0, shown));
-    if (s.size() > shown)
-        out += "…";
-    return out + "\"";
-}
-
-std::string br_date(Date d) {
-    std::string s;
-    detail::append_br_date(s, d);
-    return s;
-}
-
-std::string br_number(double v) {
-    std::string s;
-    detail::append_br_number(s, v);
-    return s;
-}
+using detail::br_date;
+using detail::br_number;
+using detail::quoted;
 
 std::string column_letters(std::size_t col) {
     std::string s;

@@ -18,26 +18,9 @@ namespace {
 constexpr Date earliest{std::chrono::year(1900), std::chrono::January, std::chrono::day(1)};
 constexpr Date last_sensible{std::chrono::year(2199), std::chrono::December, std::chrono::day(31)};
 
-std::string quoted(std::string_view s) {
-    constexpr std::size_t shown = 40;
-    std::string out = "\"";
-    out.append(s.substr(0, shown));
-    if (s.size() > shown)
-        out += "…";
-    return out + "\"";
-}
-
-std::string br_date(Date d) {
-    std::string s;
-    detail::append_br_date(s, d);
-    return s;
-}
-
-std::string br_number(double v) {
-    std::string s;
-    detail::append_br_number(s, v);
-    return s;
-}
+using detail::br_date;
+using detail::br_number;
+using detail::quoted;
 
 std::int32_t day_number(Date d) {
     return static_cast<std::int32_t>(std::chrono::sys_days(d).time_since_epoch().count());
