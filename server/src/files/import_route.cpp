@@ -1,10 +1,11 @@
 #include "files/import_route.hpp"
 
-#include "methods/errors.hpp"
 #include "files/file_log.hpp"
 #include "files/memory_given_back.hpp"
 #include "files/private_files.hpp"
+#include "files/received_file.hpp"
 #include "files/target_import.hpp"
+#include "methods/errors.hpp"
 
 #include "objv/wire/json.hpp"
 
@@ -22,59 +23,6 @@
 namespace objv::server {
 
 namespace {
-
-// The value of `name` in the query of `target` ("/path?a=1&b=2"), empty when absent.
-std::string query_value(const std::string& target, std::string_view name) {
-    const std::size_t q = target.find('?');
-    if (q == std::string::npos)
-        return {};
-    std::string_view rest(target);
-    rest.remove_prefix(q + 1);
-    while (!rest.empty()) {
-        const std::size_t amp = rest.find('&');
-        const std::string_view pair = rest.substr(0, amp);
-        const std::size_t eq = pair.find('=');
-        if (pair.substr(0, eq) == name)
-            return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
-        if (amp == std::string_view::npos)
-            break;
-        rest.remove_prefix(amp + 1);
-    }
-    return {};
-}
-
-// The body in a file of its own, removed at the end: the readers take a path.
-class BodyFile {
-public:
-    explicit BodyFile(const std::string& body) {
-        int fd = -1;
-        try {
-            path_ = create_spool(import_spool_prefix, "", fd).string();
-        } catch (const std::runtime_error&) {
-            throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-        }
-        std::size_t at = 0;
-        while (at < body.size()) {
-            const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
-            if (n <= 0) {
-                ::close(fd);
-                throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-            }
-            at += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~BodyFile() {
-        if (!path_.empty())
-            std::remove(path_.c_str());
-    }
-    BodyFile(const BodyFile&) = delete;
-    BodyFile& operator=(const BodyFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 http::Response json_reply(const nlohmann::json& j) {
     http::Response res;

@@ -1,9 +1,10 @@
 #include "sales/sales_import_route.hpp"
 
-#include "methods/errors.hpp"
 #include "files/file_log.hpp"
 #include "files/memory_given_back.hpp"
 #include "files/private_files.hpp"
+#include "files/received_file.hpp"
+#include "methods/errors.hpp"
 #include "sales/sales_import.hpp"
 #include "storage/url_text.hpp"
 
@@ -19,58 +20,6 @@
 #include <cstdio>
 
 namespace objv::server {
-
-namespace {
-
-// The value of `name` in the query of `target` ("/path?a=1&b=2"), empty when absent.
-std::string query_value(const std::string& target, std::string_view name) {
-    const std::size_t q = target.find('?');
-    std::string_view rest = q == std::string::npos ? std::string_view() : target;
-    rest.remove_prefix(q == std::string::npos ? 0 : q + 1);
-    while (!rest.empty()) {
-        const std::size_t amp = rest.find('&');
-        const std::string_view pair = rest.substr(0, amp);
-        const std::size_t eq = pair.find('=');
-        if (pair.substr(0, eq) == name)
-            return eq == std::string_view::npos ? std::string() : std::string(pair.substr(eq + 1));
-        if (amp == std::string_view::npos)
-            break;
-        rest.remove_prefix(amp + 1);
-    }
-    return {};
-}
-
-// The received file in a private spool file of its own, removed at the end: the readers take
-// a path.
-class SpooledBody {
-public:
-    explicit SpooledBody(const std::string& body) {
-        int fd = -1;
-        try {
-            path_ = create_spool(import_spool_prefix, "", fd).string();
-        } catch (const std::runtime_error&) {
-            throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-        }
-        for (std::size_t at = 0; at < body.size();) {
-            const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
-            if (n <= 0) {
-                ::close(fd);
-                throw std::runtime_error("Não foi possível guardar o arquivo recebido.");
-            }
-            at += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~SpooledBody() { std::remove(path_.c_str()); }
-    SpooledBody(const SpooledBody&) = delete;
-    SpooledBody& operator=(const SpooledBody&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-} // namespace
 
 http::Route sales_import_route(Storage& storage, Clock clock, sheets::FileBudget budget,
                                std::shared_ptr<spdlog::logger> logger) {
@@ -101,7 +50,7 @@ http::Route sales_import_route(Storage& storage, Clock clock, sheets::FileBudget
             r.problem_limit = n;
         }
         try {
-            const SpooledBody file(req.body);
+            const BodyFile file(req.body);
             r.path = file.path();
             if (r.file_name.empty())
                 r.file_name = "(arquivo enviado)";
