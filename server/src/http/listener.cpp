@@ -49,6 +49,7 @@ constexpr std::size_t max_refusing_per_address = 4;
 // A refused request's body is read and dropped for this long (up to the body limit), so that
 // the client is not reset before it reads the refusal.
 constexpr auto linger_time = std::chrono::seconds(2);
+constexpr std::size_t drain_margin = 64 * 1024;
 
 class SessionBase;
 
@@ -828,13 +829,15 @@ private:
 
     void drain() {
         buffer_.clear();
-        stream_.async_read_some(buffer_.prepare(64 * 1024),
-                                [self = self()](beast::error_code ec, std::size_t n) {
-                                    self->drained_ += n;
-                                    if (ec || self->drained_ > self->limits().max_body_bytes)
-                                        return self->close();
-                                    self->drain();
-                                });
+        stream_.async_read_some(
+            buffer_.prepare(64 * 1024), [self = self()](beast::error_code ec, std::size_t n) {
+                self->drained_ += n;
+                // A body just past the limit is read whole: closing then resets nothing the
+                // client still sends.
+                if (ec || self->drained_ > self->limits().max_body_bytes + drain_margin)
+                    return self->close();
+                self->drain();
+            });
     }
 
     void close_gracefully() {

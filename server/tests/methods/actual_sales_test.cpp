@@ -202,10 +202,12 @@ TEST_P(ActualSales, ACallPastTheLineLimitIsRefusedSayingHowToSplitIt) {
     days.erase(days.size() - 1);
     EXPECT_EQ(error_of(client().call("setVendaRealizada", {days})), "(ok)");
 
-    // A body past the server's limit is refused before it is read, with the same advice.
+    // A body past the server's limit is refused before it is read, with the same advice. Just
+    // past it: the server reads and drops what is sent after its answer up to a little more than
+    // the limit, so the answer is never lost to a reset whatever the machine's load.
     const std::string huge = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"setVendaRealizada\","
                              "\"params\":[[\"" +
-                             std::string(17u << 20, 'x') + "\"]]}";
+                             std::string((16u << 20) + 1024, 'x') + "\"]]}";
     const HttpReply r = client().post(std::string(wire::rpc_path), huge);
     EXPECT_EQ(r.status, 413);
     EXPECT_EQ(wire::parse_response_body(r.body).error->message,
