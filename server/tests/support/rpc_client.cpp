@@ -4,10 +4,16 @@
 
 #include <httplib.h>
 
+#include <csignal>
+
 namespace objv::server::testing {
 
 RpcClient::RpcClient(const std::string& host, int port)
     : http_(std::make_unique<httplib::Client>(host, port)) {
+    // The client library writes without MSG_NOSIGNAL: a server that answers a request before
+    // its body is sent and closes (a 413) must give the test a failed post, not a SIGPIPE.
+    static const bool sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)sigpipe_ignored;
     // Without it each call waits for the server's delayed ACK.
     http_->set_tcp_nodelay(true);
     http_->set_keep_alive(true);
