@@ -1,13 +1,14 @@
 #include "methods/plan_from_sales.hpp"
+#include "methods/new_targets.hpp"
 
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
 #include "methods/errors.hpp"
 #include "methods/lists.hpp"
 #include "methods/plan_amounts.hpp"
-#include "storage/sql.hpp"
 #include "methods/target_batches.hpp"
 #include "methods/transfer_batches.hpp"
+#include "storage/sql.hpp"
 
 #include "objv/forecast/backtest.hpp"
 
@@ -24,7 +25,6 @@ namespace {
 
 // At most this many stores are listed in the answer; the rest are only counted.
 constexpr std::size_t kListed = 500;
-constexpr std::size_t kRowsPerStatement = 100;
 
 using Key = std::pair<std::string, std::string>;
 
@@ -42,30 +42,6 @@ std::map<Key, std::set<wire::Date>> taken_days(Connection& c, const std::string&
                out[{std::string(r.text(0)), std::string(r.text(1))}].insert(r.date(2));
            });
     return out;
-}
-
-struct Row {
-    const Store* store;
-    wire::Date date;
-    long long cents;
-};
-
-void insert_rows(Connection& c, const std::vector<Row>& rows) {
-    for (std::size_t from = 0; from < rows.size(); from += kRowsPerStatement) {
-        const std::size_t n = std::min(kRowsPerStatement, rows.size() - from);
-        std::string sql =
-            "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) VALUES ";
-        Params p;
-        for (std::size_t k = 0; k < n; ++k) {
-            const Row& r = rows[from + k];
-            sql += fmt::format("{}(:F{k}, :L{k}, :D{k}, :V{k})", k ? ", " : "", fmt::arg("k", k));
-            p.text(fmt::format("F{}", k), r.store->branch)
-                .text(fmt::format("L{}", k), r.store->store)
-                .date(fmt::format("D{}", k), r.date)
-                .real(fmt::format("V{}", k), from_cents(r.cents));
-        }
-        c.execute(sql, p);
-    }
 }
 
 } // namespace
@@ -172,7 +148,7 @@ wire::DataPacket write_plan(Connection& c, const AuditStamp& stamp, const std::s
     }
     const auto taken =
         replace ? decltype(taken_days(c, cte, dest, m)){} : taken_days(c, cte, dest, m);
-    std::vector<Row> rows;
+    std::vector<NewTarget> rows;
     long long total = 0, stores = 0;
     for (Planned& p : planned) {
         const auto t = taken.find({p.store->branch, p.store->store});
@@ -183,7 +159,7 @@ wire::DataPacket write_plan(Connection& c, const AuditStamp& stamp, const std::s
                 p.day_cents[i] = 0; // a day typed before stays as it is
             if (p.day_cents[i] <= 0)
                 continue;
-            rows.push_back({p.store, d, p.day_cents[i]});
+            rows.push_back({p.store->branch, p.store->store, d, p.day_cents[i]});
             store_total += p.day_cents[i];
         }
         total += store_total;
@@ -191,7 +167,7 @@ wire::DataPacket write_plan(Connection& c, const AuditStamp& stamp, const std::s
     }
     if (rows.empty())
         throw Refusal("Nenhum objetivo a gravar para o mês escolhido.");
-    insert_rows(c, rows);
+    insert_new_targets(c, rows);
     if (batch)
         batch->close(audit_op::plan, static_cast<long long>(rows.size()), replace ? 0 : before,
                      m.first);

@@ -16,19 +16,20 @@
 //
 // A run is kept as a batch of its stores' month (target_batches.hpp): undoing it removes what it
 // wrote and, after a replacing run, puts back what it replaced.
-#include "approval/month_lock.hpp"
 #include "access/access.hpp"
+#include "approval/month_lock.hpp"
+#include "forecast/events.hpp"
 #include "methods/args.hpp"
 #include "methods/columns.hpp"
 #include "methods/destination.hpp"
 #include "methods/errors.hpp"
 #include "methods/lists.hpp"
 #include "methods/methods.hpp"
+#include "methods/new_targets.hpp"
 #include "methods/plan_amounts.hpp"
 #include "methods/target_batches.hpp"
 #include "methods/transfer_batches.hpp"
 #include "storage/sql.hpp"
-#include "forecast/events.hpp"
 
 #include <fmt/format.h>
 
@@ -454,32 +455,6 @@ WeekdayWeights weights_from(const std::vector<std::pair<wire::Date, double>>& hi
     return w;
 }
 
-struct NewTarget {
-    const StoreKey* store;
-    wire::Date date;
-    long long cents;
-};
-
-// Inserts rows in statements of up to `batch` rows each (one prepared text per batch size).
-void insert_targets(Connection& c, const std::vector<NewTarget>& rows) {
-    constexpr std::size_t batch = 100;
-    for (std::size_t from = 0; from < rows.size(); from += batch) {
-        const std::size_t n = std::min(batch, rows.size() - from);
-        std::string sql =
-            "INSERT INTO METAVNDLOJA (CDFILIAL, CDLOJA, DTMETAVNDLOJ, VRMETAVNDLOJ) VALUES ";
-        Params p;
-        for (std::size_t k = 0; k < n; ++k) {
-            const NewTarget& t = rows[from + k];
-            sql += fmt::format("{}(:F{k}, :L{k}, :D{k}, :V{k})", k ? ", " : "", fmt::arg("k", k));
-            p.text(fmt::format("F{}", k), t.store->first)
-                .text(fmt::format("L{}", k), t.store->second)
-                .date(fmt::format("D{}", k), t.date)
-                .real(fmt::format("V{}", k), from_cents(t.cents));
-        }
-        c.execute(sql, p);
-    }
-}
-
 } // namespace
 
 MethodResult set_plan_distribui(Call& call) {
@@ -577,13 +552,13 @@ MethodResult set_plan_distribui(Call& call) {
                 bool planned = false;
                 for (std::size_t k = 0; k < open.size(); ++k)
                     if (shares[k] > 0) {
-                        rows.push_back({&key, open[k], shares[k]});
+                        rows.push_back({key.first, key.second, open[k], shares[k]});
                         t.written_cents += shares[k];
                         planned = true;
                     }
                 t.stores += planned;
             }
-            insert_targets(c, rows);
+            insert_new_targets(c, rows);
             t.written += static_cast<long long>(rows.size());
         }
         if (t.written == 0)
