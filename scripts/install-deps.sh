@@ -19,6 +19,8 @@ packages=(
   clang-16 libclang-rt-16-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core poppler-utils qt6-pdf-dev
   firebird3.0-server firebird-dev
+  # The panel's browser test; it starts the browser only with --host-resolver-rules and the
+  # offline flags (server/tests/browser/), so that nothing it does leaves the machine.
   chromium chromium-driver python3-selenium
 )
 
