@@ -1,6 +1,7 @@
 #include "objv/shell/sales_file_actions.hpp"
 
-#include "objv/host/server_post.hpp"
+#include "import_route_reply.hpp"
+
 #include "objv/server/sales_files.hpp"
 #include "objv/shell/session.hpp"
 #include "objv/wire/json.hpp"
@@ -63,20 +64,12 @@ FileActionResult import_on_server(const Session& session, const SalesImportChoic
         "&nome=" + query_text(std::filesystem::path(choice.path).filename().string());
     if (session.config().single_branch)
         target += "&filial=" + session.config().branch_code;
-    const host::ServerReply reply =
-        host::post_to_server(target, bytes, "application/octet-stream", 3600);
-    if (reply.status == 0) {
-        out.summary = "Nada foi importado: " + reply.error;
+    const ImportRouteReply reply = post_to_import_route(target, bytes);
+    if (!reply.failure.empty()) {
+        out.summary = reply.failure;
         return out;
     }
-    const auto answer = nlohmann::json::parse(reply.body, nullptr, false);
-    if (reply.status != 200 || !answer.is_object() || !answer.contains("aceito")) {
-        const wire::RpcResponse refusal = wire::parse_response_body(reply.body);
-        out.summary = "Nada foi importado: " +
-                      (refusal.error ? refusal.error->message
-                                     : "resposta inesperada do servidor de aplicação.");
-        return out;
-    }
+    const nlohmann::json& answer = reply.answer;
     out.report = answer.value("relatorio", std::string());
     const auto number = [&](const char* key) { return answer.value(key, std::uint64_t{0}); };
     if (!answer.value("aceito", false)) {
