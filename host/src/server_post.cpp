@@ -9,6 +9,9 @@
 
 #include <strings.h>
 
+#include <chrono>
+#include <thread>
+
 namespace objv::host {
 
 namespace {
@@ -57,6 +60,15 @@ ServerReply send(const std::string& target, const std::string& body,
         if (!refusal.ok() && refusal.error->code == wire::rpc_code::unauthorized &&
             server_sign_in().sign_in_interactively(refusal.error->message))
             res = post();
+    }
+    // A server busy with other files, or at its connection limit, answers 503 before it reads
+    // anything and asks to try again in a moment: the shell does, a few times, before saying so
+    // (a job that has just sent its last byte may still hold its place for an instant).
+    for (const int wait_ms : {200, 500, 1000}) {
+        if (!res || res->status != 503)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+        res = post();
     }
     if (!res) {
         out.body.clear();
