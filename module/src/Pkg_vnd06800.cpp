@@ -7,6 +7,7 @@
 #include "Cli_vnd06800.hpp"
 #include "Cli_vnd06802.hpp"
 #include "Cli_vnd06803.hpp"
+#include "Cli_vnd06804.hpp"
 #include "Cli_vnd06805.hpp"
 #include "Cli_vnd06806.hpp"
 #include "Cli_vnd06807.hpp"
@@ -17,14 +18,17 @@
 namespace {
 
 // The module unit itself holds the entry points, and starts and releases the planning unit, the
-// batch list's, the approval screen's and the sheet's.
+// batch list's, the approval screen's, the sheet's and the
+// tracking screen's.
 void module_initialization() {
     Cli_vnd06803_Initialization();
     Cli_vnd06806_Initialization();
     Cli_vnd06807_Initialization();
     Cli_vnd06805_Initialization();
+    Cli_vnd06804_Initialization();
 }
 void module_finalization() {
+    Cli_vnd06804_Finalization();
     Cli_vnd06805_Finalization();
     Cli_vnd06807_Finalization();
     Cli_vnd06806_Finalization();

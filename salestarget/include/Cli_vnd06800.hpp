@@ -18,6 +18,8 @@
 //   mnuPlanejamento     click           sbtPlanejamentoClick            frame.cpp
 //   sbtPlanilha         click           sbtPlanilhaClick                frame.cpp
 //   mnuPlanilha         click           sbtPlanilhaClick                frame.cpp
+//   sbtAcompanhamento   click           sbtAcompanhamentoClick          frame.cpp
+//   mnuAcompanhamento   click           sbtAcompanhamentoClick          frame.cpp
 //   mnuLotes            click           mnuLotesClick                   frame.cpp
 //   mnuAprovacao        click           mnuAprovacaoClick               frame.cpp
 //   mnuHistorico        click           mnuHistoricoClick               history.cpp
@@ -77,9 +79,11 @@ public:
     objv::tk::MenuItem* mnuTransferencia = nullptr;
     objv::host::TButtonFlat* sbtPlanejamento = nullptr;
     objv::host::TButtonFlat* sbtPlanilha = nullptr;
-    objv::tk::MenuItem* N2 = nullptr; // separates the planning entry
+    objv::host::TButtonFlat* sbtAcompanhamento = nullptr; // the tracking screen (tracking/)
+    objv::tk::MenuItem* N2 = nullptr;                     // separates the planning entry
     objv::tk::MenuItem* mnuPlanejamento = nullptr;
     objv::tk::MenuItem* mnuPlanilha = nullptr;
+    objv::tk::MenuItem* mnuAcompanhamento = nullptr;
     objv::tk::MenuItem* mnuLotes = nullptr;     // the batch list (batches/)
     objv::tk::MenuItem* mnuHistorico = nullptr; // the audit trail of the loaded month
     objv::tk::MenuItem* mnuAprovacao = nullptr; // the approval of months (approval/)
@@ -146,6 +150,7 @@ private:
     void mnuTransferenciaClick();
     void sbtPlanejamentoClick();
     void sbtPlanilhaClick();
+    void sbtAcompanhamentoClick();
     void mnuLotesClick();
     void mnuAprovacaoClick();
     void mnuHistoricoClick();

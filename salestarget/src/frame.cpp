@@ -112,6 +112,10 @@ void TfrmObjtVenda::build_frame() {
     sbtPlanilha->set_bounds({353, 4, 21, 21});
     sbtPlanilha->set_hint("Planilha de Objetivos de Venda");
     sbtPlanilha->set_glyph("sbtPlanejamento");
+    sbtAcompanhamento = &add<host::TButtonFlat>("sbtAcompanhamento", panMenu);
+    sbtAcompanhamento->set_bounds({377, 4, 21, 21});
+    sbtAcompanhamento->set_hint("Acompanhamento de Objetivos de Venda");
+    sbtAcompanhamento->set_glyph("sbtPlanejamento");
     set_left(*sbtImprimir, 221);
     set_left(*sbtAjuda, 257);
     set_left(*sbtFechar, 293);
@@ -141,6 +145,11 @@ void TfrmObjtVenda::build_frame() {
     mnuPlanilha->set_caption("Planilha de Objetivos de Venda");
     mnuPlanilha->set_hint("Lojas × dias do mês, digitados e colados como numa planilha");
     mnuPlanilha->set_shortcut(tk::shortcut(tk::kCtrl, 'K'));
+    mnuAcompanhamento = &add<tk::MenuItem>("mnuAcompanhamento", mnuManutencao);
+    mnuAcompanhamento->set_caption("Acompanhamento de Objetivos de Venda");
+    mnuAcompanhamento->set_hint(
+        "Objetivo e realizado das lojas no mês até o dia, pior atingimento primeiro");
+    mnuAcompanhamento->set_shortcut(tk::shortcut(tk::kCtrl, 'G'));
     mnuLotes = &add<tk::MenuItem>("mnuLotes", mnuManutencao);
     mnuLotes->set_caption("Lotes");
     mnuLotes->set_hint("Transferências, planejamentos e importações recentes, para desfazer");
@@ -271,6 +280,10 @@ void TfrmObjtVenda::sbtPlanejamentoClick() {
 
 void TfrmObjtVenda::sbtPlanilhaClick() {
     CriaPlanilhaObjtVenda();
+}
+
+void TfrmObjtVenda::sbtAcompanhamentoClick() {
+    CriaAcompObjtVenda();
 }
 
 void TfrmObjtVenda::mnuLotesClick() {

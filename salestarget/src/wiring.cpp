@@ -14,6 +14,8 @@ void TfrmObjtVenda::wire_handlers() {
     mnuPlanejamento->on_click = [this](tk::MenuItem&) { sbtPlanejamentoClick(); };
     sbtPlanilha->on_click = [this](tk::Button&) { sbtPlanilhaClick(); };
     mnuPlanilha->on_click = [this](tk::MenuItem&) { sbtPlanilhaClick(); };
+    sbtAcompanhamento->on_click = [this](tk::Button&) { sbtAcompanhamentoClick(); };
+    mnuAcompanhamento->on_click = [this](tk::MenuItem&) { sbtAcompanhamentoClick(); };
     mnuLotes->on_click = [this](tk::MenuItem&) { mnuLotesClick(); };
     mnuAprovacao->on_click = [this](tk::MenuItem&) { mnuAprovacaoClick(); };
     mnuHistorico->on_click = [this](tk::MenuItem&) { mnuHistoricoClick(); };

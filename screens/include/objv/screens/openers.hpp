@@ -9,6 +9,8 @@
 void CriaObjtVndAutomatico();
 // Unit Cli_vnd06803: the planning screen.
 void CriaPlanObjtVenda();
+// Unit Cli_vnd06804: the tracking screen ("Acompanhamento de Objetivos de Venda").
+void CriaAcompObjtVenda();
 // Unit Cli_vnd06805: the sheet screen.
 void CriaPlanilhaObjtVenda();
 // Unit Cli_vnd06806: the batch list ("Lotes").
