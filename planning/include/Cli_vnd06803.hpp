@@ -8,11 +8,11 @@
 // month's national holidays, editable) get no target. Before anything is written the screen
 // shows what the plan writes and asks. Sources by concern: frame.cpp (layout, create, activate,
 // close, the destination through the shared choice), rules.cpp (the entries and their checks),
-// plan.cpp (preview and confirm), undo.cpp (undoing the last plan), unit.cpp (factory and module
-// variables). The constructor
-// builds every control first; then wire_handlers() (wiring.cpp) binds each event below to its
-// handler, all in one place (the destination's controls are the shared choice's, found through
-// it).
+// plan.cpp (preview and confirm), sales_plan.cpp ("Previsão" and "Distribuir total da rede",
+// the plans made from actual sales, with their entries, checks and preview), undo.cpp (undoing the
+// last plan), unit.cpp (factory and module variables). The constructor builds every control first;
+// then wire_handlers() (wiring.cpp) binds each event below to its handler, all in one place (the
+// destination's controls are the shared choice's, found through it).
 //
 //   control           event   handler                   file
 //   rdbFilialTodos    click   rdbFilialTodosClick       frame.cpp
@@ -25,6 +25,9 @@
 //   depMes            exit    depMesExit                rules.cpp
 //   rdbDistribuir     click   rdbDistribuirClick        rules.cpp
 //   rdbHistorico      click   rdbHistoricoClick         rules.cpp
+//   rdbPrevisao       click   rdbPrevisaoClick          sales_plan.cpp
+//   rdbTotalRede      click   rdbTotalRedeClick         sales_plan.cpp
+//   depMesBase        exit    Vd_MesBase(false)         sales_plan.cpp
 //   mnuDesfazer       click   mnuDesfazerClick          undo.cpp
 // The base form (objv/host/base_forms.hpp) runs sbtConfirmaClick (plan.cpp) for sbtConfirma and
 // its menu item, and FormCreate, FormActivate and FormClose (frame.cpp) on create, activate and
@@ -56,7 +59,16 @@ public:
     objv::tk::Edit* edtTotal = nullptr;
     objv::tk::Edit* edtPesos = nullptr;
     objv::tk::Edit* edtAnos = nullptr;
-    objv::tk::Edit* edtReajuste = nullptr;
+    objv::tk::Edit* edtReajuste = nullptr; // the history's and the forecast's uplift
+    objv::tk::RadioButton* rdbPrevisao = nullptr;
+    objv::tk::RadioButton* rdbTotalRede = nullptr;
+    objv::tk::Edit* edtRegiao = nullptr;
+    objv::tk::Edit* edtTotalRede = nullptr;
+    objv::tk::GroupBox* grbBase = nullptr;
+    objv::tk::RadioButton* rdbBaseVendas = nullptr;
+    objv::tk::RadioButton* rdbBaseObjetivos = nullptr;
+    objv::host::TDateEditPlus* depMesBase = nullptr;
+    objv::tk::Edit* edtParticipacoes = nullptr;
 
     // Fill or replace.
     objv::tk::GroupBox* grbModo = nullptr;
@@ -65,6 +77,9 @@ public:
 
     // The server's answer: the first store's planned month, with the run's totals and batch.
     objv::tk::RecordSet* cdsPlano = nullptr;
+    // The answer of the plans from sales: a row per store with its total, share, method and
+    // error, with the run's totals and batch.
+    objv::tk::RecordSet* cdsPlanoVendas = nullptr;
 
     // Undo (undo.cpp): the routine menu's "Desfazer Último Planejamento".
     objv::tk::MenuItem* mnuDesfazer = nullptr;
@@ -74,10 +89,11 @@ private:
     friend struct ScreenTestAccess;
 
     // Each concern builds its own controls; then wire_handlers() binds every handler.
-    void build_frame();   // frame.cpp
-    void build_entries(); // rules.cpp
-    void build_undo();    // undo.cpp
-    void wire_handlers(); // wiring.cpp
+    void build_frame();         // frame.cpp
+    void build_entries();       // rules.cpp
+    void build_undo();          // undo.cpp
+    void build_sales_entries(); // sales_plan.cpp
+    void wire_handlers();       // wiring.cpp
     std::unique_ptr<DestinationChoice> destino_;
 
     // Form (frame.cpp): create, activate, close; the base form calls them.
@@ -95,6 +111,8 @@ private:
     void depMesExit();
     void rdbDistribuirClick();
     void rdbHistoricoClick();
+    void rdbPrevisaoClick();
+    void rdbTotalRedeClick();
     void sbtConfirmaClick() override;
     void mnuDesfazerClick();
 
@@ -108,6 +126,15 @@ private:
     void Vd_Pesos(bool flag);
     void Vd_Anos(bool flag);
     void Vd_Reajuste(bool flag);
+    void Vd_TotalRede(bool flag); // sales_plan.cpp, and the three below
+    void Vd_MesBase(bool flag);
+    void Vd_Participacoes(bool flag);
+    // The chain's total goes to every store of the region or the branches.
+    void Vd_LojasRede();
+    // "Previsão" and "Distribuir total da rede": checks, preview, confirm (sales_plan.cpp).
+    void ConfirmaPlanoVendas();
+    // The entries each method uses enabled, the others not (rules.cpp, sales_plan.cpp).
+    void HabilitaMetodo();
     // The month must be open in every branch the destination reaches: an approved month takes
     // no plan (rules.cpp; asks the server).
     void Vd_MesAprovado();
@@ -120,7 +147,7 @@ private:
 
     // The batch the server kept for the last plan, to undo it ("" when there is none)
     // (undo.cpp).
-    void remember_batch();
+    void remember_batch(objv::tk::RecordSet& answer);
     std::string last_batch;
     long long last_batch_rows = 0;
 };

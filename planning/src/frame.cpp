@@ -29,6 +29,13 @@ const std::vector<std::string> kMessages = {
     "Conf_Plano|Deseja gravar o planejamento?",
     "Plano_Gravado|Planejamento gravado.",
     "Mes_Aprovado|Mês %m da filial %f aprovado: alterações bloqueadas.",
+    "Total_Rede_Vazio|Total da rede deve ser informado.",
+    "Total_Rede_Inv|Total da rede deve ser um valor maior ou igual a zero (ex.: 1.500.000,00).",
+    "Mes_Base_Vazio|Mês base deve ser informado.",
+    "Participacoes_Inv|Participações devem ser filial/loja=percentual de 0 a 100, cada loja uma "
+    "vez, separados por ponto e vírgula (ex.: 0001/9=2,5;0002/3=1).",
+    "Rede_Lojas|O total da rede é distribuído entre todas as lojas das filiais: escolha todas "
+    "as lojas.",
 };
 
 } // namespace
@@ -52,11 +59,11 @@ void TfrmPlanObjtVenda::build_frame() {
     set_help_context(13006803);
     set_help_file("PdvHelp.hlp");
     set_window_kind(tk::WindowKind::MdiChild);
-    set_bounds({195, 120, 491, 420});
+    set_bounds({195, 120, 491, 596});
     grbDadosRel->set_align(tk::Align::Left);
-    grbDadosRel->set_bounds({0, 0, 428, 393});
+    grbDadosRel->set_bounds({0, 0, 428, 569});
     grbDadosRel->set_tab_order(0);
-    panMenu->set_bounds({428, 0, 55, 393});
+    panMenu->set_bounds({428, 0, 55, 569});
     msgPadrao->Messages = kMessages;
 
     destino_ = std::make_unique<DestinationChoice>(*this, stFiliaisPlano, stLojasPlano);
@@ -74,6 +81,21 @@ void TfrmPlanObjtVenda::build_frame() {
     cdsPlano->add_field("VRTOTAL", FieldType::Float);
     cdsPlano->add_field("DSLOJAS", FieldType::String, 0); // every store the plan reaches
     cdsPlano->add_field("QTLOJASMAIS", FieldType::Integer);
+
+    cdsPlanoVendas = &add_record_set("cdsPlanoVendas");
+    cdsPlanoVendas->add_field("CDFILIAL", FieldType::String, 4);
+    cdsPlanoVendas->add_field("CDLOJA", FieldType::String, 10);
+    cdsPlanoVendas->add_field("CDREGIAO", FieldType::String, 10);
+    cdsPlanoVendas->add_field("VRTOTAL", FieldType::Float);
+    cdsPlanoVendas->add_field("PCPARTICIPACAO", FieldType::Float);
+    cdsPlanoVendas->add_field("NMMETODO", FieldType::String, 60);
+    cdsPlanoVendas->add_field("PCERRO", FieldType::Float);
+    cdsPlanoVendas->add_field("QTDIAS", FieldType::Integer);
+    cdsPlanoVendas->add_field("QTLOJAS", FieldType::Integer);
+    cdsPlanoVendas->add_field("QTREGISTROS", FieldType::Integer);
+    cdsPlanoVendas->add_field("VRTOTALGERAL", FieldType::Float);
+    cdsPlanoVendas->add_field("NRLOTE", FieldType::String, 32);
+    cdsPlanoVendas->add_field("QTLOJASMAIS", FieldType::Integer);
 }
 
 void TfrmPlanObjtVenda::abort_with(const char* key) const {

@@ -144,6 +144,8 @@ std::string preview(tk::RecordSet& plan, objv::wire::Date month,
 } // namespace
 
 void TfrmPlanObjtVenda::sbtConfirmaClick() {
+    if (rdbPrevisao->checked() || rdbTotalRede->checked())
+        return ConfirmaPlanoVendas();
     Vd_CdFilialDestino(true);
     Vd_CdLojaDestino(true);
     Vd_Mes(true);
@@ -205,7 +207,7 @@ void TfrmPlanObjtVenda::sbtConfirmaClick() {
             0))
         return;
     run(false);
-    remember_batch();
+    remember_batch(*cdsPlano);
     host::person().show_message(host::MsgKind::Information,
                                 msgPadrao->Msg("Plano_Gravado") + " " + totals(*cdsPlano));
 }
@@ -223,5 +225,10 @@ void TfrmPlanObjtVenda::LimpaTela() {
     edtPesos->clear();
     edtAnos->set_text("1");
     edtReajuste->clear();
+    edtRegiao->clear();
+    edtTotalRede->clear();
+    rdbBaseVendas->set_checked(true);
+    depMesBase->clear();
+    edtParticipacoes->clear();
     rdbPreencher->set_checked(true);
 }

@@ -43,7 +43,7 @@ void TfrmPlanObjtVenda::build_entries() {
     lblFeriados = &add<tk::Label>("lblFeriados", grbMes);
     lblFeriados->set_bounds({10, 58, 395, 13});
 
-    grbMetodo = &add_group(*this, "grbMetodo", grbDadosRel, {8, 196, 415, 142}, "Método", 2);
+    grbMetodo = &add_group(*this, "grbMetodo", grbDadosRel, {8, 196, 415, 318}, "Método", 2);
     rdbDistribuir =
         &add_radio(*this, "rdbDistribuir", grbMetodo, {10, 20, 150, 17}, "Distribuir total", 0);
     edtTotal = &add_entry(*this, "edtTotal", grbMetodo, {26, 54, 110, 21}, "Total por loja", 1, 20);
@@ -54,9 +54,10 @@ void TfrmPlanObjtVenda::build_entries() {
     edtAnos = &add_entry(*this, "edtAnos", grbMetodo, {26, 112, 60, 21}, "Anos atrás", 4, 2);
     edtReajuste =
         &add_entry(*this, "edtReajuste", grbMetodo, {150, 112, 90, 21}, "Reajuste (%)", 5, 10);
+    build_sales_entries();
     rdbDistribuir->set_checked(true);
 
-    grbModo = &add_group(*this, "grbModo", grbDadosRel, {8, 342, 415, 44}, "Gravação", 3);
+    grbModo = &add_group(*this, "grbModo", grbDadosRel, {8, 518, 415, 44}, "Gravação", 3);
     // The two choices share the group's width, each as wide as its caption needs.
     rdbPreencher = &add_radio(*this, "rdbPreencher", grbModo, {6, 20, 196, 17},
                               "Preencher dias sem objetivo", 0);
@@ -67,17 +68,28 @@ void TfrmPlanObjtVenda::build_entries() {
 
 // Changing the method opens its own entries.
 void TfrmPlanObjtVenda::rdbDistribuirClick() {
-    edtTotal->set_enabled(true);
-    edtPesos->set_enabled(true);
-    edtAnos->set_enabled(false);
-    edtReajuste->set_enabled(false);
+    HabilitaMetodo();
 }
 
 void TfrmPlanObjtVenda::rdbHistoricoClick() {
-    edtTotal->set_enabled(false);
-    edtPesos->set_enabled(false);
-    edtAnos->set_enabled(true);
-    edtReajuste->set_enabled(true);
+    HabilitaMetodo();
+}
+
+void TfrmPlanObjtVenda::HabilitaMetodo() {
+    const bool distribute = rdbDistribuir->checked(), history = rdbHistorico->checked();
+    const bool forecast = rdbPrevisao->checked(), chain = rdbTotalRede->checked();
+    edtTotal->set_enabled(distribute);
+    edtPesos->set_enabled(distribute);
+    edtAnos->set_enabled(history);
+    edtReajuste->set_enabled(history || forecast);
+    for (tk::Control* c :
+         std::initializer_list<tk::Control*>{edtRegiao, edtTotalRede, rdbBaseVendas,
+                                             rdbBaseObjetivos, depMesBase, edtParticipacoes})
+        c->set_enabled(chain);
+    // The chain's total replaces its stores' month: there is nothing to fill.
+    rdbPreencher->set_enabled(!chain);
+    if (chain)
+        rdbSubstituir->set_checked(true);
 }
 
 // A new month brings its national holidays as the closed days, which the planner may change.

@@ -22,15 +22,15 @@ void TfrmPlanObjtVenda::build_undo() {
     mnuDesfazer->set_hint("Devolve os dias do último planejamento desta tela ao que eram antes");
 }
 
-void TfrmPlanObjtVenda::remember_batch() {
+void TfrmPlanObjtVenda::remember_batch(tk::RecordSet& answer) {
     last_batch.clear();
     last_batch_rows = 0;
-    cdsPlano->first();
-    if (cdsPlano->eof())
+    answer.first();
+    if (answer.eof())
         return;
-    if (const auto* id = std::get_if<std::string>(&cdsPlano->field("NRLOTE").value()))
+    if (const auto* id = std::get_if<std::string>(&answer.field("NRLOTE").value()))
         last_batch = *id;
-    if (const auto* n = std::get_if<std::int64_t>(&cdsPlano->field("QTREGISTROS").value()))
+    if (const auto* n = std::get_if<std::int64_t>(&answer.field("QTREGISTROS").value()))
         last_batch_rows = *n;
 }
 

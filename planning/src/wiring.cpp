@@ -20,6 +20,9 @@ void TfrmPlanObjtVenda::wire_handlers() {
     depMes->on_exit = [this](tk::Control&) { depMesExit(); };
     rdbDistribuir->on_click = [this](tk::RadioButton&) { rdbDistribuirClick(); };
     rdbHistorico->on_click = [this](tk::RadioButton&) { rdbHistoricoClick(); };
+    rdbPrevisao->on_click = [this](tk::RadioButton&) { rdbPrevisaoClick(); };
+    rdbTotalRede->on_click = [this](tk::RadioButton&) { rdbTotalRedeClick(); };
+    depMesBase->on_exit = [this](tk::Control&) { Vd_MesBase(false); };
 
     // Undo.
     mnuDesfazer->on_click = [this](tk::MenuItem&) { mnuDesfazerClick(); };

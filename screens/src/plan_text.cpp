@@ -66,6 +66,30 @@ std::optional<std::vector<unsigned>> parse_closed_days(std::string_view text, un
     return out;
 }
 
+std::optional<std::string> parse_typed_shares(std::string_view text) {
+    std::string out;
+    if (trimmed(text).empty())
+        return out;
+    std::set<std::string_view> seen;
+    for (std::string_view item : items(text)) {
+        const auto slash = item.find('/'), eq = item.find('=');
+        if (slash != 4 || eq == std::string_view::npos || eq <= slash + 1)
+            return std::nullopt;
+        const std::string_view store = trimmed(item.substr(slash + 1, eq - slash - 1));
+        const auto v = parse_amount(item.substr(eq + 1));
+        if (store.empty() || !v || *v < 0 || *v > 100 || !seen.insert(item.substr(0, eq)).second)
+            return std::nullopt;
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, *v).ptr;
+        out.append(out.empty() ? "" : ";")
+            .append(item.substr(0, 5))
+            .append(store)
+            .append("=")
+            .append(number, end);
+    }
+    return out;
+}
+
 std::string_view weekday_abbreviation(unsigned sunday_first) {
     static constexpr std::string_view names[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
     return names[sunday_first % 7];

@@ -42,6 +42,32 @@ TEST(PlanText, ClosedDaysAreDaysOfTheMonthOnceEach) {
     EXPECT_EQ(parse_closed_days("x", 31), std::nullopt);
 }
 
+TEST(PlanText, TypedSharesAreStoresWithAPerCentOnceEach) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> plain;
+    };
+    const Case cases[] = {
+        {"", std::string()},
+        {" 0001/9=2,5; 0002/13=1 ", std::string("0001/9=2.5;0002/13=1")},
+        {"0001/9=0", std::string("0001/9=0")},
+        {"0001/9=100", std::string("0001/9=100")},
+        {"0001/9=100,01", std::nullopt}, // more than the whole total
+        {"0001/9=-1", std::nullopt},
+        {"0001/9=2;0001/9=3", std::nullopt}, // the same store twice
+        {"001/9=2", std::nullopt},           // a branch code has four characters
+        {"0001/=2", std::nullopt},
+        {"0001/9", std::nullopt},
+        {"0001/9=", std::nullopt},
+        {"0001/9=2;;0002/1=1", std::nullopt},
+        {"0001-9=2", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_typed_shares(c.text), c.plain);
+    }
+}
+
 TEST(PlanText, WeekdayShortNames) {
     EXPECT_EQ(weekday_abbreviation(0), "dom");
     EXPECT_EQ(weekday_abbreviation(6), "sáb");

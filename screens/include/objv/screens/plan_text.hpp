@@ -21,6 +21,11 @@ std::optional<std::vector<double>> parse_weights(std::string_view text);
 // once; returned in order.
 std::optional<std::vector<unsigned>> parse_closed_days(std::string_view text, unsigned last_day);
 
+// parse_typed_shares() — New stores' shares of a chain's total as "0001/9=2,5;0002/3=1" (branch
+// of four characters, '/', store, '=', per cent from 0 to 100 as parse_amount reads it; a store
+// at most once; blank: none), in the plain form the server reads ("0001/9=2.5;0002/3=1").
+std::optional<std::string> parse_typed_shares(std::string_view text);
+
 // weekday_abbreviation() — "seg" … "dom" for a weekday number with Sunday 0.
 std::string_view weekday_abbreviation(unsigned sunday_first);
 
