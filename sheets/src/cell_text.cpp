@@ -63,6 +63,13 @@ std::string br_number(double v) {
     return s;
 }
 
+std::string column_letters(std::size_t col) {
+    std::string s;
+    for (std::size_t c = col + 1; c > 0; c = (c - 1) / 26)
+        s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return s;
+}
+
 std::string quoted(std::string_view s) {
     constexpr std::size_t shown = 40;
     std::string out = "\"";

@@ -17,6 +17,8 @@ void append_br_number(std::string& out, double v);
 // The same, as texts of their own, for the problems a line is refused with.
 std::string br_date(Date d);
 std::string br_number(double v);
+// A column's letters as a spreadsheet names it: 0 is "A", 26 is "AA".
+std::string column_letters(std::size_t col);
 // A cell's text in quotes, its first 40 characters at most ("…" after them), for a problem.
 std::string quoted(std::string_view s);
 

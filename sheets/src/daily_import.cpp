@@ -21,6 +21,8 @@ using detail::SheetRow;
 
 namespace {
 
+using detail::column_letters;
+
 enum Column { Branch, Store, Day, Value, column_count };
 
 const char* const column_caption[column_count] = {"Filial", "Loja", "Data", "Objetivo"};
@@ -38,13 +40,6 @@ std::optional<Column> column_named(std::string_view name) {
 using detail::br_date;
 using detail::br_number;
 using detail::quoted;
-
-std::string column_letters(std::size_t col) {
-    std::string s;
-    for (std::size_t c = col + 1; c > 0; c = (c - 1) / 26)
-        s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return s;
-}
 
 // A code cell as text. A spreadsheet turns the code "0001" into the number 1: a whole number
 // is read back as its digits, and branch codes get their leading zeros again.

@@ -22,6 +22,8 @@ using Column = SalesChecker::Column;
 
 namespace {
 
+using detail::column_letters;
+
 constexpr std::size_t column_count = 7;
 const char* const captions[column_count] = {"Filial", "Loja",    "Data",      "Realizado",
                                             "Cupons", "Produto", "Quantidade"};
@@ -70,13 +72,6 @@ SalesField field_of(const Cell& cell) {
         break;
     }
     return f;
-}
-
-std::string column_letters(std::size_t col) {
-    std::string s;
-    for (std::size_t c = col + 1; c > 0; c = (c - 1) / 26)
-        s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return s;
 }
 
 class SalesReader : public detail::RowSink {
